@@ -1,0 +1,258 @@
+#include "win32/StandardMidiClockImpl.h"
+
+#include <brix_core/BrixLog.h>
+#include <winmm_virtual/VirtualMidi.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// What a clock's firings left behind; outlives the clock, so a firing after the clock's
+// destruction would show here (and to AddressSanitizer).
+struct ClockRecord {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<SteadyClock::time_point> firings;
+
+    std::size_t FiringCount()
+    {
+        std::lock_guard lock(mutex);
+        return firings.size();
+    }
+    bool WaitForFirings(std::size_t count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return firings.size() >= count; });
+    }
+};
+
+// The driver under test, recording the time of every firing (through the MIDI clock callback).
+void Observe(StandardMidiClockImpl& clock, ClockRecord& record)
+{
+    clock.SetMidiClockCallback([&record](double) {
+        {
+            std::lock_guard lock(record.mutex);
+            record.firings.push_back(SteadyClock::now());
+        }
+        record.changed.notify_all();
+    });
+}
+
+// Waits until the predicate holds, at most `timeout`, for state that announces no change.
+template <class Predicate>
+bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
+{
+    const auto deadline = SteadyClock::now() + timeout;
+    while (!predicate()) {
+        if (SteadyClock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// 20 ticks per clock, 24 clocks per click, starting at tick 0.
+void Arm(StandardMidiClock& clock, double clockTime)
+{
+    clock.ArmPlayback(20, 24, clockTime, 0, 0);
+}
+
+class ClockDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        winmm_virtual::ClearFailures();
+        winmm_virtual::ResetTimePeriodCounts();
+        ClearBrixLogRecords();
+    }
+    void TearDown() override { winmm_virtual::ClearFailures(); }
+
+    static void ExpectTimePeriodsBalanced(unsigned int chains)
+    {
+        const auto counts = winmm_virtual::GetTimePeriodCounts();
+        EXPECT_EQ(counts.begin, chains);
+        EXPECT_EQ(counts.end, chains);
+    }
+
+    ClockRecord record;
+};
+
+TEST(ClockDriverDelay, IsTruncatedToWholeMillisecondsAndAtLeastOne)
+{
+    struct Case {
+        double period;
+        double spent;
+        UINT milliseconds;
+    };
+    const Case cases[] = {
+        {0.025, 0.0, 25},      // nothing spent yet
+        {0.025, 0.0003, 24},   // 24.7 ms is truncated, not rounded
+        {0.025, 0.030, 1},     // the firing took longer than the period
+        {0.0004, 0.0, 1},      // below one millisecond
+        {1.0 / 48, 0.0, 20},   // 20.83 ms at 120 bpm, 24 clocks per click
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StandardMidiClockImpl::TimerDelayMilliseconds(c.period, c.spent), c.milliseconds)
+            << "period " << c.period << " spent " << c.spent;
+    }
+}
+
+// At 120 bpm with 24 clocks per quarter note the clock fires 48 times a second. The bounds are what
+// any machine meets; bench/ measures the precise figures.
+TEST_F(ClockDriverTest, KeepsItsTempoForTenSecondsWithoutDrift)
+{
+    constexpr double kClockTime = 60.0 / (120.0 * 24.0);
+    constexpr auto kRun = 10s;
+    {
+        StandardMidiClockImpl clock;
+        Observe(clock, record);
+        Arm(clock, kClockTime);
+        clock.ContinuousMode();
+        ASSERT_TRUE(record.WaitForFirings(1, 2s));
+        // Two firings past the end of the window, so the window is complete.
+        const std::size_t needed = static_cast<std::size_t>(std::chrono::duration<double>(kRun).count() / kClockTime) + 2;
+        ASSERT_TRUE(record.WaitForFirings(needed, kRun * 2));
+        clock.DisarmPlayback();
+    }
+
+    std::lock_guard lock(record.mutex);
+    const auto t0 = record.firings.front();
+    std::vector<double> deviations;  // seconds from the ideal grid t0 + n × clock time
+    for (std::size_t n = 0; n < record.firings.size() && record.firings[n] - t0 < kRun; ++n) {
+        deviations.push_back(std::chrono::duration<double>(record.firings[n] - t0).count() -
+                             static_cast<double>(n) * kClockTime);
+    }
+    EXPECT_GE(deviations.size(), 476u);  // 480 within 1 %
+    EXPECT_LE(deviations.size(), 484u);
+
+    // Drift: how far the clock moved off the grid between the first and the last second, each
+    // averaged so that the jitter of single firings does not count.
+    constexpr std::size_t kSecond = 48;
+    ASSERT_GE(deviations.size(), 2 * kSecond);
+    double first = 0.0;
+    double last = 0.0;
+    for (std::size_t i = 0; i < kSecond; ++i) {
+        first += deviations[i] / kSecond;
+        last += deviations[deviations.size() - kSecond + i] / kSecond;
+    }
+    EXPECT_LT(std::abs(last - first), 0.002) << "first second " << first << " s, last second " << last << " s";
+    ExpectTimePeriodsBalanced(1);
+}
+
+TEST_F(ClockDriverTest, StartGivenRightAfterConstructionIsNotLost)
+{
+    // The clock thread may not wait for starts yet when the first one comes.
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        ClockRecord roundRecord;
+        StandardMidiClockImpl clock;
+        Observe(clock, roundRecord);
+        Arm(clock, 0.005);
+        clock.ContinuousMode();
+        ASSERT_TRUE(roundRecord.WaitForFirings(1, 2s)) << "round " << round;
+    }
+    ExpectTimePeriodsBalanced(kRounds);
+}
+
+TEST_F(ClockDriverTest, RepeatedStartWhileRunningKeepsOneTimerChain)
+{
+    {
+        StandardMidiClockImpl clock;
+        Observe(clock, record);
+        Arm(clock, 0.005);
+        clock.ContinuousMode();
+        clock.ContinuousMode();
+        ASSERT_TRUE(record.WaitForFirings(3, 2s));
+        clock.ContinuousMode();
+        ASSERT_TRUE(record.WaitForFirings(6, 2s));
+    }
+    // Every chain requests the timer period once: a second chain would have made it two.
+    ExpectTimePeriodsBalanced(1);
+}
+
+TEST_F(ClockDriverTest, DisarmAndQuickRearmRunOneNewChain)
+{
+    {
+        StandardMidiClockImpl clock;
+        Observe(clock, record);
+        Arm(clock, 0.005);
+        clock.ContinuousMode();
+        ASSERT_TRUE(record.WaitForFirings(3, 2s));
+        // The first chain's next timer is still pending when the second chain starts.
+        clock.DisarmPlayback();
+        Arm(clock, 0.005);
+        clock.ContinuousMode();
+        const std::size_t firings = record.FiringCount();
+        ASSERT_TRUE(record.WaitForFirings(firings + 5, 2s));
+        EXPECT_TRUE(clock.GetPlaybackIsArmed());
+    }
+    ExpectTimePeriodsBalanced(2);
+}
+
+TEST_F(ClockDriverTest, DestroyingTheClockCancelsItsPendingTimer)
+{
+    {
+        StandardMidiClockImpl clock;
+        Observe(clock, record);
+        Arm(clock, 0.05);
+        clock.ContinuousMode();
+        ASSERT_TRUE(record.WaitForFirings(1, 2s));
+    }
+    const std::size_t firingsAtDestruction = record.FiringCount();
+    ExpectTimePeriodsBalanced(1);
+
+    // Timers fire in deadline order: once a probe due after the clock's next firing has fired, that
+    // firing would have happened.
+    struct Probe {
+        std::mutex mutex;
+        std::condition_variable fired;
+        bool done = false;
+    } probe;
+    ASSERT_NE(timeSetEvent(100, 0, [](UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+                  auto& p = *reinterpret_cast<Probe*>(user);
+                  std::lock_guard lock(p.mutex);
+                  p.done = true;
+                  p.fired.notify_all();
+              }, reinterpret_cast<DWORD_PTR>(&probe), TIME_ONESHOT), 0u);
+    std::unique_lock lock(probe.mutex);
+    ASSERT_TRUE(probe.fired.wait_for(lock, 2s, [&] { return probe.done; }));
+    EXPECT_EQ(record.FiringCount(), firingsAtDestruction);
+}
+
+TEST_F(ClockDriverTest, FailureToArmTheNextTimerIsReportedAndStopsTheClock)
+{
+    {
+        StandardMidiClockImpl clock;
+        Observe(clock, record);
+        Arm(clock, 0.005);
+        winmm_virtual::FailNextCall(winmm_virtual::Call::timeSetEvent, 0);
+        clock.ContinuousMode();
+        ASSERT_TRUE(WaitUntil([&] { return !clock.GetPlaybackIsArmed(); }, 2s));
+        EXPECT_EQ(record.FiringCount(), 1u);
+        const auto records = GetBrixLogRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].message.find("timeSetEvent failed."), std::string::npos) << records[0].message;
+
+        // The chain is over: arming and starting again runs a new one.
+        Arm(clock, 0.005);
+        clock.ContinuousMode();
+        ASSERT_TRUE(record.WaitForFirings(4, 2s));
+    }
+    ExpectTimePeriodsBalanced(2);
+}
+
+}  // namespace
