@@ -19,7 +19,8 @@ fi
 bash scripts/install-deps.sh --fuzz
 
 dir=build-fuzz
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16 \
+  -DBRIX_DEBUG_INFO="${BRIX_DEBUG_INFO:-full}"
 cmake --build "$dir"
 
 # The programs fuzzed write warnings on stdout (close_fd_mask=1 drops them); libFuzzer reports on stderr.

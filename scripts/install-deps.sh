@@ -11,6 +11,8 @@ packages=(
   cmake
   ninja-build
   g++
+  ccache
+  mold
   pkg-config
   googletest
   libgtest-dev

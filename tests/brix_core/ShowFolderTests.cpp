@@ -84,7 +84,7 @@ const std::vector<ExpectedSong> kDemoSongs{
 class DemoShow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        loaded_ = new brix_midi::LoadedShow(brix_midi::LoadShowFolder(BRIX_SOURCE_DIR "/shows/demo"));
+        loaded_ = new brix_midi::LoadedShow(brix_midi::LoadShowFolder(std::string(BRIX_SOURCE_DIR) + "/shows/demo"));
     }
     static void TearDownTestSuite() {
         delete loaded_;

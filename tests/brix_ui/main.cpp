@@ -65,7 +65,7 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("galleryFolder"),
-                                                  QStringLiteral(BRIX_UI_GALLERY_DIR));
+                                                  QString::fromUtf8(BRIX_UI_GALLERY_DIR));
         engine->rootContext()->setContextProperty(QStringLiteral("temporaryFiles"), &temporaryFiles_);
         connect(engine, &QQmlEngine::warnings, this, &Setup::RecordModuleWarnings);
     }
@@ -88,7 +88,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QDir().mkpath(QStringLiteral(BRIX_UI_GALLERY_DIR));
+    QDir().mkpath(QString::fromUtf8(BRIX_UI_GALLERY_DIR));
     // Host models that the tests set on the module's lists.
     qmlRegisterType<ActiveAudioTestModel>("BrixUiTestModels", 1, 0, "ActiveAudioTestModel");
     Setup setup;

@@ -26,8 +26,8 @@ protected:
         QObject::disconnect(connection);
         const QImage picture = window->grabWindow();
         ASSERT_FALSE(picture.isNull());
-        QDir().mkpath(QStringLiteral(PICTURES_DIR));
-        EXPECT_TRUE(picture.save(QDir(QStringLiteral(PICTURES_DIR)).filePath(name + QStringLiteral(".png"))));
+        QDir().mkpath(QString::fromUtf8(PICTURES_DIR));
+        EXPECT_TRUE(picture.save(QDir(QString::fromUtf8(PICTURES_DIR)).filePath(name + QStringLiteral(".png"))));
     }
 };
 

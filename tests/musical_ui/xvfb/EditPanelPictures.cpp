@@ -20,13 +20,13 @@ TEST_F(EditPanelPictures, EditPanelWithASelectionAndUnsavedEdits)
     Find("eventList")->setProperty("currentIndex", 3);
     Find("markerList")->setProperty("passedIndex", 1);
     ASSERT_NE(editModel_->GetSelectedEvent(), nullptr);
-    SaveWindowPicture(host_.get(), QStringLiteral(PICTURES_DIR), QStringLiteral("edit_panel"));
+    SaveWindowPicture(host_.get(), QString::fromUtf8(PICTURES_DIR), QStringLiteral("edit_panel"));
 }
 
 TEST_F(EditPanelPictures, EditPanelWithOscOffAndNothingSelected)
 {
     CreatePanel(true, false, 1024, 560);
-    SaveWindowPicture(host_.get(), QStringLiteral(PICTURES_DIR), QStringLiteral("edit_panel_osc_off"));
+    SaveWindowPicture(host_.get(), QString::fromUtf8(PICTURES_DIR), QStringLiteral("edit_panel_osc_off"));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
         if (eventId == "N1")
             event.SetVersionTarget(1);
         open(static_cast<Tool&>(*tool_), &event);
-        SaveWindowPicture(Window(), QStringLiteral(PICTURES_DIR), QString::fromLatin1(name));
+        SaveWindowPicture(Window(), QString::fromUtf8(PICTURES_DIR), QString::fromLatin1(name));
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(EditToolPictures, ClickTool)
     QObject* combo = FindByName(Window(), QStringLiteral("clickInput"));
     ASSERT_NE(combo, nullptr);
     QMetaObject::invokeMethod(combo->property("choices").value<QObject*>(), "open");
-    SaveWindowPicture(Window(), QStringLiteral(PICTURES_DIR), QStringLiteral("tool_click_open"));
+    SaveWindowPicture(Window(), QString::fromUtf8(PICTURES_DIR), QStringLiteral("tool_click_open"));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class ScoreViewPicturesTest : public musical_test::QmlTest {};
 
 TEST_F(ScoreViewPicturesTest, DemoScoreSingleAndTwoUp)
 {
-    QFile archive(QStringLiteral(BRIX_DEMO_SHOW_DIR "/score.tar"));
+    QFile archive(QString::fromUtf8(BRIX_DEMO_SHOW_DIR) + QStringLiteral("/score.tar"));
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     auto engine = std::make_shared<::testing::NiceMock<FakeInterface>>();
     engine->SetScoreTar(archive.readAll().toStdString());
@@ -36,7 +36,7 @@ TEST_F(ScoreViewPicturesTest, DemoScoreSingleAndTwoUp)
     controller.LoadScore();
     ASSERT_EQ(controller.GetImageList().size(), 11);
 
-    const QString folder = QStringLiteral(PICTURES_DIR);
+    const QString folder = QString::fromUtf8(PICTURES_DIR);
     QObject* left = FindByName(view, QStringLiteral("leftPage"));
     QObject* right = FindByName(view, QStringLiteral("rightPage"));
     ASSERT_TRUE(musical_test::WaitFor([&] { return left->property("shown").toBool(); }));

@@ -16,7 +16,7 @@ TEST_F(TimelineTest, PicturesAtTwoZoomLevels)
     CreateTimeline(true, 1300);
     controller_->LoadSong("1");
     controller_->SetPlayheadPosition(3 * TimelineSong::kBar + TimelineSong::kBeat);
-    const QString folder = QStringLiteral(PICTURES_DIR);
+    const QString folder = QString::fromUtf8(PICTURES_DIR);
     musical_test::SaveWindowPicture(host_.get(), folder, QStringLiteral("timeline_scale_1_0"));
 
     QMetaObject::invokeMethod(TimelineItem(), "zoomout", Q_ARG(double, 0.6), Q_ARG(bool, false));

@@ -37,7 +37,7 @@ protected:
     // Waits for the window's first frame and saves it as <name>.png in the pictures folder.
     void Save(QObject* object, const QString& name)
     {
-        musical_test::SaveWindowPicture(object, QStringLiteral(PICTURES_DIR), name);
+        musical_test::SaveWindowPicture(object, QString::fromUtf8(PICTURES_DIR), name);
     }
 };
 
