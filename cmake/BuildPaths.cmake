@@ -24,5 +24,6 @@ function(brix_build_paths target scope)
   file(GENERATE OUTPUT ${dir}/${name}.h CONTENT "${header}")
   file(GENERATE OUTPUT ${dir}/${name}.cpp CONTENT "${source}")
   target_sources(${target} PRIVATE ${dir}/${name}.cpp)
-  target_compile_options(${target} ${scope} -include ${dir}/${name}.h)
+  # One shell word, so that a second forced header (a library's PUBLIC one) is not merged away.
+  target_compile_options(${target} ${scope} "SHELL:-include ${dir}/${name}.h")
 endfunction()
