@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 
 // MidiClock: the interface through which the player and the show control tell a MIDI clock how fast
 // it runs (seconds per MIDI clock), how many clocks make a click, where it stands, where a caesura
@@ -12,6 +13,9 @@
 // guards.
 // Callback: the MIDI clock callback is called by the concrete clock on its timer thread, once per MIDI
 // clock, with the tempo in beats per minute. Set it before the clock is armed; it is not guarded.
+// Failure callback: called by the concrete clock on its timer thread when the clock stopped on its own
+// because it failed (its next timer could not be armed), after it disarmed itself, with the error's
+// text. The clock's owner stops playback there. Set it before the clock is armed; it is not guarded.
 class MidiClock {
 public:
     MidiClock() = default;
@@ -45,10 +49,14 @@ public:
     void SetMidiClockCallback(std::function<void(double)> callback);
     // Calls the stored callback on the calling thread; throws std::bad_function_call when none is set.
     void DoMidiClockCallback(double beatsPerMinute);
+    void SetClockFailedCallback(std::function<void(const std::string&)> callback);
+    // Calls the stored failure callback, if one is set.
+    void DoClockFailedCallback(const std::string& why);
 
 protected:
     std::recursive_mutex mutex_;
 
 private:
     std::function<void(double)> midiClockCallback_;
+    std::function<void(const std::string&)> clockFailedCallback_;
 };

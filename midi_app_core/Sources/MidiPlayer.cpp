@@ -10,6 +10,7 @@
 #include <brix_player_core/BrixExt.h>
 #include <brix_player_core/GuiUpdate.h>
 
+#include <brix_core/BrixLog.h>
 #include <brix_core/CallbackDispatcher.h>
 #include <brix_core/ChangeLog.h>
 #include <brix_core/GuiDispatcher.h>
@@ -54,6 +55,7 @@ void MidiPlayer::CreateMidiOutput(unsigned char portCount)
         },
         [this] { NotifyOutputHasStopped(); }, [this] { SetConductorModeIdle(false); },
         [this](unsigned int tick) { return GetMidiShowControl().CheckCaesura(tick); }, clock, &playerLock);
+    clock.SetClockFailedCallback([this](const std::string& why) { StopOnClockFailure_(why); });
     std::unique_ptr<MidiOutput> previous;
     {
         PlayerGuard base(GetPlayerBaseMutex());
@@ -453,6 +455,24 @@ void MidiPlayer::NotifyOutputHasStopped()
     }
     SetPlayerState(PlayerState::Stopped);
     notify::callbackDispatcher.Notify(notify::names::stopped_at_end_of_song, nullptr);
+}
+
+void MidiPlayer::StopOnClockFailure_(const std::string& why)
+{
+    try {
+        {
+            PlayerGuard lock(playerLock);
+            if (!IsPlaying()) {
+                return;  // the operator stopped or paused meanwhile
+            }
+            Stop();
+        }
+        notify::guiDispatcher.SendPlaybackStopped();
+        notify::guiDispatcher.SendPlaybackError(why);
+    } catch (...) {
+        // On the clock thread: nothing may pass out of here.
+        BrixLogCurrentException(__FILE__, __LINE__);
+    }
 }
 
 bool MidiPlayer::SeekToCaesuraStop()

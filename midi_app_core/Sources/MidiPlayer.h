@@ -27,7 +27,8 @@ class MidiShowControl;
 // Construction installs this player's GUI updater process-wide; only one player lives at a time.
 // Threads: the transport runs on the GUI and remote-control threads. The five output callbacks run on
 // the output's threads: fill (queue thread, or the caller while priming), the GUI tick (delayed-GUI
-// thread), stopped (the output's stopped thread), idle off and caesura check (clock thread).
+// thread), stopped (the output's stopped thread), idle off and caesura check (clock thread); the
+// clock's failure callback runs on the clock thread.
 // Locks: the player lock (recursive) serialises the transport and is handed to the output, whose
 // per-clock step holds it; the stopped report and the jump to a caesura take it too, so a stale
 // report cannot mark playback armed meanwhile as stopped. The output lock guards arming and priming
@@ -135,6 +136,9 @@ private:
     void ReseekToGuiTickIndex_();
     // Play's continuous start: conductor mode and idle off, the clock running.
     void StartContinuousMode_();
+    // The clock's failure callback (clock thread): playback stops as the operator's Stop stops it
+    // (all notes off, the position kept where the GUI shows it), the GUI is told it stopped and why.
+    void StopOnClockFailure_(const std::string& why);
 
     UserControls userControls;
     std::unique_ptr<MidiOutput> output;

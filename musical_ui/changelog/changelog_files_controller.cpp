@@ -122,6 +122,7 @@ void ChangelogFilesController::onSaveButton()
         engine->LoadNewChangeLog();
     } catch (const std::exception& e) {
         emit error(std::string("The edits could not be saved. ") + e.what(), "Save Failed");
+        emit SaveFailed();
         return;
     }
     emit ChangeLogSaved();
@@ -150,6 +151,7 @@ void ChangelogFilesController::onSaveAndUploadButton()
             stored.push_back(log.version);
     } catch (const std::exception&) {
         emit error("Failed to get current log on server. Check internet connectivity?", "Server Error on Save");
+        emit SaveFailed();
         return;
     }
     Share([&] {
@@ -184,6 +186,7 @@ void ChangelogFilesController::Share(const std::function<void()>& send)
         send();
     } catch (const std::exception& e) {
         emit error(std::string("The edits failed to upload. ") + e.what(), "Save and Share Failed");
+        emit SaveFailed();
         return;
     }
     emit ChangeLogShared();

@@ -34,7 +34,7 @@ class ExportManager;
 // Every outcome ends in one message through `information` or `error` (message, title), which the
 // main window shows as a dialog; a failure leaves the loaded change log as it was. What the edit
 // controller must hear is signalled: ChangeLogSaved() after a local save, ChangeLogShared() after a
-// share. GUI thread only; server requests are synchronous.
+// share, SaveFailed() after a failed save or share. GUI thread only; server requests are synchronous.
 class ChangelogFilesController : public QObject {
     Q_OBJECT
 
@@ -53,6 +53,8 @@ signals:
     void error(std::string message, std::string title);
     void SignalAttaccaUpdate();
     void SaveCompleted();
+    // A Save or a Share failed: the edits are not saved (or not shared) and stay as they were.
+    void SaveFailed();
     void ChangeLogSaved();
     void ChangeLogShared();
     void controllerCreated(QString name, QObject* controller);

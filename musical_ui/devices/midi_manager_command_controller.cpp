@@ -89,12 +89,22 @@ void MidiManagerCommandController::SetValues(int status, int channel, int note, 
 void MidiManagerCommandController::onLearnClicked_()
 {
     Guarded("Error Learning MIDI Command", [this] {
-        if (QObject* row = GetQmlObject()) {
-            row->setProperty("learningCommand", true);
-            row->setProperty("enabledCommand", false);
+        ShowLearning(true);
+        try {
+            EngineOf(showManager_).LearnMidiCommand(commandId_);
+        } catch (...) {
+            ShowLearning(false);  // refused: no answer will come, the row is usable again
+            throw;
         }
-        EngineOf(showManager_).LearnMidiCommand(commandId_);
     });
+}
+
+void MidiManagerCommandController::ShowLearning(bool learning)
+{
+    if (QObject* row = GetQmlObject()) {
+        row->setProperty("learningCommand", learning);
+        row->setProperty("enabledCommand", !learning);
+    }
 }
 
 void MidiManagerCommandController::onMidiStatusChanged_(int status)

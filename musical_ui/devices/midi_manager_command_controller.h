@@ -48,6 +48,8 @@ private slots:
 private:
     // Sends the command when status, channel and note are all set.
     void Send();
+    // The row's learning light and whether its controls can be used (not while learning).
+    void ShowLearning(bool learning);
 
     std::shared_ptr<brix::ShowManager> showManager_;
     std::uint8_t commandId_;

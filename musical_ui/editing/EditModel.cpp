@@ -2,6 +2,10 @@
 
 #include "ShowManager.h"
 
+#include <brix_core/CallbackDispatcher.h>
+#include <brix_core/Editor.h>
+#include <brix_core/NotifyNames.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -23,6 +27,10 @@ EditModel::EditModel(std::shared_ptr<brix::ShowManager> showManager)
     : showManager_(std::move(showManager)),
       barsBeats_(std::make_shared<BarsBeatsEventSequence>(TL::TimelineSequence<TL::BarsBeats>()))
 {
+    const CL::Editor* editor = showManager_->GetEditor();
+    needsUpload_ = editor != nullptr && editor->GetVersion().GetMinor() != 0;
+    bool announced = needsUpload_;
+    notify::callbackDispatcher.Notify(notify::names::editModelChangeLogNeedsUpload, &announced);
 }
 
 void EditModel::LoadBarsBeats()

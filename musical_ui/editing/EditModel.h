@@ -23,6 +23,8 @@ namespace brix::qt {
 // Thread: GUI thread only.
 class EditModel {
 public:
+    // The log the engine loaded needs uploading when it is a local save (its minor version is not 0);
+    // that flag is announced (editModelChangeLogNeedsUpload) whatever it is.
     explicit EditModel(std::shared_ptr<brix::ShowManager> showManager);
 
     const std::shared_ptr<brix::ShowManager>& GetShowManager() const { return showManager_; }

@@ -288,6 +288,11 @@ void EditController::OnChangeLogShared()
     UpdateLogVersionText();
 }
 
+void EditController::OnChangeLogSaveFailed()
+{
+    editBar_->UpdateButtons();
+}
+
 void EditController::UpdateLogVersionText()
 {
     if (QObject* panel = GetQmlObject())
@@ -382,7 +387,7 @@ void EditController::onBrixEditSelectedEvent()
 
 void EditController::TriggerAttaccaUpdate()
 {
-    songList_->RefreshAttacca();
+    Guarded("Attacca", [&] { songList_->RefreshAttacca(); });
 }
 
 void EditController::SelectMarkerRow(int index)

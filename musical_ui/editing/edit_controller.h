@@ -63,6 +63,9 @@ public:
     void MarkChangeLogChanged();
     void OnChangeLogSaved();
     void OnChangeLogShared();
+    // A save or share failed: the edit bar's buttons follow the edits again (Save was turned off
+    // while it ran).
+    void OnChangeLogSaveFailed();
     void UpdateLogVersionText();
     void SelectMarkerRow(int index);
     void ClearEventListSelection();

@@ -19,7 +19,8 @@ struct ShowRecord;
 namespace qt {
 
 // What the Launcher needs of the program's main window: its controller object, which emits Closing()
-// when the user asks to close the window and SaveCompleted() when a save ended, and has the slot
+// when the user asks to close the window, SaveCompleted() when a save ended and SaveFailed() when a
+// save failed, and has the slot
 // onSaveButton() that saves the change log; whether unsaved change-log edits are held in edit mode;
 // and a notice of kind information shown once the window is up.
 class LaunchedWindow {

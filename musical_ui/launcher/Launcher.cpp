@@ -1,5 +1,6 @@
 #include "Launcher.h"
 
+#include "ErrorLogWriter.h"
 #include "PlayerFactory.h"
 #include "ShowFileCheck.h"
 #include "ShowStore.h"
@@ -59,11 +60,11 @@ Launcher::~Launcher() {
 
 void Launcher::Start() {
     userDataBasePath_ = QFile::encodeName(paths::UserDataBasePath()).toStdString();
-    const std::filesystem::path dataFolder =
+    dataFolder_ =
         std::filesystem::path(userDataBasePath_) / QFile::encodeName(factory_->GetShortName()).toStdString();
-    MakeDirectoryIfNeeded(dataFolder);
+    MakeDirectoryIfNeeded(dataFolder_);
 
-    store_ = std::make_shared<ShowStore>(dataFolder);
+    store_ = std::make_shared<ShowStore>(dataFolder_);
     const QString named = qEnvironmentVariable(kShowFolderVariable);
     if (!named.isEmpty()) {
         store_->Choose(QFile::encodeName(named).toStdString());
@@ -109,7 +110,12 @@ void Launcher::LaunchVsMainController() {
     if (mainWindow_) {
         return;
     }
-    DeleteLater(downloader_);
+    if (downloader_) {
+        // The show opens only once nothing writes into its folder any more (its window was closed
+        // while the download ran).
+        downloader_->CancelAndWait();
+        DeleteLater(downloader_);
+    }
     const auto current = store_->Current();
     if (!current) {
         // The show's folder went away meanwhile: let the user choose again.
@@ -128,13 +134,38 @@ void Launcher::LaunchVsMainController() {
                 "downloading the latest version of the application from the BRIX website.",
             "Loading Edits Failed", kDialogError, nullptr, engine_, nullptr);
         return;
+    } catch (const std::exception& e) {
+        ShowCannotBeOpened(*current, e);
+        return;
     }
     DeleteLater(storeWindow_);
     QObject* controller = mainWindow_->Controller();
     connect(controller, SIGNAL(Closing()), this, SLOT(ClosingSaveQuery()));
     connect(controller, SIGNAL(SaveCompleted()), this, SLOT(CloseAfterSave()));
+    // A "Save and Close" whose save failed keeps the program open: a later save must not close it.
+    connect(controller, SIGNAL(SaveFailed()), this, SLOT(NegateClose()));
     if (!notice_.isEmpty()) {
         mainWindow_->ShowNotice(QStringLiteral("Files Were Updated"), notice_);
+    }
+}
+
+void Launcher::ShowCannotBeOpened(const networking::ShowRecord& show, const std::exception& error) {
+    WriteErrorLog(dataFolder_.string(), factory_->GetDisplayName().toLocal8Bit().toStdString(),
+                  factory_->GetVersionString().toStdString() + " - " + factory_->GetBuildText().toStdString(),
+                  error);
+    // It stays known but is no longer current, so that no later start stops on it either.
+    try {
+        store_->ClearCurrent();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
+    errorDialog_.reset();
+    errorDialog_ = std::make_unique<DialogController>(
+        "The show \"" + show.name + "\" could not be opened: " + error.what() +
+            "\n\nChoose a show to open, or the demo.",
+        "Opening the Show Failed", kDialogError, nullptr, engine_, nullptr);
+    if (!storeWindow_) {
+        OpenStoreWindow();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -31,7 +33,9 @@ class ShowStoreWindowController;
 //
 // The main window is made once only: a download that completes after its window closed, or reports
 // both, does not make a second one. A change log of a newer format stops the road before the main
-// window with the "Loading Edits Failed" dialog. GUI thread only.
+// window with the "Loading Edits Failed" dialog; a show that cannot be opened for another reason is
+// shown as "Opening the Show Failed" (and written to the error log), and the store window lets the
+// user choose another show. GUI thread only.
 class Launcher : public QObject {
     Q_OBJECT
 public:
@@ -65,12 +69,16 @@ public slots:
 private:
     void Start();
     void OpenStoreWindow();
+    // The current show's main window could not be made: the error log is written, the error shown,
+    // and the store window offers the known shows and the demo; the show is no longer current.
+    void ShowCannotBeOpened(const networking::ShowRecord& show, const std::exception& error);
 
     std::unique_ptr<InputDialogController> savePrompt_;
     bool closing_ = false;
     std::unique_ptr<DialogController> errorDialog_;
     QString notice_;
     std::string userDataBasePath_;
+    std::filesystem::path dataFolder_;  // the product's user-data folder
     std::unique_ptr<LaunchedWindow> mainWindow_;
     std::shared_ptr<ShowStore> store_;
     std::unique_ptr<ShowStoreWindowController> storeWindow_;

@@ -4,7 +4,7 @@ import com.fernwhistlestudios.brix_ui
 
 // The modal window of a show download: the library's status, the overall progress with its size, and
 // "Cancel". Errors of the download come through downloadError(msg) and show in an error dialog;
-// accepting it emits downloadErrorAcknowledged(). Its controller drives every signal.
+// closing it (OK or the title bar) emits downloadErrorAcknowledged(). Its controller drives every signal.
 Window {
     id: root
 
@@ -119,7 +119,9 @@ Window {
             objectName: "errorDialog"
             title: "Error"
             type: "ERROR"
-            onAccepted: root.downloadErrorAcknowledged()
+            // OK closes the dialog too: every way out of it, the title bar's close button included,
+            // ends the download once.
+            onClosing: root.downloadErrorAcknowledged()
         }
     }
 }

@@ -141,6 +141,11 @@ ShowRecord ShowStore::Choose(const std::filesystem::path& showFolder) {
     return record;
 }
 
+void ShowStore::ClearCurrent() {
+    current_.clear();
+    Save();
+}
+
 ShowRecord ShowStore::ChooseDemo() {
     return Choose(ToPath(qt::PrepareDemoShow(ToQ(userDataFolder_))));
 }

@@ -47,6 +47,9 @@ public:
     networking::ShowRecord Choose(const std::filesystem::path& showFolder);
     // Copies the demo on first use and chooses it.
     networking::ShowRecord ChooseDemo();
+    // No show is current any more (the current one cannot be opened); the list stays. Throws
+    // fennic::IoError when the store cannot be written.
+    void ClearCurrent();
     // Replaces the stored record of the same id (the download returns the record with names read
     // again) and writes the store; a record the store does not hold is ignored. Throws fennic::IoError
     // when the store cannot be written.

@@ -37,8 +37,13 @@ ShowDownloaderController::ShowDownloaderController(QQmlEngine* engine, QObject* 
 
 ShowDownloaderController::~ShowDownloaderController()
 {
+    CancelAndWait();
+}
+
+void ShowDownloaderController::CancelAndWait()
+{
+    cancel_ = true;
     if (worker_.joinable()) {
-        cancel_ = true;
         worker_.join();
     }
 }

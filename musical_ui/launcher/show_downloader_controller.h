@@ -60,6 +60,10 @@ public:
     void Download(const std::filesystem::path& showFolder, const networking::ShowRecord& show,
                   std::unique_ptr<networking::DownloadPlan> plan);
 
+    // Cancels a running download and returns once its worker has ended: nothing writes into the show's
+    // folder any more. The worker notices the cancel at its next block or at the read timeout.
+    void CancelAndWait();
+
     // IReportProgressCallback
     void ReportStatus(const std::string& status) override;
     void ReportFileProgress(const std::string& file, std::uint64_t received, std::uint64_t total) override;

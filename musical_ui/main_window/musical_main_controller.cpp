@@ -117,7 +117,7 @@ void MusicalMainController::InitialiseUi()
     // so neither ever uses a port the user did not choose.
     oscSettingsPath_ = QDir(userDataFolder_).filePath(QString::fromLatin1(osc::OscSettings::kFileName));
     ReadOscSettings();
-    SetupShow();
+    LoadShow();
     if (!factory_->GetImageBase().isEmpty())
         SetWindowProperty("cornerLogoSource", factory_->GetImageBase() + QStringLiteral(".png"));
     CreateAboutWindow();
@@ -143,7 +143,7 @@ void MusicalMainController::RegisterEngineEvents()
             auto* self = static_cast<MusicalMainController*>(context);
             QMetaObject::invokeMethod(
                 self, [self, eventKind, value, copied = QString::fromUtf8(text)] {
-                    self->HandleEngineEvent(eventKind, value, copied.trimmed());
+                    self->GuardedSlot([&] { self->HandleEngineEvent(eventKind, value, copied.trimmed()); });
                 },
                 Qt::QueuedConnection);
         },
@@ -372,6 +372,19 @@ void MusicalMainController::ShowPerformanceNotice(bool forced)
 
 void MusicalMainController::SetupShow()
 {
+    GuardedSlot([&] {
+        try {
+            LoadShow();
+        } catch (...) {
+            // Nothing is left half made: the window goes on without a show.
+            TearDownShow();
+            throw;
+        }
+    });
+}
+
+void MusicalMainController::LoadShow()
+{
     oscServer_.reset();
     SetWindowProperty("visible", true);
     QDir().mkpath(userDataFolder_);
@@ -464,6 +477,7 @@ void MusicalMainController::CreateTimeline()
     connect(timeline, &TimelineController::EditDoubleClickedSignal, this, &MusicalMainController::onEditDoubleClicked);
     connect(timeline, &TimelineController::EditDraggedSignal, this, &MusicalMainController::onBrixEditDragged);
     connect(timeline, &TimelineController::timelineClicked, this, &MusicalMainController::onClearOscQueue);
+    connect(timeline, &QmlController::error, this, &MusicalMainController::onError);
 }
 
 void MusicalMainController::CreateEditController()
@@ -526,9 +540,11 @@ void MusicalMainController::CreateChangelogFiles()
     connect(files, &ChangelogFilesController::error, this, &MusicalMainController::onError);
     connect(files, &ChangelogFilesController::SignalAttaccaUpdate, this, &MusicalMainController::SignalAttaccaUpdate);
     connect(files, &ChangelogFilesController::SaveCompleted, this, &MusicalMainController::SaveCompleted);
+    connect(files, &ChangelogFilesController::SaveFailed, this, &MusicalMainController::SaveFailed);
     connect(files, &ChangelogFilesController::controllerCreated, this, &MusicalMainController::controllerCreated);
     connect(files, &ChangelogFilesController::ChangeLogSaved, edit_.get(), &EditController::OnChangeLogSaved);
     connect(files, &ChangelogFilesController::ChangeLogShared, edit_.get(), &EditController::OnChangeLogShared);
+    connect(files, &ChangelogFilesController::SaveFailed, edit_.get(), &EditController::OnChangeLogSaveFailed);
 }
 
 void MusicalMainController::WireChangelogFiles()
@@ -677,13 +693,22 @@ void MusicalMainController::OnSongLoaded(const QString&)
 
 void MusicalMainController::onInformation(std::string message, std::string title)
 {
-    ShowDialog(std::make_unique<DialogController>(message, title, static_cast<unsigned int>(kDialogInfo), GetQmlObject(), GetEngine(), settings_));
+    try {
+        ShowDialog(std::make_unique<DialogController>(message, title, static_cast<unsigned int>(kDialogInfo),
+                                                      GetQmlObject(), GetEngine(), settings_));
+    } catch (const std::exception& e) {
+        std::cerr << title << ": " << message << " (the dialog could not be shown: " << e.what() << ")" << std::endl;
+    }
 }
 
 void MusicalMainController::onError(std::string message, std::string title)
 {
-    ShowDialog(
-        std::make_unique<DialogController>(message, title, static_cast<unsigned int>(kDialogError), GetQmlObject(), GetEngine(), settings_));
+    try {
+        ShowDialog(std::make_unique<DialogController>(message, title, static_cast<unsigned int>(kDialogError),
+                                                      GetQmlObject(), GetEngine(), settings_));
+    } catch (const std::exception& e) {
+        std::cerr << title << ": " << message << " (the dialog could not be shown: " << e.what() << ")" << std::endl;
+    }
 }
 
 void MusicalMainController::ShowDialog(std::unique_ptr<DialogController> dialog)
@@ -696,266 +721,330 @@ void MusicalMainController::ShowDialog(std::unique_ptr<DialogController> dialog)
 
 void MusicalMainController::Play_()
 {
-    if (!engine_)
-        return;
-    engine_->Play();
-    SendQueuedOscCues();
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->Play();
+        SendQueuedOscCues();
+    });
 }
 
 void MusicalMainController::Stop_()
 {
-    if (engine_)
-        engine_->Stop();
+    GuardedSlot([&] {
+        if (engine_)
+            engine_->Stop();
+    });
 }
 
 void MusicalMainController::ContinuePlay_()
 {
-    if (!engine_)
-        return;
-    engine_->Continue();
-    SendQueuedOscCues();
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->Continue();
+        SendQueuedOscCues();
+    });
 }
 
 void MusicalMainController::PauseToggleSlot_()
 {
-    PauseToggle_(false);
+    GuardedSlot([&] {
+        PauseToggle_(false);
+    });
 }
 
 void MusicalMainController::PauseToggle_(bool fadeCompleted)
 {
-    if (!engine_)
-        return;
-    if (!engine_->GetIsPaused() && (engine_->GetIsPlaying() || engine_->GetIsFaded()))
-        engine_->Pause(fadeCompleted);
-    else
-        Play_();
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        if (!engine_->GetIsPaused() && (engine_->GetIsPlaying() || engine_->GetIsFaded()))
+            engine_->Pause(fadeCompleted);
+        else
+            Play_();
+    });
 }
 
 void MusicalMainController::Fade_(int fadeTimeMs)
 {
-    if (!engine_ || !engine_->GetIsPlaying())
-        return;
-    engine_->Fade(PostedToGui([](MusicalMainController& self) { emit self.FadeComplete(true); }),
-                  static_cast<float>(fadeTimeMs / 1000.0));
+    GuardedSlot([&] {
+        if (!engine_ || !engine_->GetIsPlaying())
+            return;
+        engine_->Fade(PostedToGui([](MusicalMainController& self) { emit self.FadeComplete(true); }),
+                      static_cast<float>(fadeTimeMs / 1000.0));
+    });
 }
 
 void MusicalMainController::FadeToStop_(int fadeTimeMs)
 {
-    if (!engine_ || !engine_->GetIsPlaying())
-        return;
-    // The fader's thread only posts; the stop and the next song happen here.
-    engine_->Fade(PostedToGui([](MusicalMainController& self) {
-                      if (self.engine_)
-                          self.engine_->Stop();
-                      emit self.FadeComplete(true);
-                  }),
-                  static_cast<float>(fadeTimeMs / 1000.0));
+    GuardedSlot([&] {
+        if (!engine_ || !engine_->GetIsPlaying())
+            return;
+        // The fader's thread only posts; the stop and the next song happen here.
+        engine_->Fade(PostedToGui([](MusicalMainController& self) {
+                          if (self.engine_)
+                              self.engine_->Stop();
+                          emit self.FadeComplete(true);
+                      }),
+                      static_cast<float>(fadeTimeMs / 1000.0));
+    });
 }
 
 void MusicalMainController::FadeTo_(int fadeTimeMs, double targetVolumerPercent)
 {
-    if (!engine_)
-        return;
-    engine_->FadeTo(PostedToGui([](MusicalMainController& self) { emit self.FadeComplete(false); }),
-                    static_cast<float>(fadeTimeMs / 1000.0), static_cast<float>(targetVolumerPercent));
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->FadeTo(PostedToGui([](MusicalMainController& self) { emit self.FadeComplete(false); }),
+                        static_cast<float>(fadeTimeMs / 1000.0), static_cast<float>(targetVolumerPercent));
+    });
 }
 
 void MusicalMainController::FadeComplete_(bool gotoNextSong)
 {
-    if (!engine_)
-        return;
-    if (engine_->GetIsFaded() && gotoNextSong)
-        engine_->NextSong();
-    engine_->CancelFade();
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        if (engine_->GetIsFaded() && gotoNextSong)
+            engine_->NextSong();
+        engine_->CancelFade();
+    });
 }
 
 void MusicalMainController::ContinueFlow_()
 {
-    if (!engine_)
-        return;
-    engine_->FlowControlExit();
-    SendQueuedOscCues();
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->FlowControlExit();
+        SendQueuedOscCues();
+    });
 }
 
 void MusicalMainController::NextSong_()
 {
-    onClearOscQueue();
-    if (engine_)
-        engine_->NextSong();
+    GuardedSlot([&] {
+        onClearOscQueue();
+        if (engine_)
+            engine_->NextSong();
+    });
 }
 
 void MusicalMainController::PrevSong_()
 {
-    onClearOscQueue();
-    if (engine_)
-        engine_->PrevSong();
+    GuardedSlot([&] {
+        onClearOscQueue();
+        if (engine_)
+            engine_->PrevSong();
+    });
 }
 
 void MusicalMainController::JumpToBar_(QString barNum)
 {
-    onClearOscQueue();
-    if (!engine_)
-        return;
-    emit JumpToBarResult(engine_->SeekToBar(barNum.toStdString()));
+    GuardedSlot([&] {
+        onClearOscQueue();
+        if (!engine_)
+            return;
+        emit JumpToBarResult(engine_->SeekToBar(barNum.toStdString()));
+    });
 }
 
 void MusicalMainController::JumpToBarStartRequested()
 {
-    QMetaObject::invokeMethod(GetQmlObject(), "startJumpToBar");
+    GuardedSlot([&] {
+        QMetaObject::invokeMethod(GetQmlObject(), "startJumpToBar");
+    });
 }
 
 void MusicalMainController::SeekNextMarkerRequested_()
 {
-    if (showManager_ && showManager_->GetInterface())
-        showManager_->GetInterface()->SeekRight();
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekRight();
+    });
 }
 
 void MusicalMainController::SeekPrevMarkerRequested_()
 {
-    if (showManager_ && showManager_->GetInterface())
-        showManager_->GetInterface()->SeekLeft();
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekLeft();
+    });
 }
 
 void MusicalMainController::SeekNextBarRequested_()
 {
-    if (showManager_ && showManager_->GetInterface())
-        showManager_->GetInterface()->SeekToNextMeasure();
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekToNextMeasure();
+    });
 }
 
 void MusicalMainController::SeekPrevBarRequested_()
 {
-    if (showManager_ && showManager_->GetInterface())
-        showManager_->GetInterface()->SeekToPreviousMeasure();
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekToPreviousMeasure();
+    });
 }
 
 void MusicalMainController::JumpPlayheadByTicks_(int tickDelta)
 {
-    if (!engine_)
-        return;
-    const bool playing = engine_->GetIsPlaying();
-    if (playing)
-        engine_->Pause(false);
-    engine_->Seek(engine_->GetTickIndex() + static_cast<unsigned int>(tickDelta));
-    if (playing)
-        engine_->Play();
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        const bool playing = engine_->GetIsPlaying();
+        if (playing)
+            engine_->Pause(false);
+        engine_->Seek(engine_->GetTickIndex() + static_cast<unsigned int>(tickDelta));
+        if (playing)
+            engine_->Play();
+    });
 }
 
 void MusicalMainController::ZoomInRequested_()
 {
-    if (QObject* timeline = WindowItem("timelineControl"))
-        QMetaObject::invokeMethod(timeline, "zoomin", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, true));
+    GuardedSlot([&] {
+        if (QObject* timeline = WindowItem("timelineControl"))
+            QMetaObject::invokeMethod(timeline, "zoomin", Q_ARG(double, 0.6), Q_ARG(bool, true));
+    });
 }
 
 void MusicalMainController::ZoomOutRequested_()
 {
-    if (QObject* timeline = WindowItem("timelineControl"))
-        QMetaObject::invokeMethod(timeline, "zoomout", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, true));
+    GuardedSlot([&] {
+        if (QObject* timeline = WindowItem("timelineControl"))
+            QMetaObject::invokeMethod(timeline, "zoomout", Q_ARG(double, 0.6), Q_ARG(bool, true));
+    });
 }
 
 void MusicalMainController::SeekToTick_(int tick)
 {
-    if (!engine_)
-        return;
-    engine_->Seek(static_cast<unsigned int>(tick));
-    SetWindowProperty("currentTick", static_cast<int>(engine_->GetTickIndex()));
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->Seek(static_cast<unsigned int>(tick));
+        SetWindowProperty("currentTick", static_cast<int>(engine_->GetTickIndex()));
+    });
 }
 
 void MusicalMainController::onAttaccaStageChanged(std::string songNum, std::uint8_t state)
 {
-    // A state the engine already has is a report of the loaded log (as when a show opens), not an
-    // edit: it changes nothing, so it must not count as one.
-    if (!engine_ || engine_->GetAttacca(songNum) == state)
-        return;
-    engine_->SetAttacca(songNum, state);
-    if (edit_)
-        edit_->MarkChangeLogChanged();
+    GuardedSlot([&] {
+        // A state the engine already has is a report of the loaded log (as when a show opens), not an
+        // edit: it changes nothing, so it must not count as one.
+        if (!engine_ || engine_->GetAttacca(songNum) == state)
+            return;
+        engine_->SetAttacca(songNum, state);
+        if (edit_)
+            edit_->MarkChangeLogChanged();
+    });
 }
 
 // ---- Timeline, edit panel and edit menu --------------------------------------------------------
 
 void MusicalMainController::onBrixEditSelectedExternally(const cmn::BrixEvent* event)
 {
-    if (!edit_ || event == nullptr)
-        return;
-    if (event->code() == codes::marker) {
-        edit_->ClearEventListSelection();
-        edit_->onBrixMarkerSelectedExternally(event);
-    } else {
-        edit_->ClearMarkerListSelection();
-        edit_->onBrixEditSelectedExternally(event);
-    }
+    GuardedSlot([&] {
+        if (!edit_ || event == nullptr)
+            return;
+        if (event->code() == codes::marker) {
+            edit_->ClearEventListSelection();
+            edit_->onBrixMarkerSelectedExternally(event);
+        } else {
+            edit_->ClearMarkerListSelection();
+            edit_->onBrixEditSelectedExternally(event);
+        }
+    });
 }
 
 void MusicalMainController::onEditDoubleClicked()
 {
-    // The edit controller hands the selected event to the edit tools.
-    if (edit_)
-        edit_->onBrixEditSelectedEvent();
+    GuardedSlot([&] {
+        // The edit controller hands the selected event to the edit tools.
+        if (edit_)
+            edit_->onBrixEditSelectedEvent();
+    });
 }
 
 void MusicalMainController::onBrixEditDragged(const cmn::BrixEvent* event, int start, int end, bool adjustLeft,
                                               bool adjustRight)
 {
-    if (!edit_ || !showManager_ || !engine_ || event == nullptr)
-        return;
-    // The event keeps within the song: its start not before the song's first tick, its end not after
-    // the song's length; an edge that is not being dragged keeps the event's length.
-    const std::string song = engine_->GetCurrentSongNumber();
-    const std::int64_t lo = showManager_->GetSongStartTickIndex(song);
-    const std::int64_t hi = showManager_->GetSongLength(song);
-    const std::int64_t length = std::int64_t{end} - start;
-    const std::int64_t newEnd = std::min(std::max<std::int64_t>(end, adjustLeft ? 0 : lo + length), hi);
-    const std::int64_t newStart =
-        std::max<std::int64_t>(std::min(std::max<std::int64_t>(start, lo), hi - (adjustRight ? 0 : length)), 0);
-    edit_->onBrixMoveEvent(*event, static_cast<std::uint32_t>(newStart),
-                           static_cast<std::uint32_t>(std::max<std::int64_t>(newEnd, 0)), adjustLeft, adjustRight);
-    onEditValueUpdated();
+    GuardedSlot([&] {
+        if (!edit_ || !showManager_ || !engine_ || event == nullptr)
+            return;
+        // The event keeps within the song: its start not before the song's first tick, its end not after
+        // the song's length; an edge that is not being dragged keeps the event's length.
+        const std::string song = engine_->GetCurrentSongNumber();
+        const std::int64_t lo = showManager_->GetSongStartTickIndex(song);
+        const std::int64_t hi = showManager_->GetSongLength(song);
+        const std::int64_t length = std::int64_t{end} - start;
+        const std::int64_t newEnd = std::min(std::max<std::int64_t>(end, adjustLeft ? 0 : lo + length), hi);
+        const std::int64_t newStart =
+            std::max<std::int64_t>(std::min(std::max<std::int64_t>(start, lo), hi - (adjustRight ? 0 : length)), 0);
+        edit_->onBrixMoveEvent(*event, static_cast<std::uint32_t>(newStart),
+                               static_cast<std::uint32_t>(std::max<std::int64_t>(newEnd, 0)), adjustLeft, adjustRight);
+        onEditValueUpdated();
+    });
 }
 
 void MusicalMainController::onEditValueUpdated()
 {
-    if (edit_)
-        edit_->RefreshAfterEdit({}, false);
+    GuardedSlot([&] {
+        if (edit_)
+            edit_->RefreshAfterEdit({}, false);
+    });
 }
 
 void MusicalMainController::onEventItemChanged(brix::qt::EventInfoItem)
 {
-    if (edit_)
-        edit_->ClearMarkerListSelection();
+    GuardedSlot([&] {
+        if (edit_)
+            edit_->ClearMarkerListSelection();
+    });
 }
 
 void MusicalMainController::onMarkerItemChanged(brix::qt::MarkerInfoItem)
 {
-    if (edit_)
-        edit_->ClearEventListSelection();
+    GuardedSlot([&] {
+        if (edit_)
+            edit_->ClearEventListSelection();
+    });
 }
 
 void MusicalMainController::onSelectAllRequested_()
 {
-    if (!engine_)
-        return;
-    const std::string song = engine_->GetCurrentSongNumber();
-    QObject* window = GetQmlObject();
-    QMetaObject::invokeMethod(window, "setSelectionStart",
-                              Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioStartTick(song))));
-    QMetaObject::invokeMethod(window, "setSelectionEnd",
-                              Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioEndTick(song))));
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        const std::string song = engine_->GetCurrentSongNumber();
+        QObject* window = GetQmlObject();
+        QMetaObject::invokeMethod(window, "setSelectionStart",
+                                  Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioStartTick(song))));
+        QMetaObject::invokeMethod(window, "setSelectionEnd",
+                                  Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioEndTick(song))));
+    });
 }
 
 // ---- OSC cue queue ------------------------------------------------------------------------------
 
 void MusicalMainController::onEnqueueOscCommand(CL::Osc osc, uint32_t delay)
 {
-    if (engine_ && engine_->GetIsPlaying() && oscCueSender_) {
-        oscCueSender_->ExecuteEvent(osc, delay);
-        return;
-    }
-    oscCueQueue_.push_back({std::move(osc), delay, engine_ ? engine_->GetCurrentSongNumber() : std::string()});
+    GuardedSlot([&] {
+        if (engine_ && engine_->GetIsPlaying() && oscCueSender_) {
+            oscCueSender_->ExecuteEvent(osc, delay);
+            return;
+        }
+        oscCueQueue_.push_back({std::move(osc), delay, engine_ ? engine_->GetCurrentSongNumber() : std::string()});
+    });
 }
 
 void MusicalMainController::onClearOscQueue()
 {
-    oscCueQueue_.clear();
+    GuardedSlot([&] {
+        oscCueQueue_.clear();
+    });
 }
 
 void MusicalMainController::SendQueuedOscCues()
@@ -980,14 +1069,18 @@ void MusicalMainController::SendQueuedOscCues()
 
 void MusicalMainController::onSaveButton()
 {
-    if (changelogFiles_)
-        changelogFiles_->onSaveButton();
+    GuardedSlot([&] {
+        if (changelogFiles_)
+            changelogFiles_->onSaveButton();
+    });
 }
 
 void MusicalMainController::onSaveAndUploadButton()
 {
-    if (changelogFiles_)
-        changelogFiles_->onSaveAndUploadButton();
+    GuardedSlot([&] {
+        if (changelogFiles_)
+            changelogFiles_->onSaveAndUploadButton();
+    });
 }
 
 void MusicalMainController::AnnounceWindow(const char* name, QmlController& window)
@@ -999,99 +1092,117 @@ void MusicalMainController::AnnounceWindow(const char* name, QmlController& wind
 
 void MusicalMainController::ShowAudioManager_()
 {
-    if (!engine_)
-        return;
-    audioManager_.reset();
-    audioManager_ = std::make_unique<AudioManagerController>(GetQmlObject(), GetEngine(), engine_);
-    AnnounceWindow("AudioManager", *audioManager_);
-    connect(audioManager_.get(), &AudioManagerController::audioSettingsUpdated, this,
-            &MusicalMainController::onAudioSettingsUpdated);
-    audioManager_->SetVisible(true);
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        audioManager_.reset();
+        audioManager_ = std::make_unique<AudioManagerController>(GetQmlObject(), GetEngine(), engine_);
+        AnnounceWindow("AudioManager", *audioManager_);
+        connect(audioManager_.get(), &AudioManagerController::audioSettingsUpdated, this,
+                &MusicalMainController::onAudioSettingsUpdated);
+        audioManager_->SetVisible(true);
+    });
 }
 
 void MusicalMainController::ShowMidiManager_()
 {
-    if (!showManager_)
-        return;
-    midiManager_.reset();
-    midiManager_ = std::make_unique<MidiManagerController>(GetQmlObject(), GetEngine(), showManager_, settings_);
-    AnnounceWindow("MidiManager", *midiManager_);
-    connect(this, &MusicalMainController::MidiLearned, midiManager_.get(), &MidiManagerController::MidiLearned);
-    connect(this, &MusicalMainController::MidiUnlearned, midiManager_.get(), &MidiManagerController::MidiUnlearned);
-    midiManager_->SetVisible(true);
+    GuardedSlot([&] {
+        if (!showManager_)
+            return;
+        midiManager_.reset();
+        midiManager_ = std::make_unique<MidiManagerController>(GetQmlObject(), GetEngine(), showManager_, settings_);
+        AnnounceWindow("MidiManager", *midiManager_);
+        connect(this, &MusicalMainController::MidiLearned, midiManager_.get(), &MidiManagerController::MidiLearned);
+        connect(this, &MusicalMainController::MidiUnlearned, midiManager_.get(), &MidiManagerController::MidiUnlearned);
+        midiManager_->SetVisible(true);
+    });
 }
 
 void MusicalMainController::ShowOscManager_()
 {
-    if (!engine_)
-        return;
-    oscManager_.reset();
-    oscManager_ = std::make_unique<OscManagerController>(GetEngine(), oscSettings_, engine_, GetQmlObject());
-    AnnounceWindow("OscManager", *oscManager_);
-    connect(oscManager_.get(), &OscManagerController::oscSettingsUpdated, this,
-            &MusicalMainController::onOscSettingsUpdated_);
-    oscManager_->SetVisible(true);
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        oscManager_.reset();
+        oscManager_ = std::make_unique<OscManagerController>(GetEngine(), oscSettings_, engine_, GetQmlObject());
+        AnnounceWindow("OscManager", *oscManager_);
+        connect(oscManager_.get(), &OscManagerController::oscSettingsUpdated, this,
+                &MusicalMainController::onOscSettingsUpdated_);
+        oscManager_->SetVisible(true);
+    });
 }
 
 void MusicalMainController::ShowOutputPaths_()
 {
-    if (outputPaths_)
-        outputPaths_->SetVisible(true);
+    GuardedSlot([&] {
+        if (outputPaths_)
+            outputPaths_->SetVisible(true);
+    });
 }
 
 void MusicalMainController::ShowChangelogManager_()
 {
-    if (changelogFiles_)
-        changelogFiles_->ShowChangelogManager_();
+    GuardedSlot([&] {
+        if (changelogFiles_)
+            changelogFiles_->ShowChangelogManager_();
+    });
 }
 
 void MusicalMainController::onAudioSettingsUpdated()
 {
-    if (!engine_ || !audioManager_)
-        return;
-    try {
-        engine_->Stop();
-        const QString device = audioManager_->GetOutputDevice();
-        const double volume = audioManager_->GetVolume();
-        engine_->SetOutputDeviceUid(device.toStdString());
-        engine_->SetVolume(volume, brix_audio::VolumeType::User);
-        // The device is stored with the volume, so the next start plays where this one does.
-        settings_->SetDefaultOutputDeviceString(device);
-        settings_->SetDefaultVolume(volume);
-        settings_->Save();
-    } catch (const std::exception& e) {
-        onError(e.what(), "Error Updating Audio Settings");
-    }
+    GuardedSlot([&] {
+        if (!engine_ || !audioManager_)
+            return;
+        try {
+            engine_->Stop();
+            const QString device = audioManager_->GetOutputDevice();
+            const double volume = audioManager_->GetVolume();
+            engine_->SetOutputDeviceUid(device.toStdString());
+            engine_->SetVolume(volume, brix_audio::VolumeType::User);
+            // The device is stored with the volume, so the next start plays where this one does.
+            settings_->SetDefaultOutputDeviceString(device);
+            settings_->SetDefaultVolume(volume);
+            settings_->Save();
+        } catch (const std::exception& e) {
+            onError(e.what(), "Error Updating Audio Settings");
+        }
+    });
 }
 
 void MusicalMainController::onOscSettingsUpdated_(brix::osc::OscSettings newSettings,
                                                   CL::NetworkPathVectorT& newNetworks)
 {
-    try {
-        oscSettings_ = std::move(newSettings);
-        oscSettings_.Write(oscSettingsPath_.toStdString());
-        if (engine_) {
-            if (CL::Editor* editor = engine_->GetChangeLogEditor())
-                editor->UpdateNetworks(newNetworks);
+    GuardedSlot([&] {
+        try {
+            oscSettings_ = std::move(newSettings);
+            oscSettings_.Write(oscSettingsPath_.toStdString());
+            if (engine_) {
+                if (CL::Editor* editor = engine_->GetChangeLogEditor())
+                    editor->UpdateNetworks(newNetworks);
+            }
+            if (edit_)
+                edit_->ReloadChangeLog();
+        } catch (const std::exception& e) {
+            onError(e.what(), "OSC Settings Failed to Save");
         }
-        if (edit_)
-            edit_->ReloadChangeLog();
-    } catch (const std::exception& e) {
-        onError(e.what(), "OSC Settings Failed to Save");
-    }
-    StartOscControl();
+        StartOscControl();
+    });
 }
 
 void MusicalMainController::onAddOutputhPath(const CL::OutputPath& path)
 {
-    if (engine_)
-        engine_->onAddOutputhPath(path);
+    GuardedSlot([&] {
+        if (engine_)
+            engine_->onAddOutputhPath(path);
+    });
 }
 
 void MusicalMainController::onRemoveOutputhPath(const CL::OutputPath& path)
 {
-    if (engine_)
-        engine_->onRemoveOutputhPath(path);
+    GuardedSlot([&] {
+        if (engine_)
+            engine_->onRemoveOutputhPath(path);
+    });
 }
 
 // ---- Edit tools ---------------------------------------------------------------------------------
@@ -1130,151 +1241,191 @@ std::uint32_t MusicalMainController::AtOrAfterMinStart(int tick) const
 
 void MusicalMainController::onCaesuraButton(int start)
 {
-    if (auto* tool = OpenTool(caesuraTool_, "CaesuraTool", &CaesuraToolController::caesuraToolClosing,
-                              &MusicalMainController::onCaesuraToolClosing)) {
-        const std::uint32_t at = AtOrAfterMinStart(start);
-        tool->onCaesuraButtonClicked(engine_->GetBarBeatByTick(at), engine_->GetMinStartTickIndex());
-    }
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(caesuraTool_, "CaesuraTool", &CaesuraToolController::caesuraToolClosing,
+                                  &MusicalMainController::onCaesuraToolClosing)) {
+            const std::uint32_t at = AtOrAfterMinStart(start);
+            tool->onCaesuraButtonClicked(engine_->GetBarBeatByTick(at), engine_->GetMinStartTickIndex());
+        }
+    });
 }
 
 void MusicalMainController::onClickButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(clickTool_, "ClickTool", &ClickToolController::clickToolClosing,
-                              &MusicalMainController::onClickToolClosing)) {
-        const auto onClickGrid = [this](int tick) {
-            return engine_->GetBarBeatByTick(static_cast<unsigned int>(std::max(tick, 0)), false, true);
-        };
-        tool->onClickButtonClicked(onClickGrid(startTick), onClickGrid(endTick));
-        ShowClickToolNotice();
-    }
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(clickTool_, "ClickTool", &ClickToolController::clickToolClosing,
+                                  &MusicalMainController::onClickToolClosing)) {
+            const auto onClickGrid = [this](int tick) {
+                return engine_->GetBarBeatByTick(static_cast<unsigned int>(std::max(tick, 0)), false, true);
+            };
+            tool->onClickButtonClicked(onClickGrid(startTick), onClickGrid(endTick));
+            ShowClickToolNotice();
+        }
+    });
 }
 
 void MusicalMainController::onCutButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(cutTool_, "CutTool", &CutToolController::cutToolClosing,
-                              &MusicalMainController::onCutToolClosing))
-        tool->onCutButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(cutTool_, "CutTool", &CutToolController::cutToolClosing,
+                                  &MusicalMainController::onCutToolClosing))
+            tool->onCutButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    });
 }
 
 void MusicalMainController::onMarkerButton(int start)
 {
-    if (auto* tool = OpenTool(markerTool_, "MarkerTool", &MarkerToolController::markerToolClosing,
-                              &MusicalMainController::onMarkerToolClosing))
-        tool->onMarkerButtonClicked(BarBeatOf(start));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(markerTool_, "MarkerTool", &MarkerToolController::markerToolClosing,
+                                  &MusicalMainController::onMarkerToolClosing))
+            tool->onMarkerButtonClicked(BarBeatOf(start));
+    });
 }
 
 void MusicalMainController::onOscButton(int startTick)
 {
-    if (auto* tool = OpenTool(oscTool_, "OscTool", &OscToolController::toolClosing,
-                              &MusicalMainController::onOscToolClosing)) {
-        const std::uint32_t at = AtOrAfterMinStart(startTick);
-        tool->onToolButtonClicked(engine_->GetBarBeatByTick(at), engine_->GetMinStartTickIndex());
-    }
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(oscTool_, "OscTool", &OscToolController::toolClosing,
+                                  &MusicalMainController::onOscToolClosing)) {
+            const std::uint32_t at = AtOrAfterMinStart(startTick);
+            tool->onToolButtonClicked(engine_->GetBarBeatByTick(at), engine_->GetMinStartTickIndex());
+        }
+    });
 }
 
 void MusicalMainController::onRepeatButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(repeatTool_, "RepeatTool", &RepeatToolController::repeatToolClosing,
-                              &MusicalMainController::onRepeatToolClosing))
-        tool->onRepeatButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(repeatTool_, "RepeatTool", &RepeatToolController::repeatToolClosing,
+                                  &MusicalMainController::onRepeatToolClosing))
+            tool->onRepeatButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    });
 }
 
 void MusicalMainController::onSkipButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(skipTool_, "SkipTool", &SkipToolController::skipToolClosing,
-                              &MusicalMainController::onSkipToolClosing))
-        tool->onSkipButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(skipTool_, "SkipTool", &SkipToolController::skipToolClosing,
+                                  &MusicalMainController::onSkipToolClosing))
+            tool->onSkipButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    });
 }
 
 void MusicalMainController::onTempoButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(tempoTool_, "TempoTool", &TempoToolController::tempoToolClosing,
-                              &MusicalMainController::onTempoToolClosing))
-        tool->onTempoButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(tempoTool_, "TempoTool", &TempoToolController::tempoToolClosing,
+                                  &MusicalMainController::onTempoToolClosing))
+            tool->onTempoButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    });
 }
 
 void MusicalMainController::onTransposeButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(transposeTool_, "TransposeTool", &TransposeToolController::transposeToolClosing,
-                              &MusicalMainController::onTransposeToolClosing))
-        tool->onTransposeButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(transposeTool_, "TransposeTool", &TransposeToolController::transposeToolClosing,
+                                  &MusicalMainController::onTransposeToolClosing))
+            tool->onTransposeButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    });
 }
 
 void MusicalMainController::onVampButton(int startTick, int endTick)
 {
-    if (auto* tool = OpenTool(vampTool_, "VampTool", &VampToolController::vampToolClosing,
-                              &MusicalMainController::onVampToolClosing))
-        tool->onVampButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(vampTool_, "VampTool", &VampToolController::vampToolClosing,
+                                  &MusicalMainController::onVampToolClosing))
+            tool->onVampButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
+    });
 }
 
 void MusicalMainController::onCaesuraEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(caesuraTool_, "CaesuraTool", &CaesuraToolController::caesuraToolClosing,
-                              &MusicalMainController::onCaesuraToolClosing))
-        tool->onCaesuraEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(caesuraTool_, "CaesuraTool", &CaesuraToolController::caesuraToolClosing,
+                                  &MusicalMainController::onCaesuraToolClosing))
+            tool->onCaesuraEdit(event);
+    });
 }
 
 void MusicalMainController::onClickEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(clickTool_, "ClickTool", &ClickToolController::clickToolClosing,
-                              &MusicalMainController::onClickToolClosing))
-        tool->onClickEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(clickTool_, "ClickTool", &ClickToolController::clickToolClosing,
+                                  &MusicalMainController::onClickToolClosing))
+            tool->onClickEdit(event);
+    });
 }
 
 void MusicalMainController::onCutEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(cutTool_, "CutTool", &CutToolController::cutToolClosing,
-                              &MusicalMainController::onCutToolClosing))
-        tool->onCutEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(cutTool_, "CutTool", &CutToolController::cutToolClosing,
+                                  &MusicalMainController::onCutToolClosing))
+            tool->onCutEdit(event);
+    });
 }
 
 void MusicalMainController::onMarkerEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(markerTool_, "MarkerTool", &MarkerToolController::markerToolClosing,
-                              &MusicalMainController::onMarkerToolClosing))
-        tool->onMarkerEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(markerTool_, "MarkerTool", &MarkerToolController::markerToolClosing,
+                                  &MusicalMainController::onMarkerToolClosing))
+            tool->onMarkerEdit(event);
+    });
 }
 
 void MusicalMainController::onOscEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(oscTool_, "OscTool", &OscToolController::toolClosing,
-                              &MusicalMainController::onOscToolClosing))
-        tool->onToolEdit(event, engine_->GetMinStartTickIndex());
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(oscTool_, "OscTool", &OscToolController::toolClosing,
+                                  &MusicalMainController::onOscToolClosing))
+            tool->onToolEdit(event, engine_->GetMinStartTickIndex());
+    });
 }
 
 void MusicalMainController::onRepeatEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(repeatTool_, "RepeatTool", &RepeatToolController::repeatToolClosing,
-                              &MusicalMainController::onRepeatToolClosing))
-        tool->onRepeatEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(repeatTool_, "RepeatTool", &RepeatToolController::repeatToolClosing,
+                                  &MusicalMainController::onRepeatToolClosing))
+            tool->onRepeatEdit(event);
+    });
 }
 
 void MusicalMainController::onSkipEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(skipTool_, "SkipTool", &SkipToolController::skipToolClosing,
-                              &MusicalMainController::onSkipToolClosing))
-        tool->onSkipEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(skipTool_, "SkipTool", &SkipToolController::skipToolClosing,
+                                  &MusicalMainController::onSkipToolClosing))
+            tool->onSkipEdit(event);
+    });
 }
 
 void MusicalMainController::onTempoEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(tempoTool_, "TempoTool", &TempoToolController::tempoToolClosing,
-                              &MusicalMainController::onTempoToolClosing))
-        tool->onTempoEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(tempoTool_, "TempoTool", &TempoToolController::tempoToolClosing,
+                                  &MusicalMainController::onTempoToolClosing))
+            tool->onTempoEdit(event);
+    });
 }
 
 void MusicalMainController::onTransposeEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(transposeTool_, "TransposeTool", &TransposeToolController::transposeToolClosing,
-                              &MusicalMainController::onTransposeToolClosing))
-        tool->onTransposeEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(transposeTool_, "TransposeTool", &TransposeToolController::transposeToolClosing,
+                                  &MusicalMainController::onTransposeToolClosing))
+            tool->onTransposeEdit(event);
+    });
 }
 
 void MusicalMainController::onVampEdit(cmn::BrixEvent* event)
 {
-    if (auto* tool = OpenTool(vampTool_, "VampTool", &VampToolController::vampToolClosing,
-                              &MusicalMainController::onVampToolClosing))
-        tool->onVampEdit(event);
+    GuardedSlot([&] {
+        if (auto* tool = OpenTool(vampTool_, "VampTool", &VampToolController::vampToolClosing,
+                                  &MusicalMainController::onVampToolClosing))
+            tool->onVampEdit(event);
+    });
 }
 
 void MusicalMainController::onCaesuraToolClosing() { CloseTool(caesuraTool_); }
@@ -1290,21 +1441,23 @@ void MusicalMainController::onVampToolClosing() { CloseTool(vampTool_); }
 
 void MusicalMainController::onEditButton(cmn::BrixEvent* event)
 {
-    if (event == nullptr)
-        return;
-    switch (event->code()) {
-    case codes::caesura: onCaesuraEdit(event); break;
-    case codes::click: onClickEdit(event); break;
-    case codes::cut: onCutEdit(event); break;
-    case codes::marker: onMarkerEdit(event); break;
-    case codes::osc: onOscEdit(event); break;
-    case codes::repeat: onRepeatEdit(event); break;
-    case codes::fermata: onSkipEdit(event); break;
-    case codes::tempoScale: onTempoEdit(event); break;
-    case codes::transpose: onTransposeEdit(event); break;
-    case codes::vamp: onVampEdit(event); break;
-    default: break;
-    }
+    GuardedSlot([&] {
+        if (event == nullptr)
+            return;
+        switch (event->code()) {
+        case codes::caesura: onCaesuraEdit(event); break;
+        case codes::click: onClickEdit(event); break;
+        case codes::cut: onCutEdit(event); break;
+        case codes::marker: onMarkerEdit(event); break;
+        case codes::osc: onOscEdit(event); break;
+        case codes::repeat: onRepeatEdit(event); break;
+        case codes::fermata: onSkipEdit(event); break;
+        case codes::tempoScale: onTempoEdit(event); break;
+        case codes::transpose: onTransposeEdit(event); break;
+        case codes::vamp: onVampEdit(event); break;
+        default: break;
+        }
+    });
 }
 
 void MusicalMainController::ShowClickToolNotice()
@@ -1327,13 +1480,17 @@ void MusicalMainController::ShowClickToolNotice()
 
 void MusicalMainController::SetAdminPermission(bool admin)
 {
-    admin_ = admin;
-    emit AdminPermissionSet(admin);
+    GuardedSlot([&] {
+        admin_ = admin;
+        emit AdminPermissionSet(admin);
+    });
 }
 
 void MusicalMainController::performanceEssentialsClicked()
 {
-    ShowPerformanceNotice(true);
+    GuardedSlot([&] {
+        ShowPerformanceNotice(true);
+    });
 }
 
 // ---- Helpers ------------------------------------------------------------------------------------

@@ -100,6 +100,8 @@ class MusicalMainController : public QmlController {
 
 public:
     static constexpr const char* kWindowUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/MusicalMain.qml";
+    // The title of the dialog that shows what a slot's failure threw.
+    static constexpr const char* kSlotFailedTitle = "Something Went Wrong";
 
     // The factory is not owned and must outlive the controller. A failure to create the engine passes
     // to the caller.
@@ -130,6 +132,7 @@ signals:
     void AdminPermissionSet(bool admin);
     void Closing();
     void SaveCompleted();
+    void SaveFailed();
     void SetEditPanelEnabled(bool enabled);
     void MidiLearned(int commandId, int midiStatus, int channel, int note);
     void MidiUnlearned(int commandId);
@@ -231,7 +234,8 @@ public slots:
     void SetAdminPermission(bool admin);
     void performanceEssentialsClicked();
 
-    // Loads the current show again: tears the previous one down first.
+    // Loads the current show again: tears the previous one down first. A show that cannot be loaded
+    // leaves the window without one, and the error is shown.
     void SetupShow();
 
 private:
@@ -262,7 +266,16 @@ private:
     void ShowRehearsalNoticeIfWanted();
     void ShowPerformanceNotice(bool forced);
 
-    // Show set-up.
+    // Runs a public slot's body: what it throws is shown as an error dialog, and the program goes on.
+    template <class Body>
+    void GuardedSlot(Body&& body) noexcept
+    {
+        RunGuarded(kSlotFailedTitle, std::forward<Body>(body),
+                   [this](const std::string& message, const std::string& title) { onError(message, title); });
+    }
+
+    // Show set-up. LoadShow throws what making the engine and the show's windows throws.
+    void LoadShow();
     void TearDownShow();
     // Deletes the windows that belong to the show's engine: the edit tools, the manager windows, the
     // change-log versions, the output paths and the score view.

@@ -248,10 +248,12 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
 void TimelineController::TimelineClicked_(int pos)
 {
     emit timelineClicked();
-    const double scaled = std::max(0.0, pos * kTicksPerPixel);
-    const std::uint32_t length = player_->GetSongLength(player_->GetCurrentSongNumber());
-    const std::uint32_t target = std::min(static_cast<std::uint32_t>(scaled), length);
-    player_->Seek(editModel_->GetBarsBeats()->Nearest(target));
+    Guarded("Seek Failed", [&] {
+        const double scaled = std::max(0.0, pos * kTicksPerPixel);
+        const std::uint32_t length = player_->GetSongLength(player_->GetCurrentSongNumber());
+        const std::uint32_t target = std::min(static_cast<std::uint32_t>(scaled), length);
+        player_->Seek(editModel_->GetBarsBeats()->Nearest(target));
+    });
 }
 
 void TimelineController::onEditRegionSelected(const cmn::BrixEvent* event)

@@ -424,6 +424,10 @@ TEST_F(BadShowFolder, EachFaultThrowsItsErrorNamingTheFileAndTheFault) {
         {"song without midi", [](const auto& f) {
              f.Write("show.json", ShowJson({R"({"number": "1", "name": "x"})"}));
          }, BadShowCase::Folder, {"show.json", "song 1", "\"midi\" is missing"}},
+        {"song number of 256 bytes", [&](const auto& f) {
+             f.Write("a.mid", good);
+             f.Write("show.json", ShowJson({SongJson(std::string(256, '7'), "a.mid")}));
+         }, BadShowCase::Folder, {"show.json", "song 1", "\"number\"", "at most 255 bytes long, not 256"}},
         {"song number given twice", [&](const auto& f) {
              f.Write("a.mid", good);
              f.Write("show.json", ShowJson({SongJson("3", "a.mid"), SongJson("3", "a.mid")}));

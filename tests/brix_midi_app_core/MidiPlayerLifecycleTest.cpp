@@ -142,4 +142,33 @@ TEST(MidiPlayerLifecycle, AnAttaccaIntoASongThatCannotBeLoadedStopsCleanlyAtTheE
     player.Stop();
 }
 
+// The clock cannot arm its next timer: playback stops as the operator's Stop would (all notes off, the
+// transport told it stopped) and the GUI hears why, instead of the music halting with notes held.
+TEST(MidiPlayerLifecycle, AClockTimerThatCannotBeArmedStopsPlaybackCleanly)
+{
+    PlayerHarness harness;
+    DemoPlayer& player = *harness.player;
+    player.LoadSong("1");
+    player.Play();
+    ASSERT_TRUE(harness.WaitForNotes(-1, 1));
+    harness.gui.Clear();
+    const std::size_t before = harness.EventCount();
+    winmm_virtual::FailNextCall(winmm_virtual::Call::timeSetEvent, 0);
+
+    ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackError, 5s));
+    EXPECT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackStopped, 5s));
+    EXPECT_EQ(player.GetPlayerState(), PlayerState::Stopped);
+    EXPECT_FALSE(player.GetOutputShouldRun());
+    EXPECT_TRUE(harness.WaitUntil([&] { return harness.AllNotesOffSentAfter(before); }, 5s));
+    const auto errors = harness.gui.Of(notify::GuiEventKind::PlaybackError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().text.find("timeSetEvent"), std::string::npos) << errors.front().text;
+
+    // The next Play runs again.
+    const std::size_t heard = harness.NotesHeard().size();
+    player.Play();
+    EXPECT_TRUE(harness.WaitForNotes(-1, heard + 2));
+    player.Stop();
+}
+
 }  // namespace

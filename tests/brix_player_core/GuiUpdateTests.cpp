@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -84,6 +87,41 @@ TEST_F(GuiUpdateTest, ProcessUpdaterIsInstalledReplacedAndRemoved) {
     EXPECT_NE(&gui::GetGuiUpdate(), installed);
     gui::SetGuiUpdate(nullptr);
     EXPECT_FALSE(gui::HasGuiUpdate());
+}
+
+// The output's position is read (the source has answered) and the operator seeks before it is stored:
+// the seek stands, both as the stored tick (where a stop puts the player back) and as the last shown.
+TEST_F(GuiUpdateTest, APositionReportUnderWayDoesNotOverwriteASeek) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool answer = false;
+    gui::GuiUpdate slow(player, [&](unsigned int* tick) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return answer; });
+        *tick = 5000;  // where the output stood before the seek
+        return true;
+    });
+    std::thread reporter([&] { slow.UpdateOnce(); });
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
+    }
+    slow.Seek(1920);
+    {
+        std::lock_guard lock(mutex);
+        answer = true;
+    }
+    changed.notify_all();
+    reporter.join();
+
+    EXPECT_EQ(slow.GetTickIndex(), 1920u);
+    EXPECT_TRUE(slow.UseCurrentPosition());
+    const auto shown = Playheads(gui);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 1920);
 }
 
 TEST_F(GuiUpdateTest, EmptySourceIsRefused) {

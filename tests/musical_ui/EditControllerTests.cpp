@@ -329,6 +329,31 @@ TEST_F(EditControllerTest, SaveAndShareButtonsAndFlags)
     EXPECT_EQ(flags.upload, (std::vector<bool>{true, true, false}));
 }
 
+// A start on a log saved locally (minor version above 0) offers Share at once; a start on a shared log
+// does not. The flag is announced either way.
+TEST_F(EditControllerTest, AStartOnALocallySavedLogOffersShare)
+{
+    const struct {
+        cmn::BRIXVersion version;
+        bool share;
+    } table[] = {{cmn::BRIXVersion(3, 2), true}, {cmn::BRIXVersion(3, 0), false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.version.GetAsString());
+        editor_->SetVersion(row.version);
+        FlagNotifications flags;
+        editModel_ = std::make_shared<brix::qt::EditModel>(showManager_);
+        CreatePanel();
+        EXPECT_EQ(editModel_->GetNeedsUpload(), row.share);
+        EXPECT_EQ(ButtonEnabled("shareButton"), row.share);
+        EXPECT_FALSE(ButtonEnabled("saveButton"));
+        EXPECT_EQ(flags.upload, std::vector<bool>{row.share});
+        controller_.reset();
+        timeline_.reset();
+        host_.reset();
+        RunDeferredDeletes();
+    }
+}
+
 TEST_F(EditControllerTest, UndoAndRedoReachTheEditorFromTheEditBar)
 {
     CreatePanel();

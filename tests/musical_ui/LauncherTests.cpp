@@ -8,6 +8,7 @@
 #include "ScopedVariable.h"
 #include "ShowFileCheck.h"
 #include "LauncherTestSupport.h"
+#include "ErrorLogWriter.h"
 #include "ShowStore.h"
 #include "dialog_controller.h"
 #include "input_dialog_controller.h"
@@ -21,7 +22,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -67,6 +70,7 @@ public:
 signals:
     void Closing();
     void SaveCompleted();
+    void SaveFailed();
 
 public slots:
     void onSaveButton() { ++saves; }
@@ -97,8 +101,14 @@ protected:
                 EXPECT_EQ(factory.GetApplicationId(), 42);
                 ++made_;
                 madeFor_ = show;
+                if (onMake_) {
+                    onMake_();
+                }
                 if (versionError_) {
                     throw CL::ChangeLogVersionError("quay-9.0.logdata: change-log format 9 is newer than format 1");
+                }
+                if (!loadError_.empty()) {
+                    throw std::runtime_error(loadError_);
                 }
                 auto window = std::make_unique<FakeMainWindow>();
                 main_ = window.get();
@@ -127,6 +137,8 @@ protected:
     ShowRecord madeFor_;
     FakeMainWindow* main_ = nullptr;
     bool versionError_ = false;
+    std::string loadError_;  // when set, making the main window throws it
+    std::function<void()> onMake_;  // runs as the main window is made
 };
 
 TEST_F(LauncherTest, TheShowFileCheckOpensAtOnceOrDownloadsWhatIsMissing) {
@@ -255,6 +267,47 @@ TEST_F(LauncherTest, AChangeLogOfANewerFormatLeavesOnlyTheLoadingEditsFailedDial
     EXPECT_EQ(dialog->property("type").toString(), "error");
 }
 
+// A show that cannot be opened: the error is shown and logged, the store window offers the known shows
+// and the demo, and the show is no longer current, so the next start offers the list again.
+TEST_F(LauncherTest, AShowThatCannotBeOpenedLeadsToTheListOfShows) {
+    nettest::TempFolder folder;
+    WriteShow(folder, "");
+    loadError_ = "songs/one.mid: not a MIDI file";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        made_ = 0;
+        Launcher& launcher = Start(start == 1 ? std::optional<std::string>(folder.String()) : std::nullopt);
+        EXPECT_EQ(made_, start == 1 ? 1 : 0);
+        EXPECT_EQ(launcher.MainWindow(), nullptr);
+        ASSERT_NE(launcher.StoreWindow(), nullptr);
+        QObject* window = launcher.StoreWindow()->GetQmlObject();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->property("visible").toBool());
+        const QVariantList shows = window->property("shows").toList();
+        ASSERT_EQ(shows.size(), 2);
+        EXPECT_EQ(shows[1].toMap().value("name").toString(), "Quay");
+        if (start == 1) {
+            ASSERT_NE(launcher.ErrorDialog(), nullptr);
+            QObject* dialog = launcher.ErrorDialog()->GetQmlObject();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->property("title").toString(), "Opening the Show Failed");
+            EXPECT_TRUE(dialog->property("text").toString().contains("songs/one.mid: not a MIDI file"));
+            const std::filesystem::path log =
+                std::filesystem::path(data_.path().toStdString()) / "launcher-test" / brix::qt::kErrorLogFileName;
+            EXPECT_TRUE(std::filesystem::exists(log));
+        }
+        launcher_.reset();
+        musical_test::RunDeferredDeletes();
+        musical_test::TakeSizeHintWarnings();
+    }
+    // The demo still opens from the list.
+    loadError_.clear();
+    Launcher& launcher = Start(std::nullopt);
+    QMetaObject::invokeMethod(launcher.StoreWindow()->GetQmlObject(), "open", Q_ARG(int, 0));
+    EXPECT_EQ(made_, 1);
+    EXPECT_EQ(madeFor_.name, "Lanterns on the Quay");
+}
+
 TEST_F(LauncherTest, ClosingAsksAboutUnsavedEditsAndEndsWithStatusZero) {
     enum class Answer { None, SaveAndClose, CloseWithoutSaving, Cancel };
     const struct {
@@ -303,6 +356,29 @@ TEST_F(LauncherTest, ClosingAsksAboutUnsavedEditsAndEndsWithStatusZero) {
         musical_test::RunDeferredDeletes();
         musical_test::TakeSizeHintWarnings();
     }
+}
+
+// "Save and Close" whose save fails leaves the program open, and the close road is over: the next
+// ordinary save does not end the program.
+TEST_F(LauncherTest, AFailedSaveAndCloseKeepsTheProgramOpenThroughLaterSaves) {
+    nettest::TempFolder folder;
+    WriteShow(folder, "");
+    Launcher& launcher = Start(folder.String());
+    ASSERT_NE(main_, nullptr);
+    main_->unsaved = true;
+    FakeMainWindow* main = main_;
+    EXPECT_EQ(LoopStatusAfter([&] {
+        emit main->Closing();
+        ASSERT_NE(launcher.SavePromptDialog(), nullptr);
+        QMetaObject::invokeMethod(launcher.SavePromptDialog()->GetQmlObject(), "accepted");
+    }, 300ms), -1);
+    EXPECT_EQ(main->saves, 1);
+
+    EXPECT_EQ(LoopStatusAfter([main] {
+        emit main->SaveFailed();
+        emit main->SaveCompleted();  // a save the user starts later from the main window
+    }, 300ms), -1);
+    musical_test::TakeSizeHintWarnings();
 }
 
 TEST_F(LauncherTest, TheUnsavedChangesDialogOffersSaveCloseAndCancel) {
@@ -354,11 +430,15 @@ TEST_F(LauncherTest, ClosingTheDownloadWindowStopsTheDownloadAndOpensTheShowOnce
     nettest::TempFolder folder;
     WriteShow(folder, musical_test::ServerMember(server.Address()));
 
+    // The worker has ended (it removes its partial file) before the show opens.
+    bool writingAtMake = true;
+    onMake_ = [&] { writingAtMake = folder.Exists("big.mid.part"); };
     Launcher& launcher = Start(folder.String());
     ASSERT_NE(launcher.Downloader(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return folder.Exists("big.mid.part"); }, 20s));
     QMetaObject::invokeMethod(launcher.Downloader()->GetQmlObject(), "close");
     EXPECT_EQ(made_, 1);
+    EXPECT_FALSE(writingAtMake);
     server.Release();
     // The cancelled worker still reports its end (queued): no second main window.
     musical_test::RunDeferredDeletes();

@@ -7,14 +7,18 @@
 
 #include <QColor>
 #include <QAbstractItemModel>
+#include <QMetaMethod>
 #include <QDate>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -647,6 +651,148 @@ TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(completed.count(), 0);
     EXPECT_EQ(DialogTitles(created), std::vector<QString>{"Server Error on Save"});
+    controller_.reset();
+    musical_test::TakeSizeHintWarnings();
+}
+
+// The edit bar turns Save off while a save or share runs; one that fails leaves the edit unsaved, so
+// Save is on again at once, not only after the next edit.
+TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
+{
+    struct Case {
+        const char* what;
+        const char* button;
+        QString dialog;
+    };
+    const Case cases[] = {
+        {"save", "saveButton", "Save Failed"},
+        {"share without a show server", "shareButton", "Server Error on Save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Create(FakeEngineFactory::DefaultProduct(), [&](NiceMock<FakeInterface>& fake) {
+            ON_CALL(fake, SaveChangelog(_, _)).WillByDefault([](std::uint16_t, std::uint16_t) -> std::string {
+                throw std::runtime_error("The disk is full.");
+            });
+        });
+        notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+        ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
+        const cmn::BrixEvent vamp = factory_->editor->GetEventsByEventId().at("@1");
+        controller_->onBrixEditSelectedExternally(&vamp);
+        QMetaObject::invokeMethod(Find("responsiveMenu"), "deleteSelected");
+        ASSERT_TRUE(controller_->HasUnsavedEdits());
+        auto* save = Find("editBar")->property("saveControl").value<QQuickItem*>();
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(save->isEnabled());
+
+        QSignalSpy created(controller_.get(), &MusicalMainController::controllerCreated);
+        QMetaObject::invokeMethod(Find("editBar"), c.button);
+        EXPECT_EQ(DialogTitles(created), std::vector<QString>{c.dialog});
+        EXPECT_TRUE(controller_->HasUnsavedEdits());
+        EXPECT_TRUE(save->isEnabled());
+        controller_.reset();
+        musical_test::TakeSizeHintWarnings();
+    }
+}
+
+// ---- Guarded slots --------------------------------------------------------------------------------
+
+// Calls every public slot and invokable method that the object's class declares below QmlController
+// (or QObject), with default arguments and `event` where one takes an event. Returns what escaped
+// from each call.
+std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* walked)
+{
+    std::vector<std::string> escaped;
+    const QMetaObject* meta = target->metaObject();
+    const int first = meta->inherits(&brix::qt::QmlController::staticMetaObject)
+                          ? brix::qt::QmlController::staticMetaObject.methodCount()
+                          : QObject::staticMetaObject.methodCount();
+    const QPointer<QObject> alive(target);
+    for (int i = first; i < meta->methodCount() && alive; ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.access() != QMetaMethod::Public ||
+            (method.methodType() != QMetaMethod::Slot && method.methodType() != QMetaMethod::Method))
+            continue;
+        const std::string signature = std::string(meta->className()) + "::" + method.methodSignature().toStdString();
+        std::vector<void*> argv{nullptr};
+        std::vector<std::pair<QMetaType, void*>> made;
+        bool callable = true;
+        for (int p = 0; p < method.parameterCount(); ++p) {
+            const QByteArray name = method.parameterTypes().at(p);
+            if (name.endsWith("BrixEvent*")) {
+                argv.push_back(&event);
+                continue;
+            }
+            // A parameter taken by non-const reference has no meta type of its own: its value type's.
+            const QMetaType type = name.endsWith('&') ? QMetaType::fromName(name.chopped(1)) : method.parameterMetaType(p);
+            void* value = type.isValid() ? type.create() : nullptr;
+            if (value == nullptr) {
+                // No default value can be made (an event type): the slot is left out, and named.
+                std::cout << "Not walked (no default " << name.toStdString() << "): " << signature << std::endl;
+                callable = false;
+                break;
+            }
+            made.emplace_back(type, value);
+            argv.push_back(value);
+        }
+        if (callable) {
+            try {
+                QMetaObject::metacall(target, QMetaObject::InvokeMetaMethod, method.methodIndex(), argv.data());
+            } catch (const std::exception& e) {
+                escaped.push_back(signature + ": " + e.what());
+            } catch (...) {
+                escaped.push_back(signature);
+            }
+            ++*walked;
+        }
+        for (auto& [type, value] : made)
+            type.destroy(value);
+        musical_test::RunDeferredDeletes();
+    }
+    return escaped;
+}
+
+// Every public slot of the main window's controller and of the controllers it makes for the show,
+// called while every engine call throws: no exception leaves a slot (Qt would carry it to the
+// application's last-resort handler, which ends the program), the failures are shown as dialogs, and
+// the window goes on.
+TEST_F(MainWindowTest, EverySlotSurvivesAnEngineThatThrows)
+{
+    Create();
+    QSignalSpy made(controller_.get(), &MusicalMainController::controllerCreated);
+    controller_->SetupShow();
+    notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+    ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
+    std::vector<QPointer<QObject>> controllers;
+    for (const QList<QVariant>& call : made)
+        controllers.emplace_back(call.at(1).value<QObject*>());
+    ASSERT_GE(controllers.size(), 2u);
+    cmn::BrixEvent vamp = factory_->editor->GetEventsByEventId().at("@1");
+    musical_test::MakeEveryCallThrow(Fake(), "The engine failed.");
+    // The titles of the dialogs shown, read as each is announced (the next one replaces it).
+    std::vector<QString> titles;
+    QObject::connect(controller_.get(), &MusicalMainController::controllerCreated,
+                     [&titles](const QString& name, QObject* made) {
+                         auto* dialog = qobject_cast<brix::qt::QmlController*>(made);
+                         if (name == "Dialog" && dialog != nullptr && dialog->GetQmlObject() != nullptr)
+                             titles.push_back(dialog->GetQmlObject()->property("title").toString());
+                     });
+
+    int walked = 0;
+    std::vector<std::string> escaped;
+    for (const QPointer<QObject>& controller : controllers) {
+        if (controller) {
+            for (std::string& call : WalkSlots(controller, &vamp, &walked))
+                escaped.push_back(std::move(call));
+        }
+    }
+    for (std::string& call : WalkSlots(controller_.get(), &vamp, &walked))
+        escaped.push_back(std::move(call));
+    EXPECT_GE(walked, 80);
+    EXPECT_EQ(escaped, std::vector<std::string>{});
+    EXPECT_NE(std::find(titles.begin(), titles.end(), QString::fromLatin1(MusicalMainController::kSlotFailedTitle)),
+              titles.end());
+    EXPECT_NE(Window(), nullptr);
     controller_.reset();
     musical_test::TakeSizeHintWarnings();
 }

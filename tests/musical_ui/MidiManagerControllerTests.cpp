@@ -284,17 +284,24 @@ TEST_F(MidiManagerTest, LearningShowsInTheRowUntilTheEnginesAnswer)
     EXPECT_TRUE(sent.empty()) << "values the engine gave are not sent back";
 }
 
-TEST_F(MidiManagerTest, AnEngineFailureWhileLearningIsShown)
+// A Learn the engine refuses is shown, and the row is usable again at once: not learning, enabled.
+TEST_F(MidiManagerTest, AnEngineFailureWhileLearningIsShownAndFreesTheRow)
 {
     auto controller = Open();
     QSignalSpy errors(controller.get(), &MidiManagerController::error);
     ON_CALL(*player, LearnMidiCommand(_)).WillByDefault([](std::uint8_t) {
         throw std::invalid_argument("The command cannot be learned now.");
     });
-    QMetaObject::invokeMethod(Box(Row(*controller, 2), "learnButton"), "clicked");
+    QObject* row = Row(*controller, 1);  // a learned command: it shows as it did
+    const std::vector<QString> before = Shown(row);
+    ASSERT_EQ(before, (std::vector<QString>{"Note On", "16", "60", "learned", "-", "enabled"}));
+    QMetaObject::invokeMethod(Box(row, "learnButton"), "clicked");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(0).value<std::string>(), "The command cannot be learned now.");
     EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Error Learning MIDI Command");
+    EXPECT_EQ(Shown(row), before);
+    EXPECT_FALSE(row->property("learningCommand").toBool());
+    EXPECT_TRUE(row->property("enabledCommand").toBool());
 }
 
 }  // namespace

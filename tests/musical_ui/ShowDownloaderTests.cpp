@@ -257,6 +257,40 @@ TEST_F(ShowDownloadRun, ServerFailuresEndInTheErrorDialogAndFinishOnceAcknowledg
     }
 }
 
+// The error dialog closed with its title bar's close button ends the download as OK does, so the
+// program goes on to the main window; the end is reported once whichever way the dialog goes.
+TEST_F(ShowDownloadRun, EveryWayOutOfTheErrorDialogFinishesTheDownloadOnce) {
+    const std::string song = nettest::RandomBytes(50000, 7);
+    for (const char* way : {"accept", "close"}) {
+        SCOPED_TRACE(way);
+        const musical_test::ServerFailure row = musical_test::ServerFailures("/api/shows/quay/files/f1").front();
+        nettest::ShowServer server;
+        row.setUp(server);
+        server.Start();
+        const std::string address = row.refuse ? nettest::RefusingAddress() : server.Address();
+        nettest::TempFolder folder;
+        DownloadPlan plan{{{"MIDI", {1, 0}, "song.mid", song.size(), musical_test::Crc(song), "f1"}}};
+
+        ShowDownloaderController controller(Engine(), nullptr);
+        QSignalSpy finished(&controller, &ShowDownloaderController::DownloadFinishedSignal);
+        controller.Download(folder.Path(), musical_test::QuayRecord(address, folder.String()),
+                            std::make_unique<DownloadPlan>(plan));
+        QObject* dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            dialog = FindByName(controller.GetQmlObject(), "errorDialog");
+            return dialog != nullptr && dialog->property("visible").toBool();
+        }, 20s));
+        EXPECT_EQ(finished.count(), 0);
+
+        QMetaObject::invokeMethod(dialog, way);
+        EXPECT_TRUE(WaitFor([&] { return finished.count() > 0; }, 5s));
+        WaitFor([] { return false; }, 100ms);
+        EXPECT_EQ(finished.count(), 1);
+        server.Release();
+        musical_test::TakeSizeHintWarnings();
+    }
+}
+
 TEST_F(ShowDownloadRun, AnErrorThatArrivesWhileTheWindowIsDestroyedDoesNotHoldEitherThread) {
     nettest::ShowServer server;
     server.Routes().Get("/api/shows/quay/files/f1", [&server](const httplib::Request&, httplib::Response& res) {

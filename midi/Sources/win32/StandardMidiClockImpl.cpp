@@ -7,6 +7,7 @@
 #include <fennic/Format.h>
 #include <fennic/Log.h>
 
+#include <string>
 #include <system_error>
 
 namespace {
@@ -121,8 +122,12 @@ void StandardMidiClockImpl::DoTimerCallback(std::uint64_t armGeneration)
         try {
             goesOn = AdvanceClock(armGeneration);
         } catch (...) {
-            BrixLogCurrentException(__FILE__, __LINE__);
+            // The clock cannot go on (its next timer could not be armed): it stops, and its owner
+            // stops playback, so that no note is left sounding under a transport that still plays.
+            const std::string why = CurrentExceptionText();
+            BrixLogException(why, __FILE__, __LINE__);
             DisarmPlayback();
+            DoClockFailedCallback(why);
         }
         overdue = overdueClock == this;
         overdueClock = nullptr;

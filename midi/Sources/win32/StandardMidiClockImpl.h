@@ -32,7 +32,8 @@
 // arming generation is live or requested; a chain of an older generation is ended (its pending timer
 // killed, its running firing waited out) before the next one begins. Every chain requests the 1 ms
 // timer period when it begins and releases it exactly once when it ends: its firing returns false, its
-// timer is killed, or arming the next timer fails (logged; the clock is disarmed).
+// timer is killed, or arming the next timer fails (logged; the clock is disarmed and its failure callback
+// called).
 // Stop guarantee: when the destructor returns, no firing runs and no timer of this clock is pending.
 // Final: the destructor stops the threads that call its virtual functions, so no subclass may be
 // destroyed before it.

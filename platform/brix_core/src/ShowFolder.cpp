@@ -26,6 +26,7 @@ namespace {
 constexpr std::uint64_t kMaxBeatsPerSong = 1000000;
 constexpr std::uint64_t kMaxBeatsPerShow = 2000000;
 constexpr std::uint64_t kMaxVoiceEventsPerShow = 4000000;
+constexpr std::size_t kMaxSongNumberBytes = 255;
 
 constexpr std::uint32_t kDefaultMicrosecondsPerQuarter = 500000;
 
@@ -242,6 +243,12 @@ ShowEntry ReadShowJson(const std::string& path) {
         song.number = NameField(fields, "number");
         if (song.number.empty()) {
             fields.FailField("number", "must not be empty");
+        }
+        // The show's files keep a song number as a text of at most 255 bytes (the mixer's settings
+        // among them): a longer one would be lost there.
+        if (song.number.size() > kMaxSongNumberBytes) {
+            fields.FailField("number", "must be at most " + std::to_string(kMaxSongNumberBytes) +
+                                           " bytes long, not " + std::to_string(song.number.size()));
         }
         if (!numbers.insert(song.number).second) {
             Fail(path, "song number \"" + song.number + "\" is given twice");

@@ -17,13 +17,23 @@ GuiUpdate::GuiUpdate(Player& player, std::function<bool(unsigned int*)> nextTick
 GuiUpdate::~GuiUpdate() = default;
 
 void GuiUpdate::UpdateOnce() {
-    unsigned int tick = GetTickIndex();
-    nextTickIndex_(&tick);
+    unsigned int tick = 0;
+    std::uint64_t positionsSet = 0;
     {
         std::lock_guard lock(mutex_);
-        tickIndex_ = tick;
+        tick = tickIndex_;
+        positionsSet = positionsSet_;
     }
-    Show(tick);
+    nextTickIndex_(&tick);
+    std::uint64_t stored = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (positionsSet_ != positionsSet) {
+            return;  // a seek came while the source answered: its position stands
+        }
+        stored = Store_(tick);
+    }
+    ShowStored_(tick, stored);
 }
 
 bool GuiUpdate::UseCurrentPosition() const {
@@ -46,12 +56,14 @@ void GuiUpdate::SendGuiUpdateWithTickIndex(unsigned int tick) {
 }
 
 void GuiUpdate::SendGuiUpdateWithoutCaesura(unsigned int tick) {
+    std::uint64_t stored = 0;
     {
         std::lock_guard lock(mutex_);
         queue_.clear();
-        tickIndex_ = tick;
+        stored = Store_(tick);
+        ++positionsSet_;
     }
-    Show(tick);
+    ShowStored_(tick, stored);
 }
 
 void GuiUpdate::ResetAndSeekToTickIndex(unsigned int tick) {
@@ -66,13 +78,15 @@ void GuiUpdate::Reset() {
 }
 
 void GuiUpdate::Seek(unsigned int tick) {
+    std::uint64_t stored = 0;
     {
         std::lock_guard lock(mutex_);
         queue_.clear();
-        tickIndex_ = tick;
+        stored = Store_(tick);
+        ++positionsSet_;
         useCurrentPosition_ = true;
     }
-    Show(tick);
+    ShowStored_(tick, stored);
 }
 
 bool GuiUpdate::PopQueuedTickIndex(unsigned int* tick) {
@@ -83,6 +97,24 @@ bool GuiUpdate::PopQueuedTickIndex(unsigned int* tick) {
     *tick = queue_.front();
     queue_.pop_front();
     return true;
+}
+
+std::uint64_t GuiUpdate::Store_(unsigned int tick) {
+    tickIndex_ = tick;
+    return ++stores_;
+}
+
+void GuiUpdate::ShowStored_(unsigned int tick, std::uint64_t stored) {
+    for (;;) {
+        Show(tick);
+        std::lock_guard lock(mutex_);
+        if (stores_ == stored) {
+            return;
+        }
+        // Another tick was stored while this one was shown: it may have been shown before this one.
+        tick = tickIndex_;
+        stored = stores_;
+    }
 }
 
 void GuiUpdate::Show(unsigned int tick) { notify::guiDispatcher.SendPlayhead(tick); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,8 +16,12 @@ namespace gui {
 // next tick to show, true when that is a new position, false when it is the stored one.
 // Owner: the process (SetGuiUpdate); the player installs its own.
 // Threads: any (the output's delay thread, the transport threads). Lock: one mutex guards the queue,
-// the stored tick and the current-position request; it is never held while the source function runs
-// or a notice is sent.
+// the stored tick, the current-position request and the two counts below; it is never held while the
+// source function runs or a notice is sent.
+// Races: a position set directly (Seek, SendGuiUpdateWithoutCaesura) while a report is under way (its
+// source asked, its tick not yet stored) wins: the report is dropped. Whoever stores a tick shows the
+// stored tick again if another was stored while it was being shown, so the last one shown is the
+// stored one.
 class GuiUpdate {
 public:
     GuiUpdate(Player& player, std::function<bool(unsigned int*)> nextTickIndex);
@@ -51,6 +56,11 @@ protected:
     bool PopQueuedTickIndex(unsigned int* tick);
 
 private:
+    // Stores tick (mutex held) and returns the store's number.
+    std::uint64_t Store_(unsigned int tick);
+    // Shows tick, stored as store number `stored`, then the stored tick again while a later one was
+    // stored meanwhile.
+    void ShowStored_(unsigned int tick, std::uint64_t stored);
     void Show(unsigned int tick);
 
     Player& player_;
@@ -59,6 +69,8 @@ private:
     std::deque<unsigned int> queue_;
     unsigned int tickIndex_ = 0;
     bool useCurrentPosition_ = false;
+    std::uint64_t stores_ = 0;        // ticks stored so far
+    std::uint64_t positionsSet_ = 0;  // of which set directly
 };
 
 // The process's GUI updater. SetGuiUpdate replaces it (an empty pointer removes it); the previous one
