@@ -5,10 +5,11 @@ import Qt5Compat.GraphicalEffects
 import "DialogKinds.js" as DialogKinds
 
 // Modal question window: an icon by kind, a heading, an optional caption, a message, an optional
-// confirmation that must be ticked, an optional one-line answer and the Cancel, OK and optional negate buttons. Each button
-// closes the window, then emits its answer; a close by the window frame answers cancelled() (negated()
-// when Escape negates), so a caller waiting for an answer always gets one. Return and Enter obey the
-// rule of the OK button; Escape acts as negate when `escToNegate`, else as Cancel.
+// confirmation that must be ticked, an optional one-line answer and the Cancel, OK and optional negate
+// buttons. Each button closes the window, then emits its answer; a close by the window frame answers
+// cancelled() (negated() when Escape negates), so a caller waiting for an answer always gets one.
+// Return and Enter obey the rule of the OK button; Escape acts as negate when `escToNegate`, else as
+// Cancel.
 Window {
     id: root
 
