@@ -130,7 +130,9 @@ Slider {
         acceptedButtons: Qt.RightButton
         onClicked: mouse => {
             if (mouse.modifiers & Qt.AltModifier) {
+                // A reset is the user's move: whoever follows the moves hears of it.
                 control.value = control.showZeroMark ? control.zeroMark : 0
+                control.moved()
             } else {
                 entryPopup.open()
             }

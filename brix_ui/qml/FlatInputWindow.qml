@@ -4,17 +4,20 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import "DialogKinds.js" as DialogKinds
 
-// Modal question window: an icon by kind, a heading, a message, an optional confirmation that must be
-// ticked, an optional one-line answer and the Cancel, OK and optional negate buttons. Each button
-// closes the window, then emits its answer; a close by the window frame answers cancelled() (negated()
-// when Escape negates), so a caller waiting for an answer always gets one. Return and Enter obey the
-// rule of the OK button; Escape acts as negate when `escToNegate`, else as Cancel.
+// Modal question window: an icon by kind, a heading, an optional caption, a message, an optional
+// confirmation that must be ticked, an optional one-line answer and the Cancel, OK and optional negate
+// buttons. Each button closes the window, then emits its answer; a close by the window frame answers
+// cancelled() (negated() when Escape negates), so a caller waiting for an answer always gets one.
+// Return and Enter obey the rule of the OK button; Escape acts as negate when `escToNegate`, else as
+// Cancel.
 Window {
     id: root
 
     property string type: "INFO"
     property alias title: heading.text
     property alias text: message.text
+    // A caption above the message; hidden while empty.
+    property string label: ""
     property alias value: valueInput.text
     property alias showInputField: valueInput.visible
     property bool showConfirmation: false
@@ -152,6 +155,16 @@ Window {
                 color: theme.light_text_color
                 font.pixelSize: theme.default_font.pixelSize + 1
                 font.bold: true
+            }
+            Text {
+                objectName: "label"
+                Layout.fillWidth: true
+                visible: root.label !== ""
+                text: root.label
+                wrapMode: Text.Wrap
+                font.pixelSize: theme.default_font.pixelSize
+                font.bold: true
+                color: theme.default_text_color
             }
             Text {
                 id: message

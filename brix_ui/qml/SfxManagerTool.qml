@@ -51,9 +51,8 @@ Window {
         return selectedSfxInstanceEventId !== "" && playing.length === 0
     }
 
-    // Creation needs a source to create from: an empty id is never sent.
     function enableCreationButton() {
-        return playing.length === 0 && sourceList.count > 0 && selectedSfxEffectId !== ""
+        return playing.length === 0 && sourceList.count > 0
     }
 
     // Handled here rather than by the rows, which exist only while in view.
@@ -68,58 +67,44 @@ Window {
     height: 600
     title: qsTr("SFX Manager")
 
-    // What the buttons, keys, clicks and double-clicks do.
+    // What the buttons, keys, clicks and double-clicks do. The buttons follow their rules; Space and
+    // the double-click on a source send their request as it stands, with whatever selection there is:
+    // the host decides.
     QtObject {
         id: actions
 
-        // An instance that is not ready is still being prepared by the host and cannot be edited. Only the
-        // current row can be the selected one that is not ready: rows are selected by making them current.
-        function enableEditButton() {
-            var row = instanceList.currentItem
-            var selectedRowNotReady = row !== null && row.eventId === root.selectedSfxInstanceEventId && !row.isReady
-            return root.enableModificationButtons() && !selectedRowNotReady
-        }
-
-        // Asks the host to stop an instance and forgets it as playing.
-        function stopInstance(eventId) {
-            root.stopSfx(eventId)
-            if (root.playingContains(eventId))
-                root.removeFromPlaying(eventId)
-        }
-
         function togglePlaying(eventId) {
             if (root.playingContains(eventId)) {
-                actions.stopInstance(eventId)
+                root.stopSfx(eventId)
+                root.removeFromPlaying(eventId)
             } else {
                 root.playSfx(eventId)
                 root.addToPlaying(eventId)
             }
         }
 
-        // The three requests, from their buttons, the keyboard and double-clicks alike, each under its
-        // button's rule.
         function requestCreate() {
-            if (!root.enableCreationButton())
-                return
             root.addSoundEffectInstanceClicked(root.selectedSfxEffectId)
             root.playStateUpdated()
         }
 
         function requestEdit() {
-            if (!actions.enableEditButton())
-                return
-            var eventId = root.selectedSfxInstanceEventId
-            actions.stopInstance(eventId)
-            root.editSoundEffectInstanceClicked(eventId)
+            root.stopSfx(root.selectedSfxInstanceEventId)
+            root.editSoundEffectInstanceClicked(root.selectedSfxInstanceEventId)
             root.playStateUpdated()
         }
 
-        function requestDelete() {
-            if (!root.enableModificationButtons())
+        // A double-click on the selected instance row edits it while nothing plays.
+        function editRow(eventId) {
+            if (eventId !== root.selectedSfxInstanceEventId || !root.enableModificationButtons())
                 return
-            var eventId = root.selectedSfxInstanceEventId
-            actions.stopInstance(eventId)
-            root.deleteSoundEffectInstanceClicked(eventId)
+            root.stopSfx(root.selectedSfxInstanceEventId)
+            root.editSoundEffectInstanceClicked(eventId)
+        }
+
+        function requestDelete() {
+            root.stopSfx(root.selectedSfxInstanceEventId)
+            root.deleteSoundEffectInstanceClicked(root.selectedSfxInstanceEventId)
             root.selectedSfxInstanceEventId = ""
             root.playStateUpdated()
         }
@@ -353,10 +338,7 @@ Window {
                                     instanceList.forceActiveFocus()
                                     root.playStateUpdated()
                                 }
-                                onDoubleClicked: {
-                                    if (instanceRow.eventId === root.selectedSfxInstanceEventId)
-                                        actions.requestEdit()
-                                }
+                                onDoubleClicked: actions.editRow(instanceRow.eventId)
                             }
                             BrixToolTip {
                                 text: instanceRow.summary
@@ -406,7 +388,7 @@ Window {
             FlatButton {
                 objectName: "editButton"
                 text: qsTr("Edit")
-                enabled: actions.enableEditButton()
+                enabled: root.enableModificationButtons()
                 onClicked: actions.requestEdit()
             }
             FlatButton {

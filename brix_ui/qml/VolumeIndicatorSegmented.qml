@@ -20,7 +20,9 @@ Item {
 
     // A level below 0 reads as silence.
     readonly property real level: Math.max(0, value)
-    readonly property real fillFraction: level > 0 ? Math.exp(20 * Math.log10(level) / 25) : 0
+    // The share of the bar that is lit, from 0 to 1; a user whose value is itself that share binds
+    // it to the value.
+    property real fillFraction: level > 0 ? Math.exp(20 * Math.log10(level) / 25) : 0
 
     function interpolateColor(startColor, endColor, progress) {
         return Qt.rgba(startColor.r + (endColor.r - startColor.r) * progress,

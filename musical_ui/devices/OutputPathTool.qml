@@ -8,32 +8,38 @@ EditTool {
     id: root
 
     property var deviceList: []
+    // The device of the path being edited; kept while no device of the list is chosen (a device that
+    // is not connected now has no row).
+    property string storedDeviceId: ""
 
     signal createPathRequest(string pathName, string pathDevice)
     signal changePathRequest(string pathName, string pathDevice)
 
-    // The row of deviceList with that identifier; 0 (the default device) when none has it.
+    // The row of deviceList with that identifier; -1 when none has it.
     function deviceRow(deviceId) {
         for (var row = 0; row < deviceList.length; ++row) {
             if (deviceList[row].id === deviceId)
                 return row
         }
-        return 0
+        return -1
     }
 
-    function openTool(edit, pathName, deviceIndex) {
+    // Opens the tool on a name and the identifier of a device ("" for the default device).
+    function openTool(edit, pathName, deviceId) {
         isEdit = edit
         nameInput.text = pathName
-        deviceBox.currentIndex = deviceIndex
+        storedDeviceId = deviceId
+        deviceBox.currentIndex = deviceRow(deviceId)
         visible = true
         nameInput.forceActiveFocus()
     }
 
     function accept() {
+        const device = deviceBox.currentIndex < 0 ? storedDeviceId : deviceBox.currentValue
         if (isEdit)
-            changePathRequest(nameInput.text, deviceBox.currentValue)
+            changePathRequest(nameInput.text, device)
         else
-            createPathRequest(nameInput.text, deviceBox.currentValue)
+            createPathRequest(nameInput.text, device)
         close()
     }
 

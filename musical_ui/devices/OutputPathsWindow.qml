@@ -140,7 +140,7 @@ Window {
                 text: qsTr("New Path")
                 onClicked: {
                     root.newOutputPath()
-                    tool.openTool(false, "", 0)
+                    tool.openTool(false, "", "")
                 }
             }
             FlatButton {
@@ -150,7 +150,7 @@ Window {
                 onClicked: {
                     root.editOutputPath()
                     tool.openTool(true, root.model.PathName(root.currentIndex),
-                                  tool.deviceRow(root.model.PathDeviceId(root.currentIndex)))
+                                  root.model.PathDeviceId(root.currentIndex))
                 }
             }
             FlatButton {

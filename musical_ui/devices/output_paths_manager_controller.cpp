@@ -133,8 +133,12 @@ void OutputPathsManagerController::onPathChangeRequest(const QString& pathName, 
     const std::optional<int> row = CurrentRow();
     if (!row)
         return;
-    const Device device = DeviceById(pathDeviceId.toStdString());
-    const CL::OutputPath changed(model_->GetPath(*row).GetId(), pathName.toStdString(), device.id, device.name);
+    // The path keeps its device unless another was chosen, also when that device is not connected now.
+    const CL::OutputPath current = model_->GetPath(*row);
+    const Device device = pathDeviceId.toStdString() == current.GetDeviceId()
+                              ? Device{current.GetDeviceId(), current.GetDeviceName()}
+                              : DeviceById(pathDeviceId.toStdString());
+    const CL::OutputPath changed(current.GetId(), pathName.toStdString(), device.id, device.name);
     model_->setData(model_->index(*row), QVariant::fromValue(changed));
     WriteDeviceFile();
 }

@@ -322,8 +322,9 @@ void EditController::onBrixEditSelectedExternally(const cmn::BrixEvent* event)
 {
     const std::lock_guard lock(editLock_);
     SelectInModel(event);
-    if (event != nullptr)
-        eventList_->SelectEvent(*event);
+    // The lists and the timeline mark what the model took, which is nothing for an event it refuses
+    // (an OSC cue while OSC is off).
+    OnUpdatedSelectedBrixEvent_();
 }
 
 void EditController::onBrixMarkerSelectedExternally(const cmn::BrixEvent* event)

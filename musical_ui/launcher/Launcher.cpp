@@ -192,6 +192,7 @@ void Launcher::ClosingSaveQuery() {
     savePrompt_ = std::make_unique<InputDialogController>(
         "You have unsaved changes.  If you quit now, they will be lost forever.", "Unsaved Changes", kDialogWarning,
         engine_, qobject_cast<QQuickItem*>(parent()), nullptr, false);
+    savePrompt_->SetProperty("label", QStringLiteral("Unsaved Changes Detected:"));
     savePrompt_->SetProperty("acceptButtonText", QStringLiteral("Save and Close"));
     savePrompt_->SetProperty("cancelButtonText", QStringLiteral("Close Without Saving"));
     savePrompt_->SetProperty("negateButtonText", QStringLiteral("Cancel"));

@@ -231,6 +231,7 @@ Item {
         objectName: "exportDialog"
         title: qsTr("Export Event Log")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: [qsTr("PDF files (*.pdf)"), qsTr("All files (*)")]
         currentFolder: root.exportFolder
         selectedFile: root.exportFolder + "/" + root.baseExportName + ".pdf"

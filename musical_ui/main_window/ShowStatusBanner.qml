@@ -197,6 +197,8 @@ Rectangle {
             Layout.preferredWidth: 80
             Layout.preferredHeight: 10
             value: root.volumeLevelPercent
+            // The volume is the share of the bar that is lit, not a level on the meter's decibel scale.
+            fillFraction: Math.min(1, Math.max(0, root.volumeLevelPercent))
         }
 
         Column {

@@ -1,10 +1,26 @@
 #include "brix_menu_controller.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QStandardPaths>
 #include <QVariant>
 
 namespace brix::qt {
+
+namespace {
+
+// The folder the export dialog starts in: the user's documents folder, made when it is missing (a
+// fresh account may have none), else the home folder. A folder that does not exist would leave the
+// dialog naming it while it lists another one, and the export would fail.
+QString ExportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
+}
+
+}  // namespace
 
 ResponsiveMenuController::ResponsiveMenuController(bool showAudioManager, const QString& appName, QQmlEngine* engine,
                                                    QObject* menuItem, bool oscEnabled, bool showPerformanceEssentials)
@@ -13,9 +29,7 @@ ResponsiveMenuController::ResponsiveMenuController(bool showAudioManager, const 
     menuItem->setProperty("showAudioManager", showAudioManager);
     menuItem->setProperty("oscEnabled", oscEnabled);
     menuItem->setProperty("showPerformanceEssentials", showPerformanceEssentials);
-    menuItem->setProperty(
-        "exportFolder",
-        QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    menuItem->setProperty("exportFolder", QUrl::fromLocalFile(ExportFolder()));
     WireMenu();
 }
 

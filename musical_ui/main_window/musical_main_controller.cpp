@@ -55,7 +55,7 @@ namespace brix::qt {
 namespace {
 
 const char* const kAcknowledgementsPath =
-    ":/qt/qml/com/fernwhistlestudios/tarnwick2_ui/resources/text/acknowledgements.txt";
+    ":/qt/qml/com/fernwhistlestudios/resources/text/acknowledgements.txt";
 
 }  // namespace
 

@@ -146,7 +146,12 @@ Item {
             width: root.volumeWidth
             anchors.verticalCenter: parent.verticalCenter
             value: root.volumeScaledDb
-            onMoved: root.volumeSet(value)
+            // The slider assigns its value on a key step, a typed value or a reset, which ends this
+            // binding; once the move is in the model the slider follows the model again.
+            onMoved: {
+                root.volumeSet(value)
+                value = Qt.binding(() => root.volumeScaledDb)
+            }
         }
     }
 }

@@ -256,8 +256,10 @@ Item {
         function test_alt_right_click_resets(data) {
             var control = createTemporaryObject(data.comp, root, data.props)
             control.value = 0.95
+            movedSpy.clear(); movedSpy.target = control
             mouseClick(control, control.width / 2, control.height / 2, Qt.RightButton, Qt.AltModifier)
             compare(control.value, data.expected)
+            compare(movedSpy.count, 1, "the reset is reported as a move")
         }
 
         function test_value_entry_data() {

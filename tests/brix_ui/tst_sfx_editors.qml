@@ -241,12 +241,14 @@ Item {
             compare(tool.visible, false)
         }
 
-        // Without a chosen file the entry would name no audio (formerly the control's own folder).
+        // Without a chosen file an entry that plays would name no audio (formerly the control's own
+        // folder); an entry that stops needs none.
         function test_ok_waits_for_a_file_while_one_is_used_data() {
             return [
                 { tag: "file used, none chosen", usesFile: true, choose: false, enabled: false },
                 { tag: "file used and chosen", usesFile: true, choose: true, enabled: true },
                 { tag: "source from the list", usesFile: false, choose: false, enabled: true },
+                { tag: "a Stop entry needs no file", usesFile: true, choose: false, stop: true, enabled: true },
             ]
         }
         function test_ok_waits_for_a_file_while_one_is_used(data) {
@@ -255,6 +257,15 @@ Item {
             compare(tool.filename, "")
             if (data.choose)
                 chooseFile(tool, "rain.wav")
+            if (data.stop) {
+                // "Stop" chosen with the keyboard: Space opens the list, Down and Return take the row.
+                var box = child(tool, "commandBox")
+                box.comboControl.forceActiveFocus()
+                keyClick(Qt.Key_Space)
+                keyClick(Qt.Key_Down)
+                keyClick(Qt.Key_Return)
+                compare(box.displayText, "Stop")
+            }
             var ok = child(tool, "editButtons").okButton
             compare(ok.enabled, data.enabled)
             var log = record(tool, ["updateCustomAudioEntry", "toolClosing"])

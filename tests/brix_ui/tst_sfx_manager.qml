@@ -85,7 +85,7 @@ Item {
                 { tag: "Space in the instance list", select: "instance", act: "space",
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
                 { tag: "double-click on the selected instance", select: "instance", act: "doubleClick",
-                  log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
+                  log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)"] },
                 { tag: "Delete button", select: "instance", act: "deleteButton",
                   log: ["stopSfx(e2)", "deleteSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
             ]
@@ -143,7 +143,7 @@ Item {
             log = []
             mouseDoubleClickSequence(findChild(instanceRow(manager, 1), "selectArea"))
             compare(log, ["playStateUpdated()", "playStateUpdated()",
-                          "stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"])
+                          "stopSfx(e2)", "editSoundEffectInstanceClicked(e2)"])
             clickPlay(manager, 2)
             log = []
             mouseDoubleClickSequence(findChild(instanceRow(manager, 1), "selectArea"))
@@ -210,15 +210,23 @@ Item {
             compare(buttonStates(manager), [true, true, true])
         }
 
-        function test_requests_are_gated_like_their_buttons_data() {
+        // Space and the double-click on a source do not look at the buttons' rules: their requests go
+        // out with the selection as it stands, and the keyboard can reach a row that is not ready.
+        function test_keys_and_double_clicks_ignore_the_button_rules_data() {
             return [
-                { tag: "Create by Space without sources", sources: "none", focus: "sourceList", key: Qt.Key_Space },
-                { tag: "Create by Space while an instance plays", sources: "some", play: true, focus: "sourceList", key: Qt.Key_Space },
-                { tag: "Edit by Space of a row that is not ready", sources: "some", notReady: 2, focus: "instanceList", key: Qt.Key_Space },
-                { tag: "Edit by Space while an instance plays", sources: "some", play: true, focus: "instanceList", key: Qt.Key_Space },
+                { tag: "Create by Space without sources", sources: "none", focus: "sourceList", act: "space",
+                  requests: ["addSoundEffectInstanceClicked()"] },
+                { tag: "Create by Space while an instance plays", sources: "some", play: true, focus: "sourceList", act: "space",
+                  requests: ["addSoundEffectInstanceClicked(s1)"] },
+                { tag: "Create by double-click while an instance plays", sources: "some", play: true, focus: "sourceList", act: "doubleClick",
+                  requests: ["addSoundEffectInstanceClicked(s1)"] },
+                { tag: "Edit by Space of a row that is not ready", sources: "some", notReady: 2, focus: "instanceList", act: "space",
+                  requests: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)"] },
+                { tag: "Edit by Space while an instance plays", sources: "some", play: true, focus: "instanceList", act: "space",
+                  requests: ["stopSfx(e1)", "editSoundEffectInstanceClicked(e1)"] },
             ]
         }
-        function test_requests_are_gated_like_their_buttons(data) {
+        function test_keys_and_double_clicks_ignore_the_button_rules(data) {
             var manager = createManager(data.sources === "none" ? noSources : sources, 3, data.notReady)
             var list = child(manager, data.focus)
             clickInstance(manager, 0)
@@ -229,12 +237,17 @@ Item {
                 // The keyboard can still make the veiled row current.
                 keyClick(Qt.Key_Down)
                 compare(manager.selectedSfxInstanceEventId, "e" + data.notReady)
+                compare(buttonStates(manager), [true, true, true], "Edit and Delete follow their rule")
+            } else {
+                compare(buttonStates(manager)[data.focus === "sourceList" ? 0 : 1], false, "the button is off")
             }
             log = []
-            keyClick(data.key)
-            compare(log.filter(entry => !entry.startsWith("playStateUpdated")), [])
-            if (data.notReady)
-                compare(buttonStates(manager), [true, false, true])
+            if (data.act === "space")
+                keyClick(Qt.Key_Space)
+            else
+                mouseDoubleClickSequence(child(manager, "sourceList").itemAtIndex(0))
+            compare(log.filter(entry => !entry.startsWith("playStateUpdated")), data.requests)
+            compare(manager.playing, data.play ? ["e3"] : [], "a request does not change what plays")
         }
 
         function test_create_button_needs_sources_and_silence() {

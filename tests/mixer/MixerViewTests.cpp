@@ -35,7 +35,8 @@ protected:
     }
 
     // Clicks the item's centre once the window has drawn a frame, so that the layouts have placed it.
-    void Click(QQuickItem* item) const
+    void Click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         ASSERT_NE(item, nullptr);
         auto* window = qobject_cast<QQuickWindow*>(host_.get());
@@ -45,8 +46,7 @@ protected:
         EXPECT_TRUE(musical_test::WaitFor([&drawn] { return drawn; }));
         QObject::disconnect(connection);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(qobject_cast<QQuickWindow*>(host_.get()), Qt::LeftButton, Qt::NoModifier,
-                          centre.toPoint());
+        QTest::mouseClick(qobject_cast<QQuickWindow*>(host_.get()), button, modifiers, centre.toPoint());
     }
 
     // Sets a slider's or dial's value as a user's move does, and reports the move.
@@ -134,6 +134,30 @@ TEST_F(MixerView, ClicksAndMovesOfTheTracksReachTheEngine)
         EXPECT_TRUE(engine_->GetTrackIsSoloed(track)) << track;
     }
     EXPECT_TRUE(All(QStringLiteral("sectionSolo")).value(0)->property("checked").toBool());
+}
+
+// Alt with a right click on a fader puts it back to its -6 dB mark: the engine plays what the fader
+// shows, and the fader still follows the model afterwards.
+TEST_F(MixerView, AltRightClickOnAFaderResetsItAndTellsTheEngine)
+{
+    Create();
+    QQuickItem* fader = All(QStringLiteral("volumeSlider")).value(0);  // Piano
+    ASSERT_NE(fader, nullptr);
+    Move(fader, std::exp(-15.0 / 25.0));
+    ASSERT_EQ(engine_->GetTrackVolume(0), 53);
+
+    Click(fader, Qt::RightButton, Qt::AltModifier);
+    const double mark = fader->property("zeroMark").toDouble();
+    EXPECT_NEAR(fader->property("value").toDouble(), mark, 1e-6);  // the model keeps a float
+    EXPECT_FLOAT_EQ(Tracks(QStringLiteral("Instruments"))
+                        ->data(Tracks(QStringLiteral("Instruments"))->index(0), MixerTracksModel::VolumeScaledDbRole)
+                        .toFloat(),
+                    static_cast<float>(mark));
+    EXPECT_EQ(engine_->GetTrackVolume(0), static_cast<int>(127 * std::exp(0.0575 * -6.0)));  // 89
+
+    // Still bound: a change of the model moves the fader.
+    Tracks(QStringLiteral("Instruments"))->setVolumeScaledDb(0, std::exp(-10.0 / 25.0));
+    EXPECT_NEAR(fader->property("value").toDouble(), std::exp(-10.0 / 25.0), 1e-6);
 }
 
 TEST_F(MixerView, TheGeneralRowsReportTheirValues)

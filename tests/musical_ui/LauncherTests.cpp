@@ -18,6 +18,7 @@
 #include <brix_core/LogDataFile.h>
 
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -396,6 +397,7 @@ TEST_F(LauncherTest, TheUnsavedChangesDialogOffersSaveCloseAndCancel) {
         QVariant value;
     } table[] = {
         {"title", "Unsaved Changes"},
+        {"label", "Unsaved Changes Detected:"},
         {"text", "You have unsaved changes.  If you quit now, they will be lost forever."},
         {"type", "warning"},
         {"acceptButtonText", "Save and Close"},
@@ -408,7 +410,16 @@ TEST_F(LauncherTest, TheUnsavedChangesDialogOffersSaveCloseAndCancel) {
     };
     for (const auto& row : table) {
         EXPECT_EQ(prompt->property(row.property), row.value) << row.property;
-    }    musical_test::TakeSizeHintWarnings();
+    }
+    // The caption is shown above the message.
+    auto* caption = qobject_cast<QQuickItem*>(FindByName(prompt, QStringLiteral("label")));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->property("text").toString(), QStringLiteral("Unsaved Changes Detected:"));
+    auto* message = qobject_cast<QQuickItem*>(FindByName(prompt, QStringLiteral("message")));
+    ASSERT_NE(message, nullptr);
+    EXPECT_LT(caption->mapToScene({0, 0}).y(), message->mapToScene({0, 0}).y());
+    musical_test::TakeSizeHintWarnings();
 }
 
 TEST_F(LauncherTest, ClosingTheDownloadWindowStopsTheDownloadAndOpensTheShowOnce) {

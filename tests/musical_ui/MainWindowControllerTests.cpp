@@ -13,10 +13,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -395,6 +397,42 @@ TEST_F(MainWindowTest, EngineEventsFromAnotherThreadSetTheWindow)
     EXPECT_EQ(Find("statusBanner")->property("measureText").toString(), "0014");
 }
 
+// The engine reports the output gain; the banner's meter lights that share of its eight segments.
+TEST_F(MainWindowTest, TheBannersMeterLightsTheShareOfTheGain)
+{
+    const struct {
+        int value;
+        int lit;
+        const char* text;
+    } cases[] = {{1000, 8, "0 dB"}, {500, 4, "-6 dB"}, {250, 2, "-12 dB"}, {0, 0, "-\u221e dB"}};
+    Create();
+    QObject* meter = Find("volumeIndicator");
+    ASSERT_NE(meter, nullptr);
+    auto* segments = qobject_cast<QQuickItem*>(FindByName(meter, QStringLiteral("segmentRepeater")));
+    ASSERT_NE(segments, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        notify::SendEngineEvent(EngineEvent::StatusVolume, c.value);
+        ASSERT_TRUE(WaitFor([&] { return std::abs(meter->property("value").toDouble() - c.value / 1000.0) < 1e-9; }));
+        int lit = 0;
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem* segment = nullptr;
+            QMetaObject::invokeMethod(segments, "itemAt", Q_RETURN_ARG(QQuickItem*, segment), Q_ARG(int, i));
+            ASSERT_NE(segment, nullptr);
+            auto* part = qobject_cast<QQuickItem*>(FindByName(segment, QStringLiteral("lit")));
+            ASSERT_NE(part, nullptr);
+            ASSERT_GT(segment->width(), 0);
+            if (part->isVisible() && part->width() >= segment->width() - 0.5)
+                ++lit;
+            else
+                EXPECT_FALSE(part->isVisible() && part->width() > 0.5) << "segment " << i << " partly lit";
+        }
+        EXPECT_EQ(lit, c.lit);
+        EXPECT_EQ(FindByName(meter, QStringLiteral("levelText"))->property("text").toString(),
+                  QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(MainWindowTest, PlaybackEventsSetTheTransportButtons)
 {
     Create();
@@ -527,6 +565,48 @@ TEST_F(MainWindowTest, AnEditFromTheTimelineAndTheMenuReachesTheEngineAndIsUnsav
     EXPECT_EQ(factory_->served.played, factory_->editor->GetChangeLog().GetSongLog("1"));
     EXPECT_TRUE(controller_->HasUnsavedEdits());
     EXPECT_TRUE(Find("responsiveMenu")->property("canUndo").toBool());
+}
+
+// A click on an OSC cue on the timeline while OSC is off selects nothing, so neither the event list
+// nor the cue's glyph shows it as selected; a click on a cut selects it in both.
+TEST_F(MainWindowTest, AnOscCueClickedWhileOscIsOffIsMarkedNowhere)
+{
+    Create();
+    notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+    ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QObject* eventList = Find("eventList");
+    ASSERT_NE(eventList, nullptr);
+    QQuickItem* cue = nullptr;
+    QQuickItem* cut = nullptr;
+    QObject* timeline = Window()->property("timelineControl").value<QObject*>();
+    ASSERT_NE(timeline, nullptr);
+    for (QQuickItem* item : timeline->findChildren<QQuickItem*>()) {
+        if (item->property("glyphPath").toString().endsWith(QLatin1String("lan.svg")))
+            cue = item;
+        else if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("TimeRegion")) &&
+                 cut == nullptr && item->isVisible())
+            cut = item;
+    }
+    ASSERT_NE(cue, nullptr);
+    ASSERT_NE(cut, nullptr);
+    const auto click = [window](QQuickItem* item) {
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        ASSERT_TRUE(QRect(QPoint(), window->size()).contains(centre)) << centre.x() << "," << centre.y();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    };
+
+    click(cut);
+    ASSERT_TRUE(WaitFor([&] { return eventList->property("currentIndex").toInt() >= 0; }));
+    EXPECT_TRUE(cut->property("selected").toBool());
+
+    click(cue);
+    EXPECT_TRUE(WaitFor([&] { return eventList->property("currentIndex").toInt() == -1; }))
+        << eventList->property("currentIndex").toInt();
+    EXPECT_FALSE(cue->property("selected").toBool());
+    EXPECT_FALSE(cut->property("selected").toBool());
 }
 
 TEST_F(MainWindowTest, ADraggedEventStaysInsideTheSong)

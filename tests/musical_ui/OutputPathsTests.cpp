@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 
 #include <map>
@@ -311,6 +314,56 @@ TEST_F(OutputPathsManagerTest, ChangingTheCurrentPathRenamesAndReroutesItAndRewr
     }
     EXPECT_EQ(added.size(), 0);
     EXPECT_EQ(controller->GetModel()->rowCount(), 3);
+}
+
+// Edit on a path whose device is not connected now: the tool shows no device of the list, and OK
+// keeps the stored device unless the operator chose another one.
+TEST_F(OutputPathsManagerTest, EditingAPathWhoseDeviceIsUnpluggedKeepsItsDevice)
+{
+    const struct {
+        const char* what;
+        int chosenDevice;  // -1: none chosen
+        const char* deviceId;
+        const char* file;
+    } cases[] = {
+        {"nothing chosen", -1, "hw:gone", R"({"outputpaths":[{"id":"p1","hwid":""},{"id":"p2","hwid":"hw:gone"},{"id":"p3","hwid":""}]})"},
+        {"the default device chosen", 0, "", R"({"outputpaths":[{"id":"p1","hwid":""},{"id":"p2","hwid":""},{"id":"p3","hwid":""}]})"},
+        {"a connected device chosen", 2, "hw:B", R"({"outputpaths":[{"id":"p1","hwid":""},{"id":"p2","hwid":"hw:B"},{"id":"p3","hwid":""}]})"},
+    };
+    const auto click = [](QObject* item) {
+        auto* quickItem = qobject_cast<QQuickItem*>(item);
+        ASSERT_NE(quickItem, nullptr);
+        QQuickWindow* window = quickItem->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          quickItem->mapToScene(QPointF(quickItem->width() / 2, quickItem->height() / 2)).toPoint());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutDeviceFile(R"({"outputpaths":[{"id":"p2","hwid":"hw:gone"}]})");
+        auto controller = Open(logPaths);
+        QObject* window = Window(*controller);
+        window->setProperty("visible", true);
+        window->setProperty("currentIndex", 1);
+        ASSERT_EQ(controller->GetModel()->GetPath(1), CL::OutputPath("p2", "Stage Left", "hw:gone", ""));
+        QSignalSpy added(controller.get(), &OutputPathsManagerController::AddOutputPathSignal);
+
+        click(FindByName(window, QStringLiteral("editButton")));
+        QObject* tool = FindByName(window, QStringLiteral("outputPathTool"));
+        ASSERT_TRUE(musical_test::WaitFor([tool] { return tool->property("visible").toBool(); }));
+        QObject* deviceBox = FindByName(tool, QStringLiteral("deviceBox"));
+        EXPECT_EQ(deviceBox->property("currentIndex").toInt(), -1);
+        EXPECT_EQ(deviceBox->property("displayText").toString(), QString());
+        if (c.chosenDevice >= 0)
+            deviceBox->setProperty("currentIndex", c.chosenDevice);
+        click(FindByName(tool, QStringLiteral("okButton")));
+
+        EXPECT_FALSE(tool->property("visible").toBool());
+        EXPECT_EQ(controller->GetModel()->GetPath(1).GetDeviceId(), c.deviceId);
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added.at(0).at(0).value<CL::OutputPath>().GetDeviceId(), c.deviceId);
+        EXPECT_EQ(DeviceFile(), QByteArray(c.file));
+    }
 }
 
 TEST_F(OutputPathsManagerTest, DeletingAnnouncesThePathAndLeavesTheFileUntilTheNextWrite)

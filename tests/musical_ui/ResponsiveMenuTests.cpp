@@ -1,13 +1,19 @@
 #include "QmlTest.h"
+#include "ScopedVariable.h"
 #include "brix_menu_controller.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
+#include <QQuickItem>
 #include <QMetaObject>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -233,6 +239,45 @@ TEST_F(ResponsiveMenuTest, ExportDialogProposesTheBaseNameAndReportsTheChosenFil
     QMetaObject::invokeMethod(dialog, "accept");
     ASSERT_TRUE(musical_test::WaitFor([&exported] { return exported.count() == 1; }));
     EXPECT_EQ(exported.at(0).at(0).toUrl(), proposed);
+}
+
+// A fresh account has no documents folder. Export Event Log... opens the dialog in a folder that
+// exists, proposes the file there, and its button reads as saving.
+TEST_F(ResponsiveMenuTest, ExportOnAFreshAccountStartsInAFolderThatExists)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const brix::test::ScopedVariable homeVariable("HOME", home.path().toUtf8().constData());
+    const brix::test::ScopedVariable configVariable("XDG_CONFIG_HOME",
+                                                    (home.path() + QStringLiteral("/.config")).toUtf8().constData());
+    ASSERT_FALSE(QDir(home.path() + QStringLiteral("/Documents")).exists());
+    Create();
+    controller_->SetAdminPermission(true);
+    menu_->setProperty("baseExportName", QStringLiteral("Spring Tour"));
+    QObject* dialog = FindByName(menu_, QStringLiteral("exportDialog"));
+    ASSERT_NE(dialog, nullptr);
+
+    Trigger("Export Event Log...");
+    ASSERT_TRUE(musical_test::WaitFor([dialog] { return dialog->property("visible").toBool(); }));
+    const QString folder = dialog->property("currentFolder").toUrl().toLocalFile();
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_TRUE(folder.startsWith(home.path())) << folder.toStdString();
+    const QFileInfo proposed(dialog->property("selectedFile").toUrl().toLocalFile());
+    EXPECT_EQ(proposed.fileName(), QStringLiteral("Spring Tour.pdf"));
+    EXPECT_EQ(proposed.absolutePath(), QFileInfo(folder).absoluteFilePath());
+
+    // The buttons the operator sees in the open dialog.
+    QStringList buttons;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->inherits("QQuickAbstractButton") && item->isVisible())
+            buttons << item->property("text").toString();
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(Window()->contentItem());
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Save"))) << buttons.join(", ").toStdString();
+    EXPECT_FALSE(buttons.contains(QStringLiteral("Open"))) << buttons.join(", ").toStdString();
+    QMetaObject::invokeMethod(dialog, "reject");
 }
 
 TEST_F(ResponsiveMenuTest, ShortcutsAreOnesThisPlatformReads)

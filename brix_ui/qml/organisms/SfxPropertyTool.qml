@@ -61,8 +61,10 @@ EditTool {
     QtObject {
         id: form
 
-        // OK needs an audio file while the entry plays one from disk, and fades that read as finite numbers.
-        readonly property bool canAccept: (!root.usesCustomAudioFile || fileInput.fileUrl.toString() !== "")
+        // OK needs an audio file while the entry plays one from disk (a "Stop" entry plays nothing), and
+        // fades that read as finite numbers.
+        readonly property bool canAccept: (!root.usesCustomAudioFile || commandBox.currentIndex === 1
+                                           || fileInput.fileUrl.toString() !== "")
                                           && !SfxUnits.isFadeRefused(fadeInField.text) && !SfxUnits.isFadeRefused(fadeOutField.text)
 
         function accept() {

@@ -6,6 +6,7 @@
 #include "FakeInterface.h"
 #include "MixerControllerTW.h"
 #include "QmlTest.h"
+#include "ScopedVariable.h"
 #include "WindowPicture.h"
 #include "about_window_controller.h"
 #include "brix_menu_controller.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -64,6 +67,44 @@ TEST_F(WindowPictures, MessageDialogs)
     Save(performance->GetQmlObject(), QStringLiteral("notice_performance"));
 }
 
+// The icon of each kind of message, tinted in the kind's colour: its shape shows the tint and its sign
+// (the middle of the cross, the stem of the "i" and of the "!") shows the window behind it.
+TEST_F(WindowPictures, MessageDialogIconsShowTheirSign)
+{
+    const struct {
+        unsigned kind;
+        const char* picture;
+        QColor tint;
+        QPointF shape;  // a point of the shape outside the sign, in the icon's 24-unit square
+    } kinds[] = {
+        {0, "dialog_icon_error", QColor("#FF5757"), {12, 3.5}},
+        {1, "dialog_icon_warning", QColor("#FFC400"), {6, 19.5}},
+        {2, "dialog_icon_info", QColor("#00AEEF"), {12, 3.5}},
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.picture);
+        brix::qt::DialogController dialog("The show's change log was saved as version 3.2.", "Change Log Saved",
+                                          k.kind, nullptr, Engine(), nullptr);
+        Save(dialog.GetQmlObject(), QString::fromLatin1(k.picture));
+        auto* window = qobject_cast<QQuickWindow*>(dialog.GetQmlObject());
+        auto* tint = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("iconTint")));
+        ASSERT_NE(tint, nullptr);
+        const QImage picture = window->grabWindow();
+        const qreal scale = picture.width() / window->width();
+        const auto at = [&](QPointF unit) {
+            const QPointF scene = tint->mapToScene(QPointF(unit.x() * tint->width() / 24, unit.y() * tint->height() / 24));
+            return picture.pixelColor((scene * scale).toPoint());
+        };
+        EXPECT_TRUE(near(at(k.shape), k.tint)) << at(k.shape).name().toStdString();
+        const QColor sign = at({12, 12.5});
+        EXPECT_FALSE(near(sign, k.tint)) << sign.name().toStdString();
+        EXPECT_TRUE(near(sign, window->color())) << sign.name().toStdString();
+    }
+}
+
 TEST_F(WindowPictures, InputDialogs)
 {
     brix::qt::InputDialogController password("Enter the administrator password to edit the change log.",
@@ -79,6 +120,17 @@ TEST_F(WindowPictures, InputDialogs)
     unsaved.SetProperty("negateButtonText", QStringLiteral("Don't Save"));
     unsaved.SetProperty("acceptButtonText", QStringLiteral("Save"));
     Save(unsaved.GetQmlObject(), QStringLiteral("input_confirmation_three_buttons"));
+
+    // The close prompt's caption above its message.
+    brix::qt::InputDialogController closing("You have unsaved changes.  If you quit now, they will be lost forever.",
+                                            "Unsaved Changes", 1, Engine(), nullptr, nullptr, false);
+    closing.SetProperty("label", QStringLiteral("Unsaved Changes Detected:"));
+    closing.SetProperty("showInputField", false);
+    closing.SetProperty("showNegateButton", true);
+    closing.SetProperty("acceptButtonText", QStringLiteral("Save and Close"));
+    closing.SetProperty("cancelButtonText", QStringLiteral("Close Without Saving"));
+    closing.SetProperty("negateButtonText", QStringLiteral("Cancel"));
+    Save(closing.GetQmlObject(), QStringLiteral("input_unsaved_changes"));
 }
 
 TEST_F(WindowPictures, AboutAndAcknowledgements)
@@ -107,8 +159,14 @@ TEST_F(WindowPictures, AboutAndAcknowledgements)
     Save(controller.GetAcknowledgementsWindow()->GetQmlObject(), QStringLiteral("acknowledgements"));
 }
 
+// The main menu's submenus, then File › Export Event Log... on an account without a documents folder:
+// the dialog lists the folder it names, and its button reads as saving.
 TEST_F(WindowPictures, MainMenu)
 {
+    QTemporaryDir home;
+    const brix::test::ScopedVariable homeVariable("HOME", home.path().toUtf8().constData());
+    const brix::test::ScopedVariable configVariable("XDG_CONFIG_HOME",
+                                                    (home.path() + QStringLiteral("/.config")).toUtf8().constData());
     auto host = CreateFromQml("import QtQuick\nimport \"qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml\"\n"
                               "Window { width: 800; height: 600; visible: true; color: \"#202020\"\n"
                               "  property alias menu: responsiveMenu\n"
@@ -141,6 +199,14 @@ TEST_F(WindowPictures, MainMenu)
         QMetaObject::invokeMethod(menu, "dismiss");
         ASSERT_TRUE(musical_test::WaitFor([submenu] { return !submenu->property("visible").toBool(); }));
     }
+
+    item->setProperty("baseExportName", QStringLiteral("Lanterns on the Quay"));
+    QObject* dialog = FindByName(item, QStringLiteral("exportDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QMetaObject::invokeMethod(dialog, "open");
+    ASSERT_TRUE(musical_test::WaitFor([dialog] { return dialog->property("visible").toBool(); }));
+    Save(window, QStringLiteral("export_dialog_fresh_account"));
+    QMetaObject::invokeMethod(dialog, "reject");
 }
 
 TEST_F(WindowPictures, OscManagerAndNetworkEditWindow)
@@ -212,6 +278,47 @@ TEST_F(MainWindowPictures, StoppedPlayingAndAtACaesura)
     // Held at the caesura, the banner still says so.
     ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("flowControlLabel") == "Caesura"; }));
     Save(show.Window(), QStringLiteral("main_window_caesura"));
+}
+
+// Help › About, then its Acknowledgments button, clicked as the operator does: the window shows the
+// program's own acknowledgements text from the resources, not the message of an unreadable file.
+TEST_F(MainWindowPictures, AcknowledgementsOfTheProgram)
+{
+    musical_test::DemoShowWindow show(Engine());
+    auto* window = qobject_cast<QQuickWindow*>(show.Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 20000));
+    QObject* about = show.Window()->property("aboutWindow").value<QObject*>();
+    ASSERT_NE(about, nullptr);
+    QObject* aboutEntry = nullptr;
+    for (QObject* action : show.Window()->findChildren<QObject*>()) {
+        if (action->inherits("QQuickAction") && action->property("text").toString() == "About Tarn|Wick...")
+            aboutEntry = action;
+    }
+    ASSERT_NE(aboutEntry, nullptr);
+    QMetaObject::invokeMethod(aboutEntry, "trigger");
+    QObject* popup = FindByName(about, QStringLiteral("aboutPopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(musical_test::WaitFor([popup] { return popup->property("opened").toBool(); }));
+    auto* button = qobject_cast<QQuickItem*>(FindByName(about, QStringLiteral("acknowledgmentsButton")));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+
+    QQuickWindow* acknowledgements = nullptr;
+    ASSERT_TRUE(musical_test::WaitFor([&] {
+        for (QQuickWindow* child : about->findChildren<QQuickWindow*>()) {
+            if (child->property("acknowledgementText").isValid() && child->isVisible())
+                acknowledgements = child;
+        }
+        return acknowledgements != nullptr;
+    }));
+    QFile text(QStringLiteral(":/qt/qml/com/fernwhistlestudios/resources/text/acknowledgements.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString shown = acknowledgements->property("acknowledgementText").toString();
+    EXPECT_NE(shown, QStringLiteral("Error: Unable to Load Acknowledgements."));
+    EXPECT_EQ(shown, QString::fromUtf8(text.readAll()));
+    Save(acknowledgements, QStringLiteral("acknowledgements_of_the_program"));
 }
 
 // The overture with the mixer in the edit panel under the timeline, then the score mode on its first
