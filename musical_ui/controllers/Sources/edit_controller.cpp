@@ -385,6 +385,11 @@ void EditController::TriggerAttaccaUpdate()
     songList_->RefreshAttacca();
 }
 
+void EditController::SetEditMode(bool on)
+{
+    editBar_->SetEditMode(on);
+}
+
 void EditController::SelectMarkerRow(int index)
 {
     markerList_->SetCurrentRow(index);

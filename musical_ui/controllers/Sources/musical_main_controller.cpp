@@ -619,6 +619,8 @@ void MusicalMainController::HandleEngineEvent(int kind, int value, const QString
     case k::kPlayhead:
         if (timeline_)
             timeline_->SetPlayheadPosition(static_cast<std::uint32_t>(value));
+        if (edit_)
+            edit_->GetMarkerList().SetPlayheadTick(static_cast<std::uint32_t>(value));
         SetWindowProperty("currentTick", value);
         break;
     case k::kProgramChange:
@@ -843,13 +845,13 @@ void MusicalMainController::JumpPlayheadByTicks_(int tickDelta)
 void MusicalMainController::ZoomInRequested_()
 {
     if (QObject* timeline = WindowItem("timelineControl"))
-        QMetaObject::invokeMethod(timeline, "zoomin", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, true));
+        QMetaObject::invokeMethod(timeline, "zoomin", Q_ARG(double, 0.6), Q_ARG(bool, true));
 }
 
 void MusicalMainController::ZoomOutRequested_()
 {
     if (QObject* timeline = WindowItem("timelineControl"))
-        QMetaObject::invokeMethod(timeline, "zoomout", Q_ARG(QVariant, 0.6), Q_ARG(QVariant, true));
+        QMetaObject::invokeMethod(timeline, "zoomout", Q_ARG(double, 0.6), Q_ARG(bool, true));
 }
 
 void MusicalMainController::SeekToTick_(int tick)
@@ -918,14 +920,18 @@ void MusicalMainController::onEditValueUpdated()
         edit_->RefreshAfterEdit({}, false);
 }
 
-void MusicalMainController::onEventItemChanged(brix::qt::EventInfoItem)
+void MusicalMainController::onEventItemChanged(brix::qt::EventInfoItem item)
 {
+    if (timeline_)
+        timeline_->SelectEvent(item);
     if (edit_)
         edit_->ClearMarkerListSelection();
 }
 
-void MusicalMainController::onMarkerItemChanged(brix::qt::MarkerInfoItem)
+void MusicalMainController::onMarkerItemChanged(brix::qt::MarkerInfoItem item)
 {
+    if (timeline_)
+        timeline_->SelectMarker(item);
     if (edit_)
         edit_->ClearEventListSelection();
 }
@@ -936,10 +942,11 @@ void MusicalMainController::onSelectAllRequested_()
         return;
     const std::string song = engine_->GetCurrentSongNumber();
     QObject* window = GetQmlObject();
+    // The window's functions take typed arguments: a QVariant argument would find no such method.
     QMetaObject::invokeMethod(window, "setSelectionStart",
-                              Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioStartTick(song))));
+                              Q_ARG(double, static_cast<double>(engine_->GetSongAudioStartTick(song))));
     QMetaObject::invokeMethod(window, "setSelectionEnd",
-                              Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioEndTick(song))));
+                              Q_ARG(double, static_cast<double>(engine_->GetSongAudioEndTick(song))));
 }
 
 // ---- OSC cue queue ------------------------------------------------------------------------------
@@ -1100,7 +1107,8 @@ template <class Tool>
 Tool* MusicalMainController::OpenTool(std::unique_ptr<Tool>& slot, const char* name, void (Tool::*closing)(),
                                       void (MusicalMainController::*onClosing)())
 {
-    if (!edit_ || !engine_)
+    // The tools edit the change log: they open in edit mode only.
+    if (!admin_ || !edit_ || !engine_)
         return nullptr;
     slot.reset();
     slot = std::make_unique<Tool>(GetEngine(), edit_.get(), engine_, GetQmlObject());
@@ -1328,6 +1336,10 @@ void MusicalMainController::ShowClickToolNotice()
 void MusicalMainController::SetAdminPermission(bool admin)
 {
     admin_ = admin;
+    if (timeline_)
+        timeline_->SetEditMode(admin);
+    if (edit_)
+        edit_->SetEditMode(admin);
     emit AdminPermissionSet(admin);
 }
 
