@@ -178,7 +178,8 @@ TEST_F(ExportManagerTest, DrawsEverySymbolInItsPrintedInk)
 {
     AddEdits(*demo.engine->GetChangeLogEditor());
     AddRepeatAndSkip(*demo.engine->GetChangeLogEditor());
-    // One song of each playback state: plays (1), continues (2), is skipped (2A).
+    // Every playback state: song 1 continues (as the demo show has it), 2 continues, 2A is skipped, 10
+    // plays.
     demo.engine->SetAttacca("2", 1);
     demo.engine->SetAttacca("2A", 2);
     Export();
@@ -223,7 +224,7 @@ TEST_F(ExportManagerTest, DrawsEverySymbolInItsPrintedInk)
     std::copy_if(words.begin(), words.end(), std::back_inserter(states),
                  [](const Word& w) { return w.text == "State:"; });
     ASSERT_EQ(states.size(), 4u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < states.size(); ++i) {
         const Word& state = states[i];
         EXPECT_GT(inked(state.page, state.xMax + 2, state.yMin - 2, state.xMax + 30, state.yMax + 2, Ink::DeepTint), 8)
             << "playback state of song " << i + 1;
