@@ -53,11 +53,15 @@ Item {
         outMinMicroshift = minValue
         outMaxMicroshift = maxValue
     }
-    // First in bar and beat, last out bar and beat (-1 when an out list is empty).
+    // First in bar and beat, last out bar and beat (-1 when an out list is empty). Each bar's beats
+    // are asked for before its beat is chosen, as when the user picks the bar: the first bar may be a
+    // pickup and the last one of another meter.
     function selectAll() {
         inBarInput.currentIndex = 0
-        outBarInput.currentIndex = outBarInput.count - 1
+        inBeatInputUpdateRequest(inBarInput.currentIndex)
         inBeatInput.currentIndex = 0
+        outBarInput.currentIndex = outBarInput.count - 1
+        outBeatInputUpdateRequest(outBarInput.currentIndex)
         outBeatInput.currentIndex = outBeatInput.count - 1
     }
 

@@ -445,22 +445,30 @@ QString ExportManager::BuildHtml()
 QHash<QString, QString> ExportManager::BuildSvgMap() const
 {
     QHash<QString, QString> map;
-    const QString logo = displayName_ == "Vell|Stroud" ? ":/images/vs_icon.svg" : ":/images/tw_icon.svg";
+    // The printed symbols are kept apart from the program's screen icons of the same names.
+    const QString logo =
+        displayName_ == "Vell|Stroud" ? ":/images/export/vs_icon.svg" : ":/images/export/tw_icon.svg";
     if (QFile::exists(logo))
         map.insert("brix-logo", logo);
     for (int n = 1; n <= 32; ++n) {
-        const QString path = QString(":/images/notehead-%1.svg").arg(n);
+        const QString path = QString(":/images/export/notehead-%1.svg").arg(n);
         if (QFile::exists(path))
             map.insert(QString("notehead-%1").arg(n), path);
     }
     const std::pair<const char*, const char*> icons[] = {
-        {"icon-click", ":/images/click_event.svg"},     {"icon-cut", ":/images/cut_event_black.svg"},
-        {"icon-tempo", ":/images/tempo_event.svg"},     {"icon-transpose", ":/images/transpose_event.svg"},
-        {"icon-repeat", ":/images/repeat_event.svg"},   {"icon-vamp", ":/images/vamp_event.svg"},
-        {"icon-marker", ":/images/marker_black.svg"},   {"icon-fermata", ":/images/fermata_event.svg"},
-        {"icon-osc", ":/images/lan_black.svg"},         {"icon-caesura", ":/images/caesura_black.svg"},
-        {"icon-check", ":/images/check.svg"},           {"icon-skip", ":/images/x.svg"},
-        {"icon-continue", ":/images/down.svg"},
+        {"icon-click", ":/images/export/click_event.svg"},
+        {"icon-cut", ":/images/export/cut_event_black.svg"},
+        {"icon-tempo", ":/images/export/tempo_event.svg"},
+        {"icon-transpose", ":/images/export/transpose_event.svg"},
+        {"icon-repeat", ":/images/export/repeat_event.svg"},
+        {"icon-vamp", ":/images/export/vamp_event.svg"},
+        {"icon-marker", ":/images/export/marker_black.svg"},
+        {"icon-fermata", ":/images/export/fermata_event.svg"},
+        {"icon-osc", ":/images/export/lan_black.svg"},
+        {"icon-caesura", ":/images/export/caesura_black.svg"},
+        {"icon-check", ":/images/export/check.svg"},
+        {"icon-skip", ":/images/export/x.svg"},
+        {"icon-continue", ":/images/export/down.svg"},
     };
     for (const auto& [key, path] : icons)
         map.insert(key, path);

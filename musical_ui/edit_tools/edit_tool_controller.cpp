@@ -319,7 +319,19 @@ void EditToolController::OpenOn(cmn::BrixEvent* event, const std::function<void(
     if (setValues)
         setValues();
     SetWindowProperty("eventId", QString::fromStdString(event->EventId()));
+    openedInputs_ = PositionInputs();
     SetVisible(true);
+}
+
+QVariantList EditToolController::PositionInputs() const
+{
+    QVariantList inputs;
+    for (const char* combo : {"inBarInput", "inBeatInput", "outBarInput", "outBeatInput"}) {
+        QObject* box = WindowChild(combo);
+        inputs << (box == nullptr ? QVariant() : box->property("displayText"));
+    }
+    inputs << WindowProperty("inShift");
+    return inputs;
 }
 
 void EditToolController::Request(const std::function<bool()>& request)
@@ -338,11 +350,13 @@ bool EditToolController::ChangeRemembered(std::uint32_t start, std::uint32_t end
     if (!event_)
         return false;
     cmn::BrixEvent moved = *event_;
-    if (!EditEventStartEndValues(moved, start, end))
-        return false;
-    // The value change names the event as it now stands.
-    moved.SetStart(start);
-    moved.SetEnd(end);
+    if (PositionInputs() != openedInputs_) {
+        if (!EditEventStartEndValues(moved, start, end))
+            return false;
+        // The value change names the event as it now stands.
+        moved.SetStart(start);
+        moved.SetEnd(end);
+    }
     if (editValue && !editValue(moved))
         return false;
     emit valuesUpdated();

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariant>
 
 #include <cstdint>
@@ -104,7 +105,9 @@ protected:
     // left open; a success closes the window.
     void Request(const std::function<bool()>& request);
     // The change of a range (or a single position: start == end): the remembered event's ticks, then
-    // the value edit on the event as moved; valuesUpdated() after both went through.
+    // the value edit on the event as moved; valuesUpdated() after both went through. While the
+    // position inputs are as the window opened, the event keeps its own ticks: opening and OK
+    // change nothing, also for an event off the beats or before the first listed bar.
     bool ChangeRemembered(std::uint32_t start, std::uint32_t end,
                           const std::function<bool(const cmn::BrixEvent& moved)>& editValue);
     // Creation and change from the window's in and out bar and beat.
@@ -116,6 +119,8 @@ protected:
 private:
     template <class Edit>
     bool Forward(const char* failureLog, Edit&& edit);
+    // The position inputs as the window shows them: in and out bar and beat, and the in shift.
+    QVariantList PositionInputs() const;
 
     std::uint8_t eventCode_;
     std::shared_ptr<Interface> engine_;
@@ -124,6 +129,8 @@ private:
     // A copy of the event the window was opened on: the lists the caller's event lives in are rebuilt
     // by every edit made while the window is open.
     std::optional<cmn::BrixEvent> event_;
+    // The position inputs when the window was opened on the event.
+    QVariantList openedInputs_;
 
 protected:
     // The lowest start tick the caesura and OSC tools were opened with.

@@ -78,7 +78,11 @@ void ShiftedToolController::OpenNewShifted(const TL::BarsBeats& position, std::u
 void ShiftedToolController::SetShiftOf(const cmn::BrixEvent& event, const TL::BarsBeats& position)
 {
     SetWindowProperty("inShiftMax", Engine().GetAvailableShiftAfterBarBeat(position.tick, true));
-    SetWindowProperty("inShift", static_cast<double>(static_cast<std::int64_t>(event.start()) - position.tick));
+    const double shift = static_cast<double>(static_cast<std::int64_t>(event.start()) - position.tick);
+    // An event before the first listed beat lies at a negative shift from it: the slider reaches it.
+    if (shift < WindowProperty("inShiftMin").toDouble())
+        SetWindowProperty("inShiftMin", shift);
+    SetWindowProperty("inShift", shift);
 }
 
 std::uint32_t ShiftedToolController::CreationTick(const QString& bar, int beat, double inShift) const
@@ -88,7 +92,11 @@ std::uint32_t ShiftedToolController::CreationTick(const QString& bar, int beat, 
 
 TL::BarsBeats ShiftedToolController::PositionLeftOf(std::uint32_t tick) const
 {
-    return Engine().GetBarBeatLeftByTick(tick);
+    const TL::BarsBeats position = Engine().GetBarBeatLeftByTick(tick);
+    // Before the first listed bar the pickers can show only that bar's first beat.
+    if (IndexOfBar(position) < 0 && GetBarList().rowCount() > 0 && tick < FirstTick())
+        return Engine().GetBarBeatLeftByTick(FirstTick());
+    return position;
 }
 
 CaesuraToolController::CaesuraToolController(QQmlEngine* engine, EditController* editController,

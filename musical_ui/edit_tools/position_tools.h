@@ -36,7 +36,8 @@ protected:
     void SetShiftOf(const cmn::BrixEvent& event, const TL::BarsBeats& position);
     // The event's tick for a creation: the beat's tick, raised to the bar list's first tick, plus the shift.
     std::uint32_t CreationTick(const QString& bar, int beat, double inShift) const;
-    // The position left of a tick (an event that lies between beats belongs to the beat before it).
+    // The position left of a tick (an event that lies between beats belongs to the beat before it);
+    // for a tick before the first listed bar, the first listed beat (the shift then is negative).
     TL::BarsBeats PositionLeftOf(std::uint32_t tick) const;
 };
 

@@ -51,17 +51,27 @@ void TempoToolController::onTempoCreationRequest(QString startBar, int startBeat
                 });
 }
 
+namespace {
+
+// A tempo scale's factor in whole percent, truncated toward zero, as the window shows it.
+int ShownPercent(const cmn::BrixEvent& tempoScale)
+{
+    return static_cast<int>(static_cast<float>(tempoScale.float_value()) * 100);
+}
+
+}  // namespace
+
 void TempoToolController::onTempoEdit(cmn::BrixEvent* brixEvent)
 {
-    OpenOn(brixEvent, [this, brixEvent] {
-        // Truncated toward zero, as the factor is shown in whole percent.
-        SetIntValue(static_cast<int>(static_cast<float>(brixEvent->float_value()) * 100));
-    });
+    OpenOn(brixEvent, [this, brixEvent] { SetIntValue(ShownPercent(*brixEvent)); });
 }
 
 void TempoToolController::onTempoChangeRequest(QString startBar, int startBeat, QString endBar, int endBeat, int percent)
 {
     ChangeRange(startBar, startBeat, endBar, endBeat, [this, percent](const cmn::BrixEvent& moved) {
+        // The percent as shown keeps the stored factor, which whole percents may not express.
+        if (percent == ShownPercent(moved))
+            return true;
         return EditEventFloatValue(moved, static_cast<float>(percent / 100.0));
     });
 }

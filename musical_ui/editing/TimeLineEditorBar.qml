@@ -3,11 +3,13 @@ import QtQuick.Layouts
 import com.fernwhistlestudios.brix_ui
 
 // The edit bar: the ten tool buttons, then Edit, Delete, Undo over Redo, Save and Share. Edit, Delete,
-// Undo, Redo, Save and Share start disabled; the edit bar controller enables them.
+// Undo, Redo, Save and Share start disabled; the edit bar controller enables them. Out of edit mode
+// the tool buttons are disabled too.
 Rectangle {
     id: bar
 
     property bool enableOsc: false
+    property bool editMode: true
     // The fourteen picture buttons share what the caption, Undo/Redo and the spacing leave, at most
     // 64 each, so every button stays on screen in a narrow window.
     readonly property int buttonWidth: Math.max(44, Math.min(64, Math.floor((width - 12 - 80 - 42 - 17 * 9) / 14)))
@@ -53,22 +55,22 @@ Rectangle {
             font.pixelSize: 12
             color: theme.default_text_color
         }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "caesuraButton"; text: "Caesura"; imageSource: "qrc:/images/edit_caesura.svg"; toolTip.text: "Add a pause"; onClicked: bar.caesuraButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "clickButton"; text: "Click"; imageSource: "qrc:/images/edit_click.svg"; toolTip.text: "Change the click resolution of the metronome"; onClicked: bar.clickButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "cutButton"; text: "Cut"; imageSource: "qrc:/images/cut.svg"; toolTip.text: "Remove section of the song"; onClicked: bar.cutButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "markerButton"; text: "Marker"; imageSource: "qrc:/images/edit_marker.svg"; toolTip.text: "Add a reference note"; onClicked: bar.markerButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "repeatButton"; text: "Repeat"; imageSource: "qrc:/images/edit_repeat.svg"; toolTip.text: "Repeat section"; onClicked: bar.repeatButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "skipButton"; text: "Skip"; imageSource: "qrc:/images/edit_skip.svg"; toolTip.text: "Jump to the end of a section"; onClicked: bar.skipButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "tempoButton"; text: "Tempo"; imageSource: "qrc:/images/edit_tempo.svg"; toolTip.text: "Scale the tempo by a percentage"; onClicked: bar.tempoScaleButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "transposeButton"; text: "Transpose"; imageSource: "qrc:/images/edit_transpose.png"; toolTip.text: "Change the key by half steps"; onClicked: bar.transposeButton() }
-        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "vampButton"; text: "Vamp"; imageSource: "qrc:/images/edit_vamp.svg"; toolTip.text: "Repeat a section indefinitely"; onClicked: bar.vampButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "caesuraButton"; enabled: bar.editMode; text: "Caesura"; imageSource: "qrc:/images/edit_caesura.svg"; toolTip.text: "Add a pause"; onClicked: bar.caesuraButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "clickButton"; enabled: bar.editMode; text: "Click"; imageSource: "qrc:/images/edit_click.svg"; toolTip.text: "Change the click resolution of the metronome"; onClicked: bar.clickButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "cutButton"; enabled: bar.editMode; text: "Cut"; imageSource: "qrc:/images/cut.svg"; toolTip.text: "Remove section of the song"; onClicked: bar.cutButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "markerButton"; enabled: bar.editMode; text: "Marker"; imageSource: "qrc:/images/edit_marker.svg"; toolTip.text: "Add a reference note"; onClicked: bar.markerButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "repeatButton"; enabled: bar.editMode; text: "Repeat"; imageSource: "qrc:/images/edit_repeat.svg"; toolTip.text: "Repeat section"; onClicked: bar.repeatButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "skipButton"; enabled: bar.editMode; text: "Skip"; imageSource: "qrc:/images/edit_skip.svg"; toolTip.text: "Jump to the end of a section"; onClicked: bar.skipButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "tempoButton"; enabled: bar.editMode; text: "Tempo"; imageSource: "qrc:/images/edit_tempo.svg"; toolTip.text: "Scale the tempo by a percentage"; onClicked: bar.tempoScaleButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "transposeButton"; enabled: bar.editMode; text: "Transpose"; imageSource: "qrc:/images/edit_transpose.png"; toolTip.text: "Change the key by half steps"; onClicked: bar.transposeButton() }
+        GraphicButton { Layout.preferredWidth: bar.buttonWidth; objectName: "vampButton"; enabled: bar.editMode; text: "Vamp"; imageSource: "qrc:/images/edit_vamp.svg"; toolTip.text: "Repeat a section indefinitely"; onClicked: bar.vampButton() }
         GraphicButton {
             Layout.preferredWidth: bar.buttonWidth
             objectName: "oscButton"
             text: "OSC"
             imageSource: "qrc:/images/lan.svg"
-            enabled: bar.enableOsc
-            toolTip.text: enabled ? "Send an OSC command" : "Send an OSC command.<br><i>Unavailable in Tarn|Wick.</i>"
+            enabled: bar.enableOsc && bar.editMode
+            toolTip.text: bar.enableOsc ? "Send an OSC command" : "Send an OSC command.<br><i>Unavailable in Tarn|Wick.</i>"
             onClicked: bar.oscButton()
         }
         Item { Layout.fillWidth: true }

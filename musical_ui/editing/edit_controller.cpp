@@ -391,6 +391,11 @@ void EditController::TriggerAttaccaUpdate()
     Guarded("Attacca", [&] { songList_->RefreshAttacca(); });
 }
 
+void EditController::SetEditMode(bool on)
+{
+    editBar_->SetEditMode(on);
+}
+
 void EditController::SelectMarkerRow(int index)
 {
     markerList_->SetCurrentRow(index);

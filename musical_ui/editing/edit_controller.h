@@ -68,6 +68,8 @@ public:
     void OnChangeLogSaveFailed();
     void UpdateLogVersionText();
     void SelectMarkerRow(int index);
+    // Edit mode: off, the edit bar's tools, Edit, Delete, Undo and Redo are disabled.
+    void SetEditMode(bool on);
     void ClearEventListSelection();
     void ClearMarkerListSelection();
 

@@ -212,6 +212,19 @@ void MarkerListController::Refresh()
         rows.push_back({CL::Marker(marker).value(), location, marker.start()});
     SetCurrentIndexOf(*this, -1);
     model_->Reset(std::move(rows));
+    SetPlayheadTick(playheadTick_);
+}
+
+void MarkerListController::SetPlayheadTick(std::uint32_t tick)
+{
+    playheadTick_ = tick;
+    int passed = -1;
+    const auto& rows = model_->Rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].tick <= tick && (passed < 0 || rows[i].tick >= rows[static_cast<std::size_t>(passed)].tick))
+            passed = static_cast<int>(i);
+    }
+    SetPassedIndex(passed);
 }
 
 void MarkerListController::SetCurrentRow(int index)

@@ -136,6 +136,9 @@ public:
     int GetCurrentRow() const;
     int GetPassedIndex() const { return passedIndex_; }
     void SetPassedIndex(int index);
+    // The playhead moved: the passed row becomes that of the last marker at or before the tick (-1
+    // before the first); kept across refreshes.
+    void SetPlayheadTick(std::uint32_t tick);
     const MarkerListModel& GetModel() const { return *model_; }
 
 signals:
@@ -149,6 +152,7 @@ private:
     std::shared_ptr<EditModel> editModel_;
     std::unique_ptr<MarkerListModel> model_;
     int passedIndex_ = -1;
+    std::uint32_t playheadTick_ = 0;
 };
 
 // The change-log event list (EventListView.qml, wrapped): rows from the edit model's event rows.

@@ -68,6 +68,15 @@ void TimelineEditController::SetSaveEnabled(bool enabled)
     Enable(saveButton_, enabled);
 }
 
+void TimelineEditController::SetEditMode(bool on)
+{
+    editMode_ = on;
+    if (QObject* bar = GetQmlObject())
+        bar->setProperty("editMode", on);
+    UpdateButtons();
+    UpdateSelectionButtons();
+}
+
 void TimelineEditController::UpdateButtons()
 {
     const std::shared_ptr<Interface> engine = editModel_->GetShowManager()->GetInterface();
@@ -76,8 +85,8 @@ void TimelineEditController::UpdateButtons()
         return;
     const bool canUndo = editor->CanUndo();
     const bool canRedo = editor->CanRedo();
-    Enable(redoButton_, canRedo);
-    Enable(undoButton_, canUndo);
+    Enable(redoButton_, editMode_ && canRedo);
+    Enable(undoButton_, editMode_ && canUndo);
     Enable(saveButton_, editModel_->GetNeedsSave());
     Enable(shareButton_, editModel_->GetNeedsUpload());
     emit UndoRedoStateUpdated(canUndo, canRedo, editModel_->GetNeedsSave(), editModel_->GetNeedsUpload());
@@ -85,7 +94,7 @@ void TimelineEditController::UpdateButtons()
 
 void TimelineEditController::UpdateSelectionButtons()
 {
-    const bool selected = editModel_->GetSelectedEvent() != nullptr;
+    const bool selected = editMode_ && editModel_->GetSelectedEvent() != nullptr;
     Enable(editButton_, selected);
     Enable(deleteButton_, selected);
 }

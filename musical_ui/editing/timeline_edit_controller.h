@@ -17,7 +17,8 @@ class EditModel;
 // TimelineEditController: the edit bar of the edit panel (TimeLineEditorBar.qml, wrapped). It keeps
 // the enabled state of Edit, Delete, Undo, Redo, Save and Share in step with the change-log editor and
 // the edit model, keeps the save flags with their notifications, and turns the action buttons into
-// signals for the edit controller. The ten tool buttons are relayed by the QML itself.
+// signals for the edit controller. The ten tool buttons are relayed by the QML itself; the edit mode
+// enables them.
 // Owner: the EditController. Thread: GUI thread only.
 class TimelineEditController : public QmlController {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     TimelineEditController(QQuickItem* bar, std::shared_ptr<EditModel> editModel, QQmlEngine* engine);
 
     void SetSaveEnabled(bool enabled);
+    // Edit mode (on at start): off, the ten tool buttons, Edit, Delete, Undo and Redo are disabled.
+    void SetEditMode(bool on);
     // Undo, Redo, Save and Share from the editor and the save flags; emits UndoRedoStateUpdated.
     void UpdateButtons();
     // Edit and Delete enabled exactly while an event is selected.
@@ -51,6 +54,7 @@ private:
     void SetNeedsUpload(bool needs);
 
     std::shared_ptr<EditModel> editModel_;
+    bool editMode_ = true;
     QPointer<QQuickItem> editButton_;
     QPointer<QQuickItem> deleteButton_;
     QPointer<QQuickItem> undoButton_;

@@ -99,14 +99,15 @@ ApplicationWindow {
     function getSelectionEnd(): double {
         return timelinePanel.timelineControl.selectionEnd * timelinePanel.timelineControl.viewScale
     }
-    // The selection as ticks for the edit tools: its start, and its end (the start when nothing is
-    // selected).
+    // Where the edit tools open, in ticks: the start and end of the selection, or the playhead for
+    // both when nothing is selected.
     function selectionStartTick(): int {
-        return Math.round(timelinePanel.timelineControl.selectionStart * 25)
+        const timeline = timelinePanel.timelineControl
+        return timeline.selectionActive ? Math.round(timeline.selectionStart * 25) : timeline.playheadTick
     }
     function selectionEndTick(): int {
         const timeline = timelinePanel.timelineControl
-        return Math.round((timeline.selectionActive ? timeline.selectionEnd : timeline.selectionStart) * 25)
+        return timeline.selectionActive ? Math.round(timeline.selectionEnd * 25) : timeline.playheadTick
     }
 
     minimumWidth: 1366

@@ -635,6 +635,8 @@ void MusicalMainController::HandleEngineEvent(int kind, int value, const QString
     case k::kPlayhead:
         if (timeline_)
             timeline_->SetPlayheadPosition(static_cast<std::uint32_t>(value));
+        if (edit_)
+            edit_->GetMarkerList().SetPlayheadTick(static_cast<std::uint32_t>(value));
         SetWindowProperty("currentTick", value);
         break;
     case k::kProgramChange:
@@ -997,17 +999,21 @@ void MusicalMainController::onEditValueUpdated()
     });
 }
 
-void MusicalMainController::onEventItemChanged(brix::qt::EventInfoItem)
+void MusicalMainController::onEventItemChanged(brix::qt::EventInfoItem item)
 {
     GuardedSlot([&] {
+        if (timeline_)
+            timeline_->SelectEvent(item);
         if (edit_)
             edit_->ClearMarkerListSelection();
     });
 }
 
-void MusicalMainController::onMarkerItemChanged(brix::qt::MarkerInfoItem)
+void MusicalMainController::onMarkerItemChanged(brix::qt::MarkerInfoItem item)
 {
     GuardedSlot([&] {
+        if (timeline_)
+            timeline_->SelectMarker(item);
         if (edit_)
             edit_->ClearEventListSelection();
     });
@@ -1020,10 +1026,11 @@ void MusicalMainController::onSelectAllRequested_()
             return;
         const std::string song = engine_->GetCurrentSongNumber();
         QObject* window = GetQmlObject();
+        // The window's functions take typed arguments: a QVariant argument would find no such method.
         QMetaObject::invokeMethod(window, "setSelectionStart",
-                                  Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioStartTick(song))));
+                                  Q_ARG(double, static_cast<double>(engine_->GetSongAudioStartTick(song))));
         QMetaObject::invokeMethod(window, "setSelectionEnd",
-                                  Q_ARG(QVariant, static_cast<double>(engine_->GetSongAudioEndTick(song))));
+                                  Q_ARG(double, static_cast<double>(engine_->GetSongAudioEndTick(song))));
     });
 }
 
@@ -1211,7 +1218,8 @@ template <class Tool>
 Tool* MusicalMainController::OpenTool(std::unique_ptr<Tool>& slot, const char* name, void (Tool::*closing)(),
                                       void (MusicalMainController::*onClosing)())
 {
-    if (!edit_ || !engine_)
+    // The tools edit the change log: they open in edit mode only.
+    if (!admin_ || !edit_ || !engine_)
         return nullptr;
     slot.reset();
     slot = std::make_unique<Tool>(GetEngine(), edit_.get(), engine_, GetQmlObject());
@@ -1482,6 +1490,10 @@ void MusicalMainController::SetAdminPermission(bool admin)
 {
     GuardedSlot([&] {
         admin_ = admin;
+        if (timeline_)
+            timeline_->SetEditMode(admin);
+        if (edit_)
+            edit_->SetEditMode(admin);
         emit AdminPermissionSet(admin);
     });
 }

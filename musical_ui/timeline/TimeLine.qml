@@ -40,6 +40,8 @@ Item {
     property real selectionStart: 0
     property real selectionEnd: 0
     property bool selectionActive: false
+    // The playhead's song position in ticks, set with the playhead by the controller.
+    property int playheadTick: 0
 
     property bool animateZoom: false
 

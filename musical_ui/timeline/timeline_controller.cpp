@@ -7,6 +7,7 @@
 #include <brix_core/CallbackDispatcher.h>
 #include <brix_core/ChangeLog.h>
 #include <brix_core/Editor.h>
+#include <brix_core/EventCodes.h>
 #include <brix_core/Keys.h>
 #include <brix_core/NotifyNames.h>
 #include <brix_core/Timeline.h>
@@ -128,7 +129,7 @@ void TimelineController::Rebuild()
     const auto addRegions = [&](const auto& events, QQuickItem* row, int colourKey) {
         for (const cmn::BrixEvent& event : events) {
             regions_.push_back(std::make_unique<TimeRegionController>(
-                &event, true, row, Pixels(event.abs_time()), Pixels(event.GetLengthTicks()), colourKey, engine));
+                &event, editMode_, row, Pixels(event.abs_time()), Pixels(event.GetLengthTicks()), colourKey, engine));
         }
     };
     const auto addLabel = [&](auto& items, QQuickItem* row, std::uint32_t tick, const std::string& label) {
@@ -140,12 +141,13 @@ void TimelineController::Rebuild()
     addRegions(log.GetCuts(), editsBar_.data(), kCutColour);
     addRegions(log.GetRepeats(), editsBar_.data(), kRepeatColour);
     for (const CL::Caesura& caesura : log.GetDisplayCaesurasRef()) {
-        caesuras_.push_back(std::make_unique<TimeLineCaesuraController>(&caesura, true, Pixels(caesura.abs_time()),
+        caesuras_.push_back(std::make_unique<TimeLineCaesuraController>(&caesura, editMode_, Pixels(caesura.abs_time()),
                                                                         editsBar_.data(), engine));
     }
     for (const CL::Marker& marker : log.GetMarkers().GetMarkers()) {
         markers_.push_back(std::make_unique<TimeLineMarkerController>(
-            &marker, true, " " + CL::Marker(marker).value(), Pixels(marker.abs_time()), markersBar_.data(), engine));
+            &marker, editMode_, " " + CL::Marker(marker).value(), Pixels(marker.abs_time()), markersBar_.data(),
+            engine));
     }
     for (const TL::Key& key : timeline.GetKeys())
         addLabel(keys_, keyMarkersBar_.data(), key.tick, " " + Keys::keyNameFromSig(key.sharpsFlats, key.mode));
@@ -158,7 +160,7 @@ void TimelineController::Rebuild()
     addRegions(log.GetTempoScales(), tempoMarkersBar_.data(), kTempoScaleColour);
     for (const CL::Osc& osc : log.GetOscs()) {
         oscGlyphs_.push_back(std::make_unique<TimeLineGlyphController>(
-            &osc, true, Pixels(osc.abs_time()), effectBar_.data(), engine, kOscGlyph, enableOsc_));
+            &osc, editMode_, Pixels(osc.abs_time()), effectBar_.data(), engine, kOscGlyph, enableOsc_));
     }
 
     ForEachChangeLogItem([this](BrixEventController& item) { ConnectItem(item); });
@@ -188,6 +190,8 @@ void TimelineController::SetPlayheadPosition(std::uint32_t tick)
     if (playheadItem_.isNull())
         return;
     playheadItem_->setProperty("basePos", static_cast<std::int32_t>(tick - 8U) / kTicksPerPixel);
+    if (QObject* timeline = GetQmlObject())
+        timeline->setProperty("playheadTick", static_cast<int>(tick));
     const auto signedTick = static_cast<std::int32_t>(tick);
     if (signedTick < static_cast<std::int32_t>(GetViewStartTick()) ||
         signedTick > static_cast<std::int32_t>(GetViewEndTick()))
@@ -253,6 +257,44 @@ void TimelineController::TimelineClicked_(int pos)
         const std::uint32_t length = player_->GetSongLength(player_->GetCurrentSongNumber());
         const std::uint32_t target = std::min(static_cast<std::uint32_t>(scaled), length);
         player_->Seek(editModel_->GetBarsBeats()->Nearest(target));
+    });
+}
+
+void TimelineController::SetEditMode(bool on)
+{
+    editMode_ = on;
+    ForEachChangeLogItem([on](BrixEventController& item) { item.SetEditable(on); });
+}
+
+void TimelineController::SelectMatching(const std::function<bool(const cmn::BrixEvent&)>& matches)
+{
+    bool shown = false;
+    ForEachChangeLogItem([&](BrixEventController& item) {
+        const bool selected = item.GetEvent() != nullptr && matches(*item.GetEvent());
+        item.SetSelected(selected);
+        if (selected && !shown) {
+            shown = true;
+            // A chosen row is brought into view even while a scroll hold keeps the view after the
+            // selection's own notification.
+            if (QObject* timeline = GetQmlObject())
+                QMetaObject::invokeMethod(timeline, "setViewStart",
+                                          Q_ARG(int, static_cast<int>(item.GetEvent()->abs_time() / kTicksPerPixel)));
+        }
+    });
+}
+
+void TimelineController::SelectEvent(const EventInfoItem& row)
+{
+    SelectMatching([&row](const cmn::BrixEvent& event) { return EventInfoItem::FromEvent(event) == row; });
+}
+
+void TimelineController::SelectMarker(const MarkerInfoItem& row)
+{
+    SelectMatching([&row](const cmn::BrixEvent& event) {
+        if (event.code() != codes::marker)
+            return false;
+        const CL::Marker marker(event);
+        return marker.value() == row.name && marker.start() == row.tick;
     });
 }
 

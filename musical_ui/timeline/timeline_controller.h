@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit_lists.h"
 #include "qml_controller.h"
 
 #include <brix_core/BrixEvent.h>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +54,16 @@ public:
     void LoadSong(const std::string& songNumber);
     void Rebuild();
     void ClearItems();
+    // Moves the playhead (and the timeline's "playheadTick", where new edits start without a
+    // selection), scrolling it into view when it left the view.
     void SetPlayheadPosition(std::uint32_t tick);
+    // Edit mode: the change-log items can be dragged and resized only while it is on (on at start).
+    void SetEditMode(bool on);
+    bool GetEditMode() const { return editMode_; }
+    // Marks the change-log items of the list row (and no other item) and scrolls the view to the
+    // first of them, also during a scroll hold.
+    void SelectEvent(const EventInfoItem& item);
+    void SelectMarker(const MarkerInfoItem& item);
     // Holds the view where it is for ms milliseconds: SetViewStart_ does not move it meanwhile. A hold
     // asked for during a hold changes nothing.
     void HoldScroll(int ms);
@@ -94,6 +105,9 @@ private:
     void UpdateLabelVisibility();
     void ConnectItem(BrixEventController& item);
     std::uint32_t ViewTick(const char* property) const;
+    // Marks the change-log items that `matches` accepts, unmarks the others, and scrolls the view to
+    // the first one marked.
+    void SelectMatching(const std::function<bool(const cmn::BrixEvent&)>& matches);
 
     std::shared_ptr<Interface> player_;
     QPointer<QQuickItem> keyMarkersBar_;
@@ -106,6 +120,7 @@ private:
     QPointer<QQuickItem> playheadItem_;
     double viewScale_ = 1.0;
     bool enableOsc_;
+    bool editMode_ = true;
     std::vector<std::unique_ptr<BrixEventController>> regions_;
     std::vector<std::unique_ptr<BrixEventController>> caesuras_;
     std::vector<std::unique_ptr<TimeLineMarkerController>> markers_;

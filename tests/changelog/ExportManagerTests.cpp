@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -80,8 +81,16 @@ void AddEdits(CL::Editor& editor)
     editor.AddEvent(CL::Vamp(1920, 3840, "", 0));
     editor.AddEvent(CL::Transpose(1920, 2880, "", 0));
     editor.AddEvent(CL::TempoScale(3840, 5760, "", 0.95));
-    editor.AddEvent(CL::Click(5760, 7680, "", 5));
+    editor.AddEvent(CL::Click(5760, 7680, "", 8));
     editor.AddEvent(CL::Osc(100, "", CL::OscProperties("/go <1>", "net1")));
+}
+
+// The kinds the demo show's log lacks, so that every symbol of the document is printed.
+void AddRepeatAndSkip(CL::Editor& editor)
+{
+    editor.SelectSongLogForEditing("2");
+    editor.AddEvent(CL::Repeat(1920, 3840, "", 2));
+    editor.AddEvent(CL::Fermata(5760, 7680, "", 0));
 }
 
 class ExportManagerTest : public musical_test::QmlTest {
@@ -163,13 +172,20 @@ TEST_F(ExportManagerTest, KeepsTheMarginAndTheTextsProportions)
     EXPECT_NEAR(bodyWide->xMax - bodyWide->xMin, 36.5, 3.0) << "\"Lanterns\" in 9 pt Arial is about 36.5 pt wide";
 }
 
-TEST_F(ExportManagerTest, DrawsTheSymbols)
+// The program's own icons are linked into this test as into the program: many of them have the file
+// names of printed symbols but are drawn pale or white for the screen's dark background.
+TEST_F(ExportManagerTest, DrawsEverySymbolInItsPrintedInk)
 {
     AddEdits(*demo.engine->GetChangeLogEditor());
+    AddRepeatAndSkip(*demo.engine->GetChangeLogEditor());
+    // Every playback state: song 1 continues (as the demo show has it), 2 continues, 2A is skipped, 10
+    // plays.
+    demo.engine->SetAttacca("2", 1);
+    demo.engine->SetAttacca("2A", 2);
     Export();
     const std::vector<Word> words = Words(pdf);
     const QString prefix = QString::fromStdString((demo.Scratch() / "page").string());
-    RunTool(PDFTOPPM, {"-r", "144", "-f", "1", "-l", "2", "-png", pdf, prefix});
+    RunTool(PDFTOPPM, {"-r", "144", "-png", pdf, prefix});
     QDir().mkpath(CHANGELOG_PICTURES_DIR);
     const QStringList pictures = QDir(QString::fromStdString(demo.Scratch().string())).entryList({"page*.png"}, QDir::Files, QDir::Name);
     ASSERT_FALSE(pictures.isEmpty());
@@ -179,16 +195,22 @@ TEST_F(ExportManagerTest, DrawsTheSymbols)
                     QString(CHANGELOG_PICTURES_DIR) + "/export-" + picture);
     }
 
-    // At 144 dpi a point is two pixels. Counts the pixels in a box (in points) that are dark, or tinted.
-    const auto inked = [&](int page, double x0, double y0, double x1, double y1, bool coloured) {
+    // At 144 dpi a point is two pixels. Counts the pixels in a box (in points) of one kind of ink:
+    // dark (the black symbols), tinted (the logo) or a deep tint (the playback states' print colours;
+    // the screen's tints of the same symbols are light).
+    enum class Ink { Dark, Tinted, DeepTint };
+    const auto inked = [&](int page, double x0, double y0, double x1, double y1, Ink ink) {
         const QImage image(QString::fromStdString((demo.Scratch() / pictures.at(page - 1).toStdString()).string()));
         int count = 0;
         for (int y = int(2 * y0); y < int(2 * y1); ++y) {
             for (int x = int(2 * x0); x < int(2 * x1); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                const bool dark = c.lightness() < 110;
                 const bool tinted = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
-                count += coloured ? tinted : dark;
+                switch (ink) {
+                case Ink::Dark: count += c.lightness() < 110; break;
+                case Ink::Tinted: count += tinted; break;
+                case Ink::DeepTint: count += tinted && c.lightness() < 130; break;
+                }
             }
         }
         return count;
@@ -196,21 +218,38 @@ TEST_F(ExportManagerTest, DrawsTheSymbols)
     // The logo left of the title.
     const std::optional<Word> title = FirstWord(words, "Event");
     ASSERT_TRUE(title);
-    EXPECT_GT(inked(1, title->xMin - 40, title->yMin - 6, title->xMin - 2, title->yMax + 6, true), 20) << "logo";
-    // The playback state after its label: a coloured symbol.
-    const std::optional<Word> state = FirstWord(words, "State:");
-    ASSERT_TRUE(state);
-    EXPECT_GT(inked(state->page, state->xMax + 2, state->yMin - 2, state->xMax + 30, state->yMax + 2, true), 8)
-        << "playback state";
-    // The black event icons in the cell before their type names; the caesura's shares its resource
-    // name with no icon of the program's other images.
-    for (const char* name : {"Osc", "Caesura", "Cut", "Marker"}) {
-        const std::optional<Word> type = FirstWord(words, name);
-        ASSERT_TRUE(type) << name;
+    EXPECT_GT(inked(1, title->xMin - 40, title->yMin - 6, title->xMin - 2, title->yMax + 6, Ink::Tinted), 20) << "logo";
+    // Each playback state after its label, in the order of the songs; the event tables follow the first.
+    std::vector<Word> states;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(states),
+                 [](const Word& w) { return w.text == "State:"; });
+    ASSERT_EQ(states.size(), 4u);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const Word& state = states[i];
+        EXPECT_GT(inked(state.page, state.xMax + 2, state.yMin - 2, state.xMax + 30, state.yMax + 2, Ink::DeepTint), 8)
+            << "playback state of song " << i + 1;
+    }
+    const auto tables = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "State:"; });
+    const auto inTables = [&](const QString& text) {
+        return std::find_if(tables, words.end(), [&](const Word& w) { return w.text == text; });
+    };
+    // The black event icons in the cell before their type names.
+    for (const char* name :
+         {"Vamp", "Repeat", "Cut", "Transpose", "Scale", "Marker", "Click", "Skip", "Caesura", "Osc"}) {
+        const auto type = inTables(name);
+        ASSERT_NE(type, words.end()) << name;
         // The caesura's two thin strokes ink fewest; an empty cell inks none.
-        EXPECT_GT(inked(type->page, type->xMin - 20, type->yMin - 2, type->xMin - 2, type->yMax + 2, false), 4)
+        EXPECT_GT(inked(type->page, type->xMin - 30, type->yMin - 2, type->xMin - 2, type->yMax + 2, Ink::Dark), 4)
             << "event icon of " << name;
     }
+    // The click's notehead, at the right of the value column (its header the last "Value" before the row).
+    const auto click = inTables("Click");
+    ASSERT_NE(click, words.end());
+    const auto value = std::find_if(std::make_reverse_iterator(click), std::make_reverse_iterator(tables),
+                                    [](const Word& w) { return w.text == "Value"; });
+    ASSERT_NE(value, std::make_reverse_iterator(tables));
+    EXPECT_GT(inked(click->page, value->xMin - 4, click->yMin - 4, value->xMin + 160, click->yMax + 4, Ink::Dark), 8)
+        << "click notehead";
 }
 
 TEST_F(ExportManagerTest, AnUnwritableTargetThrows)
@@ -226,10 +265,10 @@ TEST_F(ExportManagerTest, ReplacesMappedImagesBySvgObjects)
     QTextDocument document;
     document.setHtml("<p><img src='brix-logo'/><img src='icon-cut'/><img src='notehead-5'/>"
                      "<img src='icon-vamp' width='20' height='16'/><img src='notehead-4'/></p>");
-    const QHash<QString, QString> map{{"brix-logo", ":/images/tw_icon.svg"},
-                                      {"icon-cut", ":/images/cut_event_black.svg"},
-                                      {"icon-vamp", ":/images/vamp_event.svg"},
-                                      {"notehead-4", ":/images/notehead-4.svg"}};
+    const QHash<QString, QString> map{{"brix-logo", ":/images/export/tw_icon.svg"},
+                                      {"icon-cut", ":/images/export/cut_event_black.svg"},
+                                      {"icon-vamp", ":/images/export/vamp_event.svg"},
+                                      {"notehead-4", ":/images/export/notehead-4.svg"}};
     brix::qt::ReplaceImagesWithSvgObjects(document, map);
 
     struct Expected {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,51 @@ TEST_F(PositionToolsTest, ReturnInTheTextSendsTheRequestAndEscapeCancels)
         EXPECT_EQ(editor_->GetEventsByEventId().size(), before + added) << key;
         EXPECT_FALSE(Visible()) << key;
         EXPECT_EQ(closing_->count(), 1) << key;
+    }
+}
+
+// Opening a tool on an event and pressing OK without a change leaves the event where it is: also one
+// between two beats, and one before the first bar that the pickers list (here bar 3, the current
+// start), which the pickers show as that bar's first beat with a negative shift.
+TEST_F(PositionToolsTest, OpeningAndOkWithoutAChangeLeaveTheEventWhereItIs)
+{
+    startTick_ = 2 * Song::kBar;
+    struct Case {
+        const char* name;
+        cmn::BrixEvent event;
+        double shownShift;  // NAN: the tool has no shift
+    };
+    const std::vector<Case> cases{
+        {"caesura before the first listed bar", CL::Caesura(Song::kBar + 100, "N7", 0),
+         static_cast<double>(Song::kBar + 100) - 2 * Song::kBar},
+        {"caesura between beats", CL::Caesura(4 * Song::kBar + 130, "N8", 0), 130},
+        {"OSC cue before the first listed bar", CL::Osc(Song::kBar + 50, "S7", CL::OscProperties("/go", "N1")),
+         static_cast<double>(Song::kBar + 50) - 2 * Song::kBar},
+        {"marker between beats", CL::Marker(4 * Song::kBar + 70, "Off the beat", "E7"), NAN},
+        {"marker before the first listed bar", CL::Marker(Song::kBar, "Early", "E8"), NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(controller_->onBrixMakeEvent(c.event));
+        cmn::BrixEvent stored = Stored(c.event.EventId());
+        switch (stored.code()) {
+        case 78: Open<CaesuraToolController>(SIGNAL(caesuraToolClosing())).onCaesuraEdit(&stored); break;
+        case 83: Open<OscToolController>(SIGNAL(toolClosing())).onToolEdit(&stored, 0); break;
+        default: Open<MarkerToolController>(SIGNAL(markerToolClosing())).onMarkerEdit(&stored); break;
+        }
+        ASSERT_TRUE(Visible());
+        if (!std::isnan(c.shownShift)) {
+            EXPECT_EQ(Prop("inShift"), c.shownShift);
+            EXPECT_LE(Prop("inShiftMin"), c.shownShift);
+        }
+        const int steps = HistorySteps();
+        Press("okButton");
+        EXPECT_FALSE(Visible()) << "the request failed";
+        EXPECT_EQ(Stored(c.event.EventId()).start(), c.event.start());
+        EXPECT_EQ(Stored(c.event.EventId()).end(), c.event.end());
+        EXPECT_EQ(HistorySteps(), steps) << "an edit was made";
+        tool_.reset();
+        RunDeferredDeletes();
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QVariantList>
 
 #include <cmath>
@@ -297,6 +300,28 @@ TEST_F(EditToolsTest, ATempoScaleOpensAsItsWholePercent)
     }
 }
 
+// Opening a range tool on an event that lies off the beats (as a drag on the timeline leaves it) and
+// pressing OK without a change leaves the event and the history as they were.
+TEST_F(EditToolsTest, OpeningAndOkWithoutAChangeLeaveAnEventOffTheBeatsWhereItIs)
+{
+    for (const RangeTool& tool : RangeTools()) {
+        SCOPED_TRACE(tool.name);
+        const cmn::BrixEvent before = Stored(tool.existingId);
+        ASSERT_TRUE(controller_->onBrixEditEventStartEndValues(before, before.start() + 37, before.end() + 37));
+        cmn::BrixEvent moved = Stored(tool.existingId);
+        MakeTool(tool.make, tool.closing);
+        tool.openOn(*tool_, &moved);
+        ASSERT_TRUE(Visible());
+        const int steps = HistorySteps();
+        Press("okButton");
+        EXPECT_FALSE(Visible()) << "the request failed";
+        EXPECT_EQ(Stored(tool.existingId), moved);
+        EXPECT_EQ(HistorySteps(), steps) << "an edit was made";
+        tool_.reset();
+        RunDeferredDeletes();
+    }
+}
+
 // The base's pickers, on a song whose first bar is a pickup of beats 3 and 4.
 class EditToolPickersTest : public EditToolTest {
 protected:
@@ -371,6 +396,42 @@ TEST_F(EditToolPickersTest, ChoosingABarLoadsItsBeatsAndSuggestsAnIdForANewEvent
     cutTool.onCutEdit(&cut);
     Choose("inBeatInput", 2);
     EXPECT_EQ(Window()->property("eventId").toString(), "B1");
+}
+
+// The tempo tool's Select All on a song of a pickup (beats 3 and 4), two bars of 4/4 and a bar of 3/4,
+// opened on bar 2: each end takes the beats of its own bar.
+TEST_F(EditToolPickersTest, TheTempoToolsSelectAllTakesTheSongsFirstAndLastBeat)
+{
+    const std::uint32_t lastBar = 2 * Song::kBeat + 2 * Song::kBar;
+    std::vector<TL::BarsBeats> beats{{0, 0, 3}, {Song::kBeat, 0, 4}};
+    for (std::uint32_t bar = 1; bar <= 2; ++bar) {
+        for (std::uint32_t beat = 1; beat <= 4; ++beat)
+            beats.emplace_back(2 * Song::kBeat + (bar - 1) * Song::kBar + (beat - 1) * Song::kBeat, bar, beat);
+    }
+    for (std::uint32_t beat = 1; beat <= 3; ++beat)
+        beats.emplace_back(lastBar + (beat - 1) * Song::kBeat, 3, beat);
+    bars_ = TL::TimelineSequence<TL::BarsBeats>(std::move(beats));
+    MakeTool(Make<brix::qt::TempoToolController>, SIGNAL(tempoToolClosing()));
+    const TL::BarsBeats bar2 = PositionAt(2 * Song::kBeat + Song::kBar + Song::kBeat);
+    static_cast<brix::qt::TempoToolController&>(*tool_).onTempoButtonClicked(bar2, bar2);
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* button = qobject_cast<QQuickItem*>(Child("selectAllButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    EXPECT_EQ(Beats("inBeatInput"), (QStringList{"3", "4"}));
+    EXPECT_EQ(Beats("outBeatInput"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ((QStringList{Text("inBarInput"), Text("inBeatInput"), Text("outBarInput"), Text("outBeatInput")}),
+              (QStringList{"0", "3", "3", "3"}));
+    const std::string id = Window()->property("eventId").toString().toStdString();
+    Press("okButton");
+    EXPECT_FALSE(Visible()) << "the request failed";
+    const cmn::BrixEvent made = Stored(id);
+    EXPECT_EQ(made.code(), 70);
+    EXPECT_EQ(made.start(), 0u);
+    EXPECT_EQ(made.end(), lastBar + 2 * Song::kBeat);
 }
 
 }  // namespace

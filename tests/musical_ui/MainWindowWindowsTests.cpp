@@ -20,7 +20,10 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
+#include <QTest>
 
 #include <cmath>
 #include <deque>
@@ -632,6 +635,70 @@ TEST_F(MainWindowWindowsTest, AToolOpenedOnAnEventStillChangesThatEventAfterTheL
     }
     EXPECT_EQ(after.at("@1").int_value(), 3);
     EXPECT_EQ(Names(), std::vector<QString>{}) << "an error was shown";
+}
+
+// The edit bar's tools open where the operator is: at the selection, or without one at the playhead,
+// which follows playback and jumps; a click on the timeline that selects nothing leaves no mark of
+// its own.
+TEST_F(MainWindowWindowsTest, WithoutASelectionAToolOpensAtThePlayheadElseAtTheSelection)
+{
+    Open();
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* content = qobject_cast<QQuickItem*>(Find(QStringLiteral("timelineContent")));
+    ASSERT_NE(content, nullptr);
+    // A point of the timeline's markers row, `tick` into the song (at the view scale 1).
+    const auto at = [content](int tick) {
+        return content->mapToScene(QPointF(tick / 25.0, content->height() * 0.6)).toPoint();
+    };
+    const auto press = [&](const char* button) {
+        auto* item = qobject_cast<QQuickItem*>(Find(QString::fromLatin1(button)));
+        ASSERT_NE(item, nullptr);
+        const QPointF centre(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(centre).toPoint());
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        const char* button;
+        const char* tool;
+        const char* inBar;
+        const char* outBar;
+    };
+    const Case cases[] = {
+        {"the playhead after a click on the timeline",
+         [&] {
+             QTest::mouseClick(window, Qt::LeftButton, {}, at(kBar + kBeat));
+             notify::SendEngineEvent(EngineEvent::Playhead, 7 * kBar + kBeat, "");
+         },
+         "caesuraButton", "CaesuraTool", "8", nullptr},
+        {"the playhead for both ends of a range",
+         [&] { notify::SendEngineEvent(EngineEvent::Playhead, 4 * kBar, ""); }, "cutButton", "CutTool", "5", "5"},
+        {"a selection",
+         [&] {
+             QTest::mousePress(window, Qt::LeftButton, {}, at(2 * kBar + 10));
+             QTest::mouseMove(window, at(3 * kBar));
+             QTest::mouseMove(window, at(5 * kBar + 10));
+             QTest::mouseRelease(window, Qt::LeftButton, {}, at(5 * kBar + 10));
+         },
+         "skipButton", "SkipTool", "3", "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        QCoreApplication::processEvents();
+        announced_.clear();
+        press(c.button);
+        QObject* tool = Only(c.tool);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(Visible(tool));
+        EXPECT_EQ(Shown(*tool, "inBarInput"), c.inBar);
+        if (c.outBar != nullptr) {
+            EXPECT_EQ(Shown(*tool, "outBarInput"), c.outBar);
+        }
+        QMetaObject::invokeMethod(WindowOf(tool), "close");
+        musical_test::RunDeferredDeletes();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+// The main window's edit view as the operator drives it: zoom from the keys and the View menu, Select
+// All, edit mode on the timeline and the edit panel, list rows marked on the timeline, and the marker
+// the playhead passed.
+#include "MainWindowFixture.h"
+
+#include "edit_lists.h"
+
+#include <brix_core/EventObserver.h>
+
+#include <QAbstractItemModel>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using brix::qt::MusicalMainController;
+using musical_test::MainWindowTest;
+using musical_test::WaitFor;
+using notify::EngineEvent;
+using testing::_;
+using testing::Return;
+using Song = musical_test::TimelineSong;
+
+class MainWindowEditViewTest : public MainWindowTest {
+protected:
+    // The window on song 1, active so that its shortcuts reach it.
+    void Open()
+    {
+        Create();
+        QObject::connect(controller_.get(), &MusicalMainController::controllerCreated, controller_.get(),
+                         [this](const QString& name, QObject*) { announced_.push_back(name); });
+        notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+        ASSERT_TRUE(WaitFor([this] { return Rows("markerListModel") == 3; }));
+        QuickWindow()->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(QuickWindow()));
+    }
+
+    QQuickWindow* QuickWindow() const { return qobject_cast<QQuickWindow*>(Window()); }
+    QQuickItem* Timeline() const { return Window()->property("timelineControl").value<QQuickItem*>(); }
+    QQuickItem* Item(const char* name) const { return qobject_cast<QQuickItem*>(Find(QString::fromLatin1(name))); }
+
+    int Rows(const char* model) const
+    {
+        auto* rows = qobject_cast<QAbstractItemModel*>(Window()->property(model).value<QObject*>());
+        return rows == nullptr ? -1 : rows->rowCount();
+    }
+
+    // The menu entry with that text.
+    QObject* MenuEntry(const QString& text) const
+    {
+        for (QObject* action : Find("responsiveMenu")->findChildren<QObject*>()) {
+            if (action->inherits("QQuickAction") && action->property("text").toString() == text)
+                return action;
+        }
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+        return nullptr;
+    }
+    void Trigger(const QString& entry) const { QMetaObject::invokeMethod(MenuEntry(entry), "trigger"); }
+
+    void Click(QQuickItem* item, QPointF at) const
+    {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(QuickWindow(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+    }
+    void ClickCentre(QQuickItem* item) const
+    {
+        ASSERT_NE(item, nullptr);
+        Click(item, QPointF(item->width() / 2, item->height() / 2));
+    }
+    // A row of a list view (header 35, rows 25 high).
+    void ClickRow(const char* list, int row) const { Click(Item(list), QPointF(40, 35 + 25 * row + 12)); }
+
+    // The change-log items shown on the timeline (those retired by a rebuild are hidden).
+    std::vector<QQuickItem*> ChangeLogItems() const
+    {
+        std::vector<QQuickItem*> items;
+        for (QQuickItem* item : Timeline()->findChildren<QQuickItem*>()) {
+            const QString type = QString::fromLatin1(item->metaObject()->className());
+            const bool changeLog = type.startsWith(QLatin1String("TimeRegion")) ||
+                                   type.startsWith(QLatin1String("TimeLineCaesura")) ||
+                                   type.startsWith(QLatin1String("TimeLineGlyph")) ||
+                                   (type.startsWith(QLatin1String("TimeLineMarker")) &&
+                                    item->parentItem() == Item("markersBar"));
+            if (changeLog && item->isVisible())
+                items.push_back(item);
+        }
+        return items;
+    }
+    // The positions (unscaled pixels of 25 ticks) of the marked change-log items.
+    std::vector<int> MarkedPositions() const
+    {
+        std::vector<int> positions;
+        for (QQuickItem* item : ChangeLogItems()) {
+            if (item->property("selected").toBool())
+                positions.push_back(item->property("basePosition").toInt());
+        }
+        return positions;
+    }
+    QQuickItem* RegionAt(std::uint32_t tick) const
+    {
+        for (QQuickItem* item : ChangeLogItems()) {
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("TimeRegion")) &&
+                item->property("basePosition").toInt() == static_cast<int>(tick / 25))
+                return item;
+        }
+        return nullptr;
+    }
+
+    std::vector<QString> announced_;
+};
+
+// ---- Zoom and Select All -----------------------------------------------------------------------
+
+TEST_F(MainWindowEditViewTest, ZoomKeysAndTheViewMenuZoomTheTimeline)
+{
+    Open();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        double scale;
+    };
+    QQuickWindow* window = QuickWindow();
+    const Case cases[] = {
+        {"the key =", [window] { QTest::keyClick(window, '='); }, 1.6},
+        {"the key -", [window] { QTest::keyClick(window, '-'); }, 1.0},
+        {"the key +", [window] { QTest::keyClick(window, '+'); }, 1.6},
+        {"View > Zoom Out Timeline", [this] { Trigger("Zoom Out Timeline"); }, 1.0},
+        {"View > Zoom In Timeline", [this] { Trigger("Zoom In Timeline"); }, 1.6},
+    };
+    ASSERT_DOUBLE_EQ(Timeline()->property("viewScale").toDouble(), 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        // The zoom is animated; each step starts from where the one before ended.
+        EXPECT_TRUE(WaitFor([&] { return std::abs(Timeline()->property("viewScale").toDouble() - c.scale) < 1e-9; }))
+            << Timeline()->property("viewScale").toDouble();
+    }
+}
+
+TEST_F(MainWindowEditViewTest, SelectAllFromCtrlAOrTheEditMenuSelectsTheSongsAudio)
+{
+    Open();
+    ON_CALL(Fake(), GetSongAudioStartTick(_)).WillByDefault(Return(960u));
+    ON_CALL(Fake(), GetSongAudioEndTick(_)).WillByDefault(Return(20000u));
+    QQuickWindow* window = QuickWindow();
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"Ctrl+A", [window] { QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier); }},
+        {"Edit > Select All", [this] { Trigger("Select All"); }},
+    };
+    for (const auto& [what, act] : ways) {
+        SCOPED_TRACE(what);
+        Timeline()->setProperty("selectionActive", false);
+        Timeline()->setProperty("selectionStart", 0.0);
+        Timeline()->setProperty("selectionEnd", 0.0);
+        act();
+        EXPECT_TRUE(Timeline()->property("selectionActive").toBool());
+        EXPECT_DOUBLE_EQ(Timeline()->property("selectionStart").toDouble(), 960 / 25.0);
+        EXPECT_DOUBLE_EQ(Timeline()->property("selectionEnd").toDouble(), 20000 / 25.0);
+    }
+}
+
+// ---- Edit mode -------------------------------------------------------------------------------------
+
+TEST_F(MainWindowEditViewTest, OutOfEditModeTheTimelineAndTheEditPanelEditNothing)
+{
+    Open();
+    // An undoable edit and a selected event: Undo, Edit and Delete are on in edit mode.
+    const cmn::BrixEvent vamp = factory_->editor->GetEventsByEventId().at("@1");
+    controller_->onBrixEditDragged(&vamp, 3 * Song::kBar + Song::kBeat, 4 * Song::kBar + Song::kBeat, false, false);
+    const cmn::BrixEvent cut = factory_->editor->GetEventsByEventId().at("B1");
+    controller_->onBrixEditSelectedExternally(&cut);
+    const char* const tools[] = {"caesuraButton", "clickButton", "cutButton", "markerButton", "repeatButton",
+                                 "skipButton", "tempoButton", "transposeButton", "vampButton"};
+    const char* const actions[] = {"editButton", "deleteButton", "undoButton"};
+    for (const char* button : tools)
+        ASSERT_TRUE(Item(button)->isEnabled()) << button;
+    for (const char* button : actions)
+        ASSERT_TRUE(Item(button)->isEnabled()) << button;
+
+    controller_->SetAdminPermission(false);
+    for (const char* button : tools)
+        EXPECT_FALSE(Item(button)->isEnabled()) << button;
+    for (const char* button : actions)
+        EXPECT_FALSE(Item(button)->isEnabled()) << button;
+    announced_.clear();
+    ClickCentre(Item("caesuraButton"));
+    ClickCentre(Item("deleteButton"));
+    QTest::keyClick(QuickWindow(), Qt::Key_Delete);
+    QTest::keyClick(QuickWindow(), Qt::Key_Z, Qt::ControlModifier);
+    // A double click on the selected event asks for its tool.
+    controller_->onEditDoubleClicked();
+    EXPECT_EQ(announced_, std::vector<QString>{}) << "a tool opened";
+    EXPECT_EQ(factory_->editor->GetEventsByEventId().count("B1"), 1u) << "the cut was deleted";
+    EXPECT_EQ(factory_->editor->GetEventsByEventId().at("@1").start(), 3 * Song::kBar + Song::kBeat)
+        << "the drag was undone";
+
+    // A drag of the cut along its row reports no move (an item is dragged only while editable).
+    QQuickItem* region = RegionAt(5 * Song::kBar);
+    ASSERT_NE(region, nullptr);
+    const auto drag = [this](QQuickItem* item, int offset) {
+        QSignalSpy dragged(item, SIGNAL(dragged(int,int,bool,bool)));
+        const QPoint from = item->mapToScene(QPointF(item->width() / 2 + offset, item->height() / 2)).toPoint();
+        QTest::mousePress(QuickWindow(), Qt::LeftButton, {}, from);
+        for (int dx = 10; dx <= 60; dx += 10)
+            QTest::mouseMove(QuickWindow(), from - QPoint(dx, 0), 20);
+        QTest::mouseRelease(QuickWindow(), Qt::LeftButton, {}, from - QPoint(60, 0));
+        return dragged.count();
+    };
+    EXPECT_FALSE(region->property("editable").toBool());
+    EXPECT_EQ(drag(region, 0), 0);
+    EXPECT_EQ(factory_->editor->GetEventsByEventId().at("B1").start(), 5 * Song::kBar) << "the cut was dragged";
+
+    // Back in edit mode the drag is reported, and the buttons are on again.
+    controller_->SetAdminPermission(true);
+    for (const char* button : tools)
+        EXPECT_TRUE(Item(button)->isEnabled()) << button;
+    EXPECT_TRUE(Item("undoButton")->isEnabled());
+    region = RegionAt(5 * Song::kBar);
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(region->property("editable").toBool());
+    // (Pressed away from the first press, so that it is no double click.)
+    EXPECT_EQ(drag(region, 15), 1);
+}
+
+// ---- Lists and the timeline ----------------------------------------------------------------------
+
+TEST_F(MainWindowEditViewTest, ChoosingAListRowMarksItsItemOnTheTimelineAndBringsItIntoView)
+{
+    Open();
+    // Zoomed in so far that the song is wider than the view.
+    Timeline()->setProperty("viewScale", 4.0);
+    auto* events = qobject_cast<brix::qt::EventListModel*>(Window()->property("eventListModel").value<QObject*>());
+    auto* markers = qobject_cast<brix::qt::MarkerListModel*>(Window()->property("markerListModel").value<QObject*>());
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(markers, nullptr);
+    ASSERT_GE(events->Rows().size(), 8u);
+    ASSERT_EQ(markers->Rows().size(), 3u);
+
+    struct Case {
+        const char* list;
+        int row;
+        int tick;
+    };
+    // The last row that shows in the list.
+    const int lastEvent = std::min(static_cast<int>(events->Rows().size()) - 1, 6);
+    const Case cases[] = {
+        {"eventList", lastEvent, static_cast<int>(events->Rows()[lastEvent].item.startTick)},
+        {"markerList", 2, static_cast<int>(markers->Rows()[2].tick)},
+        {"eventList", 0, static_cast<int>(events->Rows()[0].item.startTick)},
+        {"markerList", 1, static_cast<int>(markers->Rows()[1].tick)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.list) + " row " + std::to_string(c.row));
+        ClickRow(c.list, c.row);
+        EXPECT_EQ(MarkedPositions(), std::vector<int>{c.tick / 25});
+        const double viewStart = Timeline()->property("viewStart").toDouble() * 25;
+        const double viewEnd = Timeline()->property("viewEnd").toDouble() * 25;
+        EXPECT_LE(viewStart, c.tick);
+        EXPECT_GE(viewEnd, c.tick);
+    }
+}
+
+TEST_F(MainWindowEditViewTest, TheMarkerListTintsTheLastMarkerThePlayheadPassed)
+{
+    Open();
+    auto* markers = qobject_cast<brix::qt::MarkerListModel*>(Window()->property("markerListModel").value<QObject*>());
+    ASSERT_NE(markers, nullptr);
+    ASSERT_EQ(markers->Rows().size(), 3u);
+    const int first = static_cast<int>(markers->Rows()[0].tick);
+    const int second = static_cast<int>(markers->Rows()[1].tick);
+    ASSERT_LT(first, second);
+    struct Case {
+        int playhead;
+        int passed;
+    };
+    const Case cases[] = {
+        {second, 1}, {second - 1, 0}, {first, 0}, {static_cast<int>(Song::kLength) - 1, 2}, {0, first == 0 ? 0 : -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playhead);
+        notify::SendEngineEvent(EngineEvent::Playhead, c.playhead, "");
+        EXPECT_TRUE(WaitFor([&] { return Item("markerList")->property("passedIndex").toInt() == c.passed; }))
+            << Item("markerList")->property("passedIndex").toInt();
+    }
+    // A rebuilt list keeps the tint of the playhead's place.
+    notify::SendEngineEvent(EngineEvent::Playhead, second, "");
+    ASSERT_TRUE(WaitFor([&] { return Item("markerList")->property("passedIndex").toInt() == 1; }));
+    QSignalSpy rebuilt(markers, &QAbstractItemModel::modelReset);
+    notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+    ASSERT_TRUE(WaitFor([&] { return rebuilt.count() > 0; }));
+    EXPECT_EQ(Item("markerList")->property("passedIndex").toInt(), 1);
+}
+
+}  // namespace
