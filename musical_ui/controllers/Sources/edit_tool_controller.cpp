@@ -335,15 +335,19 @@ void EditToolController::Request(const std::function<bool()>& request)
 bool EditToolController::ChangeRemembered(std::uint32_t start, std::uint32_t end,
                                           const std::function<bool(const cmn::BrixEvent& moved)>& editValue)
 {
-    if (!event_)
+    if (!event_ || editController_ == nullptr)
         return false;
-    cmn::BrixEvent moved = *event_;
-    if (!EditEventStartEndValues(moved, start, end))
-        return false;
-    // The value change names the event as it now stands.
-    moved.SetStart(start);
-    moved.SetEnd(end);
-    if (editValue && !editValue(moved))
+    // The move and the new value are one change: both stay or neither, and one Undo takes both back.
+    const bool changed = editController_->EditAsOneStep([&] {
+        cmn::BrixEvent moved = *event_;
+        if (!EditEventStartEndValues(moved, start, end))
+            return false;
+        // The value change names the event as it now stands.
+        moved.SetStart(start);
+        moved.SetEnd(end);
+        return !editValue || editValue(moved);
+    });
+    if (!changed)
         return false;
     emit valuesUpdated();
     return true;

@@ -104,7 +104,8 @@ protected:
     // left open; a success closes the window.
     void Request(const std::function<bool()>& request);
     // The change of a range (or a single position: start == end): the remembered event's ticks, then
-    // the value edit on the event as moved; valuesUpdated() after both went through.
+    // the value edit on the event as moved, as one change of the log (EditController::EditAsOneStep:
+    // a refused value takes the move back too); valuesUpdated() after both went through.
     bool ChangeRemembered(std::uint32_t start, std::uint32_t end,
                           const std::function<bool(const cmn::BrixEvent& moved)>& editValue);
     // Creation and change from the window's in and out bar and beat.
