@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace brix::qt {
@@ -87,24 +88,40 @@ bool ChangelogFilesController::UsesPortal() const
     return show && show->server && show->server->route == networking::ServerRoute::Portal;
 }
 
+void ChangelogFilesController::Reload(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (...) {
+        emit ChangeLogReloaded();
+        throw;
+    }
+    emit ChangeLogReloaded();
+}
+
 void ChangelogFilesController::LoadChangelogFile(const std::filesystem::path& file)
 {
     const std::shared_ptr<Interface> engine = Engine();
     const std::string before = engine->GetChangelogFilename();
-    showManager_->SetChangelogFilename(file.string());
-    try {
-        engine->LoadSong(engine->GetCurrentSongNumber());
-    } catch (const std::exception& e) {
-        if (!before.empty() && before != file.string()) {
-            try {
-                showManager_->SetChangelogFilename(before);
-            } catch (const std::exception& restore) {
-                std::cerr << "The change log " << before << " could not be loaded again: " << restore.what()
-                          << std::endl;
+    std::optional<std::string> refreshFailure;
+    Reload([&] {
+        showManager_->SetChangelogFilename(file.string());
+        try {
+            engine->LoadSong(engine->GetCurrentSongNumber());
+        } catch (const std::exception& e) {
+            refreshFailure = e.what();
+            if (!before.empty() && before != file.string()) {
+                try {
+                    showManager_->SetChangelogFilename(before);
+                } catch (const std::exception& restore) {
+                    std::cerr << "The change log " << before << " could not be loaded again: " << restore.what()
+                              << std::endl;
+                }
             }
         }
-        emit error(std::string("Changelog loaded, but the show could not be refreshed: ") + e.what(),
-                   "Changelog Error");
+    });
+    if (refreshFailure) {
+        emit error("Changelog loaded, but the show could not be refreshed: " + *refreshFailure, "Changelog Error");
         return;
     }
     emit SignalAttaccaUpdate();
@@ -119,7 +136,7 @@ void ChangelogFilesController::onSaveButton()
         const cmn::BRIXVersion base = latest ? latest->version : editor ? editor->GetVersion() : cmn::BRIXVersion(1, 0);
         const cmn::BRIXVersion next = changelog::NextLocalVersion(base);
         engine->SaveChangelog(next.GetMajor(), next.GetMinor());
-        engine->LoadNewChangeLog();
+        Reload([&] { engine->LoadNewChangeLog(); });
     } catch (const std::exception& e) {
         emit error(std::string("The edits could not be saved. ") + e.what(), "Save Failed");
         emit SaveFailed();
@@ -157,7 +174,7 @@ void ChangelogFilesController::onSaveAndUploadButton()
     Share([&] {
         const std::shared_ptr<Interface> engine = Engine();
         const std::string written = engine->SaveChangelog(changelog::NextSharedMajor(stored), 0);
-        engine->LoadNewChangeLog();
+        Reload([&] { engine->LoadNewChangeLog(); });
         const std::filesystem::path file = ShowFolder() / std::filesystem::path(written).filename();
         const CL::Editor* editor = engine->GetChangeLogEditor();
         if (editor == nullptr)

@@ -34,7 +34,9 @@ class ExportManager;
 // Every outcome ends in one message through `information` or `error` (message, title), which the
 // main window shows as a dialog; a failure leaves the loaded change log as it was. What the edit
 // controller must hear is signalled: ChangeLogSaved() after a local save, ChangeLogShared() after a
-// share, SaveFailed() after a failed save or share. GUI thread only; server requests are synchronous.
+// share, SaveFailed() after a failed save or share, ChangeLogReloaded() whenever the engine was made to
+// load the change log again (it then plays, and after a loaded version edits, a new copy: whatever shows
+// the old one must be drawn again). GUI thread only; server requests are synchronous.
 class ChangelogFilesController : public QObject {
     Q_OBJECT
 
@@ -57,6 +59,7 @@ signals:
     void SaveFailed();
     void ChangeLogSaved();
     void ChangeLogShared();
+    void ChangeLogReloaded();
     void controllerCreated(QString name, QObject* controller);
 
 public slots:
@@ -82,6 +85,10 @@ private:
     // before is loaded again and the failure is shown as "Changelog Error". Throws what loading the
     // file throws (the log loaded before stays).
     void LoadChangelogFile(const std::filesystem::path& file);
+    // Runs a step that makes the engine load the change log again; ChangeLogReloaded() follows whether
+    // or not the step went through (a failing load may have replaced the played copy already), then
+    // what the step threw goes on.
+    void Reload(const std::function<void()>& step);
     // Runs a share; its failure ends in "Save and Share Failed", its success in "Share Complete".
     void Share(const std::function<void()>& send);
 

@@ -347,17 +347,22 @@ void EditToolController::Request(const std::function<bool()>& request)
 bool EditToolController::ChangeRemembered(std::uint32_t start, std::uint32_t end,
                                           const std::function<bool(const cmn::BrixEvent& moved)>& editValue)
 {
-    if (!event_)
+    if (!event_ || editController_ == nullptr)
         return false;
-    cmn::BrixEvent moved = *event_;
-    if (PositionInputs() != openedInputs_) {
-        if (!EditEventStartEndValues(moved, start, end))
-            return false;
-        // The value change names the event as it now stands.
-        moved.SetStart(start);
-        moved.SetEnd(end);
-    }
-    if (editValue && !editValue(moved))
+    // The move and the new value are one change: both stay or neither, and one Undo takes both back.
+    // While the position inputs are as the window opened, the event keeps its own ticks.
+    const bool changed = editController_->EditAsOneStep([&] {
+        cmn::BrixEvent moved = *event_;
+        if (PositionInputs() != openedInputs_) {
+            if (!EditEventStartEndValues(moved, start, end))
+                return false;
+            // The value change names the event as it now stands.
+            moved.SetStart(start);
+            moved.SetEnd(end);
+        }
+        return !editValue || editValue(moved);
+    });
+    if (!changed)
         return false;
     emit valuesUpdated();
     return true;

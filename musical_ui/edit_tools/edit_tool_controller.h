@@ -105,7 +105,8 @@ protected:
     // left open; a success closes the window.
     void Request(const std::function<bool()>& request);
     // The change of a range (or a single position: start == end): the remembered event's ticks, then
-    // the value edit on the event as moved; valuesUpdated() after both went through. While the
+    // the value edit on the event as moved, as one change of the log (EditController::EditAsOneStep:
+    // a refused value takes the move back too); valuesUpdated() after both went through. While the
     // position inputs are as the window opened, the event keeps its own ticks: opening and OK
     // change nothing, also for an event off the beats or before the first listed bar.
     bool ChangeRemembered(std::uint32_t start, std::uint32_t end,

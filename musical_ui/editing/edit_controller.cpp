@@ -271,6 +271,16 @@ void EditController::ReloadChangeLog()
     editBar_->MarkChanged();
 }
 
+bool EditController::EditAsOneStep(const std::function<bool()>& edits)
+{
+    const bool editedBefore = editedSinceRefresh_;
+    bool kept = false;
+    Guarded(kEditFailed, [&] { kept = ChangeLogEditor().EditAsOneStep(edits); });
+    if (!kept)
+        editedSinceRefresh_ = editedBefore;
+    return kept;
+}
+
 void EditController::MarkChangeLogChanged()
 {
     editBar_->MarkChanged();

@@ -6,6 +6,7 @@
 #include <brix_core/BrixEvent.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,11 @@ public:
     void RefreshAfterEdit(std::vector<int> codes, bool reload);
     // The player plays the editor's log from its next clock; the log needs saving and uploading.
     void ReloadChangeLog();
+    // Makes the edits that `edits` makes through this controller one change of the log: one step of its
+    // history, so one Undo takes all of it back. When `edits` answers false (an edit was refused and
+    // shown), none of it stays: the log is as it was and is not marked changed. Returns whether the
+    // change was kept.
+    bool EditAsOneStep(const std::function<bool()>& edits);
     void MarkChangeLogChanged();
     void OnChangeLogSaved();
     void OnChangeLogShared();

@@ -545,6 +545,19 @@ void MusicalMainController::CreateChangelogFiles()
     connect(files, &ChangelogFilesController::ChangeLogSaved, edit_.get(), &EditController::OnChangeLogSaved);
     connect(files, &ChangelogFilesController::ChangeLogShared, edit_.get(), &EditController::OnChangeLogShared);
     connect(files, &ChangelogFilesController::SaveFailed, edit_.get(), &EditController::OnChangeLogSaveFailed);
+    connect(files, &ChangelogFilesController::ChangeLogReloaded, this, &MusicalMainController::RedrawChangeLog);
+}
+
+void MusicalMainController::RedrawChangeLog()
+{
+    if (!engine_ || !edit_ || !timeline_)
+        return;
+    try {
+        edit_->OnSongChanged(engine_->GetCurrentSongNumber());
+        timeline_->Rebuild();
+    } catch (const std::exception& e) {
+        onError(e.what(), "Changelog Error");
+    }
 }
 
 void MusicalMainController::WireChangelogFiles()

@@ -301,6 +301,9 @@ private:
     void CreateEditController();
     void WireEditController();
     void CreateChangelogFiles();
+    // After the engine loaded the change log again: the song is selected for editing anew (a loaded
+    // version comes with a new editor) and the lists and the timeline are drawn from the new copy.
+    void RedrawChangeLog();
     void WireChangelogFiles();
     void CreateOutputPaths();
     void CreateScoreView();

@@ -123,7 +123,8 @@ void TimelineController::Rebuild()
     if (QObject* timeline = GetQmlObject())
         timeline->setProperty("viewScale", viewScale_);
     QQmlEngine* engine = GetEngine();
-    const CL::SongLog& log = player_->GetSongLog();
+    shownLog_ = player_->GetSongLog();
+    const CL::SongLog& log = shownLog_;
     const TL::Timeline& timeline = player_->GetTimeline();
 
     const auto addRegions = [&](const auto& events, QQuickItem* row, int colourKey) {

@@ -4,6 +4,7 @@
 #include "qml_controller.h"
 
 #include <brix_core/BrixEvent.h>
+#include <brix_core/ChangeLog.h>
 
 #include <QMetaObject>
 #include <QPointer>
@@ -121,6 +122,10 @@ private:
     double viewScale_ = 1.0;
     bool enableOsc_;
     bool editMode_ = true;
+    // The song's change log as the last Rebuild read it. The change-log items point into this copy,
+    // never into the log the engine plays: the engine replaces that on every reload (an edit, Save,
+    // Share, loading a version), and an item clicked after a reload must not read freed memory.
+    CL::SongLog shownLog_;
     std::vector<std::unique_ptr<BrixEventController>> regions_;
     std::vector<std::unique_ptr<BrixEventController>> caesuras_;
     std::vector<std::unique_ptr<TimeLineMarkerController>> markers_;

@@ -85,9 +85,10 @@ protected:
     std::vector<cmn::BrixEvent> Events() const {
         return editor.GetChangeLog().GetSongLog("1").GetAllEvents();
     }
-    void Run(const std::vector<Step>& steps) {
+    void Run(const std::vector<Step>& steps) { Run(steps, editor); }
+    static void Run(const std::vector<Step>& steps, CL::Editor& target) {
         for (const Step& step : steps) {
-            step.run(editor);
+            step.run(target);
         }
     }
 
@@ -393,6 +394,105 @@ TEST_F(EditorTest, TheHistoryKeepsTheLatestSteps) {
     }
     EXPECT_EQ(undone, CL::Editor::kMaxUndoSteps);
     EXPECT_EQ(editor.GetChangeLog().GetSongLog("1").GetRepeats().at(0).int_value(), 5);
+}
+
+// A change of several edits (a tool's move and new value) is one step: kept whole, or, when one of
+// its edits is refused or it reports failure, not at all, with the history as it was: the steps to
+// redo, and the oldest step of a full history.
+TEST_F(EditorTest, AChangeOfSeveralEditsIsOneStepOrNothing) {
+    struct Case {
+        const char* name;
+        std::vector<Step> edits;
+        bool reportsFailure;  // the change answers false after its edits
+        bool kept;
+        std::vector<int> codes;
+    };
+    // The repeat A1 lies over 7680-9600 with a count of 3; the vamp @1 over 9600-11520.
+    const std::vector<Case> cases{
+        {"moved and counted", {Move("A1", 5760, 7680), Int("A1", 5)}, false, true, {65}},
+        {"moved, the count kept", {Move("A1", 5760, 7680), Int("A1", 3)}, false, true, {65}},
+        {"the count kept, then moved", {Int("A1", 3), Move("A1", 5760, 7680)}, false, true, {65}},
+        {"a marker moved and a cut changed", {Move("E1", 100, 100), Int("B1", 3)}, false, true, {66, 69}},
+        {"nothing changed", {Move("A1", 7680, 9600), Int("A1", 3)}, false, true, {}},
+        {"moved, the count refused", {Move("A1", 5760, 7680), Int("A1", 0)}, false, false, {}},
+        {"refused at the move", {Move("A1", 8640, 10560), Int("A1", 5)}, false, false, {}},
+        {"moved and counted, then given up", {Move("A1", 5760, 7680), Int("A1", 5)}, true, false, {}},
+    };
+    for (const bool fullHistory : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fullHistory ? ", full history" : ", a step to redo"));
+            CL::Editor fresh(MakeShow(), CL::ChangeLog());
+            fresh.SelectSongLogForEditing("1");
+            for (const cmn::BrixEvent& event : EveryKind()) {
+                fresh.AddEvent(event);
+            }
+            if (fullHistory) {
+                for (std::size_t i = 0; i < CL::Editor::kMaxUndoSteps; ++i) {
+                    fresh.EditEventIntValue(Ref("B1"), static_cast<int>((i + 1) % 2));
+                }
+            } else {
+                fresh.EditEventStringValue(Ref("E1"), "Redo me");
+                fresh.Undo();
+            }
+            const CL::ChangeLog before = fresh.GetChangeLog();
+
+            bool kept = false;
+            try {
+                kept = fresh.EditAsOneStep([&] {
+                    Run(c.edits, fresh);
+                    return !c.reportsFailure;
+                });
+            } catch (const CL::EditorError&) {
+                EXPECT_FALSE(c.kept) << "refused";
+            }
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_EQ(fresh.GetEditedCodes(), c.codes);
+            const auto undoSteps = [&fresh] {
+                std::size_t steps = 0;
+                while (fresh.CanUndo()) {
+                    fresh.Undo();
+                    ++steps;
+                }
+                return steps;
+            };
+            if (!c.kept || c.codes.empty()) {
+                EXPECT_EQ(fresh.GetChangeLog(), before);
+                // The history is as it was: the step to redo, or every step of the full history.
+                if (!fullHistory) {
+                    ASSERT_TRUE(fresh.CanRedo());
+                    fresh.Redo();
+                    EXPECT_EQ(fresh.GetChangeLog().GetSongLog("1").FindEvent("E1")->value(), "Redo me");
+                    fresh.Undo();
+                }
+                EXPECT_EQ(undoSteps(), fullHistory ? CL::Editor::kMaxUndoSteps : EveryKind().size());
+            } else {
+                const CL::ChangeLog after = fresh.GetChangeLog();
+                EXPECT_NE(after, before);
+                EXPECT_FALSE(fresh.CanRedo());
+                fresh.Undo();
+                EXPECT_EQ(fresh.GetChangeLog(), before) << "one undo takes the whole change back";
+                fresh.Redo();
+                EXPECT_EQ(fresh.GetChangeLog(), after);
+                // One step on top of those before (the oldest of a full history gave way to it).
+                EXPECT_EQ(undoSteps(), fullHistory ? CL::Editor::kMaxUndoSteps : EveryKind().size() + 1);
+            }
+        }
+    }
+}
+
+TEST_F(EditorTest, AChangeInsideAChangeJoinsIt) {
+    editor.AddEvent(CL::Repeat(5760, 7680, "A1", 2));
+    const CL::ChangeLog before = editor.GetChangeLog();
+    EXPECT_TRUE(editor.EditAsOneStep([&] {
+        editor.EditEventStartEndValues(Ref("A1"), 7680, 9600, false, false);
+        return editor.EditAsOneStep([&] {
+            editor.EditEventIntValue(Ref("A1"), 4);
+            return true;
+        });
+    }));
+    EXPECT_EQ(editor.GetChangeLog().GetSongLog("1").FindEvent("A1")->int_value(), 4);
+    editor.Undo();
+    EXPECT_EQ(editor.GetChangeLog(), before);
 }
 
 // ---- ids, networks, bars and beats -------------------------------------------------------------

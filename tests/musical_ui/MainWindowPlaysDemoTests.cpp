@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -172,6 +174,95 @@ TEST_F(MainWindowPlaysDemo, OutgoingCuesReachTheirDeskAtTheirTicksAndNoneAfterSt
     show.reset();
     ASSERT_TRUE(desk.Sentinel());
     EXPECT_EQ(desk.Cues().size(), 1u) << "a cue left after Stop";
+}
+
+// ---- Reloads of the played change log -------------------------------------------------------------
+
+std::size_t SelectedTimelineItems(const DemoShowWindow& show)
+{
+    std::size_t selected = 0;
+    for (QQuickItem* item : show.TimelineItems())
+        if (item->property("selected").toBool())
+            ++selected;
+    return selected;
+}
+
+QStringList MarkerLabels(const DemoShowWindow& show)
+{
+    QStringList labels;
+    for (QQuickItem* item : show.TimelineItems())
+        if (item->property("labelText").isValid())
+            labels << item->property("labelText").toString().trimmed();
+    return labels;
+}
+
+// Save and loading a version make the engine replace the copy of the change log it plays. Afterwards
+// every timeline item and every row of the marker and event lists still selects its event, and
+// nothing reads the replaced copy (under AddressSanitizer such a read stops the test).
+TEST_F(MainWindowPlaysDemo, AfterSaveOrALoadedVersionEveryTimelineItemAndListRowStillSelects)
+{
+    DemoShowWindow show(Engine());
+    ASSERT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
+    ASSERT_TRUE(WaitFor([&] { return !show.TimelineItems().empty(); }));
+    std::map<QString, QObject*> announced;
+    QObject::connect(show.controller.get(), &MusicalMainController::controllerCreated, show.controller.get(),
+                     [&](const QString& name, QObject* controller) { announced[name] = controller; });
+    const auto windowOf = [&](const char* name) {
+        auto* qml = qobject_cast<brix::qt::QmlController*>(announced[QString::fromLatin1(name)]);
+        return qml == nullptr ? nullptr : qml->GetQmlObject();
+    };
+
+    // A marker on bar 3, from the marker tool.
+    QMetaObject::invokeMethod(show.Window(), "markerButtonPressed", Q_ARG(int, 2 * 1920));
+    ASSERT_NE(windowOf("MarkerTool"), nullptr);
+    QMetaObject::invokeMethod(windowOf("MarkerTool"), "createMarkerRequest", Q_ARG(QString, "3"), Q_ARG(int, 1),
+                              Q_ARG(QString, "Quayside"));
+    ASSERT_TRUE(MarkerLabels(show).contains("Quayside"));
+
+    QObject* markerList = FindByName(show.Window(), "markerList");
+    QObject* eventList = FindByName(show.Window(), "eventList");
+    ASSERT_NE(markerList, nullptr);
+    ASSERT_NE(eventList, nullptr);
+    const auto rows = [&](QObject* list) {
+        const bool markers = list == markerList;
+        return static_cast<int>(musical_test::ModelColumn(
+            show.Window()->property(markers ? "markerListModel" : "eventListModel").value<QObject*>(),
+            markers ? "tick" : "inTime").size());
+    };
+    const auto selectEverything = [&] {
+        const std::vector<QQuickItem*> items = show.TimelineItems();
+        ASSERT_FALSE(items.empty());
+        for (QQuickItem* item : items) {
+            QMetaObject::invokeMethod(item, "clicked");
+            EXPECT_EQ(SelectedTimelineItems(show), 1u) << "a click selects its own item";
+        }
+        for (int row = 0; row < rows(markerList); ++row) {
+            markerList->setProperty("currentIndex", row);
+            QMetaObject::invokeMethod(markerList, "itemClicked", Q_ARG(int, row));
+            EXPECT_EQ(SelectedTimelineItems(show), 1u) << "marker row " << row;
+        }
+        ASSERT_GT(rows(eventList), 0);
+        for (int row = 0; row < rows(eventList); ++row) {
+            eventList->setProperty("currentIndex", row);
+            EXPECT_EQ(SelectedTimelineItems(show), 1u) << "event row " << row;
+        }
+    };
+
+    // Save, from the edit bar.
+    QMetaObject::invokeMethod(FindByName(show.Window(), "editBar"), "saveButton");
+    ASSERT_TRUE(announced.count("Dialog"));
+    EXPECT_EQ(windowOf("Dialog")->property("title").toString(), "Save Complete");
+    selectEverything();
+
+    // The first version again, from the Event Log Manager: the marker is not in it.
+    QMetaObject::invokeMethod(show.Window(), "changelogManagerOpened");
+    ASSERT_NE(windowOf("ChangelogManager"), nullptr);
+    QMetaObject::invokeMethod(windowOf("ChangelogManager"), "loadSelectedLocal", Q_ARG(int, 0));
+    selectEverything();
+    EXPECT_TRUE(WaitFor([&] { return !MarkerLabels(show).contains("Quayside"); }));
+    show.controller.reset();
+    musical_test::RunDeferredDeletes();
+    musical_test::TakeSizeHintWarnings();
 }
 
 // ---- The program's close road on the real main window ---------------------------------------------

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -699,6 +700,113 @@ TEST_F(MainWindowWindowsTest, WithoutASelectionAToolOpensAtThePlayheadElseAtTheS
         QMetaObject::invokeMethod(WindowOf(tool), "close");
         musical_test::RunDeferredDeletes();
     }
+}
+
+// The values of a role of the rows of a list model the window shows ("markerListModel" or
+// "eventListModel"), as numbers.
+std::vector<int> ListColumn(QObject* window, const char* model, const QByteArray& role)
+{
+    std::vector<int> values;
+    for (const QVariant& value : musical_test::ModelColumn(window->property(model).value<QObject*>(), role))
+        values.push_back(value.toInt());
+    return values;
+}
+
+bool Has(const std::vector<int>& values, int value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// A tool's change that moves an event and keeps its value is still a change of the event's position:
+// its list row moves with it, and a marker's row then seeks to where the marker now is.
+TEST_F(MainWindowWindowsTest, AChangeThatMovesAnEventButKeepsItsValueMovesItsListRow)
+{
+    struct Case {
+        const char* eventId;
+        const char* tool;
+        std::function<void(QObject& window)> change;
+        const char* model;
+        const char* role;
+        int from;
+        int to;
+    };
+    const std::vector<Case> cases{
+        {"E3", "MarkerTool",
+         [](QObject& window) {
+             QMetaObject::invokeMethod(&window, "changeMarkerRequest", Q_ARG(QString, "8"), Q_ARG(int, 1),
+                                       Q_ARG(QString, "Verse"));
+         },
+         "markerListModel", "tick", 6 * kBar, 7 * kBar},
+        {"@1", "VampTool",
+         [](QObject& window) {
+             QMetaObject::invokeMethod(&window, "changeVampRequest", Q_ARG(QString, "10"), Q_ARG(int, 1),
+                                       Q_ARG(QString, "11"), Q_ARG(int, 1), Q_ARG(int, 0));
+         },
+         "eventListModel", "inTime", 3 * kBar, 9 * kBar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eventId);
+        Open();
+        const cmn::BrixEvent event = Events().at(c.eventId);
+        ASSERT_TRUE(Has(ListColumn(Window(), c.model, c.role), c.from));
+        controller_->onBrixEditSelectedExternally(&event);
+        controller_->onEditDoubleClicked();
+        QObject* window = WindowOf(Only(c.tool));
+        ASSERT_NE(window, nullptr);
+        c.change(*window);
+        const cmn::BrixEvent changed = Events().at(c.eventId);
+        ASSERT_EQ(changed.start(), static_cast<std::uint32_t>(c.to));
+        ASSERT_EQ(changed.value(), event.value());
+        ASSERT_EQ(changed.int_value(), event.int_value());
+
+        const std::vector<int> shown = ListColumn(Window(), c.model, c.role);
+        EXPECT_TRUE(Has(shown, c.to)) << "the row does not show where the event now is";
+        EXPECT_FALSE(Has(shown, c.from)) << "the row still shows where the event was";
+        if (std::string(c.tool) == "MarkerTool") {
+            const auto row = static_cast<int>(std::find(shown.begin(), shown.end(), c.to) - shown.begin());
+            EXPECT_CALL(Fake(), Seek(static_cast<unsigned int>(c.to)));
+            QMetaObject::invokeMethod(Window()->property("editPanelControl").value<QObject*>(), "markerSelected",
+                                      Q_ARG(int, row));
+            testing::Mock::VerifyAndClearExpectations(&Fake());
+        }
+        controller_.reset();
+    }
+}
+
+// A tool's change is one change: when its value is refused after its move went through, the move is
+// taken back too; when both go through, one Undo takes both back.
+TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesItBack)
+{
+    Open();
+    const cmn::BrixEvent repeat = Events().at("A1");  // bars 8-9, twice
+    controller_->onBrixEditSelectedExternally(&repeat);
+    controller_->onEditDoubleClicked();
+    QObject* window = WindowOf(Only("RepeatTool"));
+    ASSERT_NE(window, nullptr);
+    const auto change = [window](int count) {
+        QMetaObject::invokeMethod(window, "changeRepeatRequest", Q_ARG(QString, "10"), Q_ARG(int, 1),
+                                  Q_ARG(QString, "12"), Q_ARG(int, 1), Q_ARG(int, count));
+    };
+    const auto before = Events();
+
+    // The move to bars 10-11 is allowed; a count of 0 is not.
+    announced_.clear();
+    change(0);
+    EXPECT_TRUE(Events() == before) << "the move stayed";
+    EXPECT_EQ(Names(), std::vector<QString>{"Dialog"}) << "the refusal was not shown";
+    EXPECT_TRUE(window->property("visible").toBool());
+    EXPECT_FALSE(controller_->HasUnsavedEdits());
+    EXPECT_TRUE(Has(ListColumn(Window(), "eventListModel", "inTime"), 7 * kBar));
+
+    change(4);
+    EXPECT_EQ(Events().at("A1").start(), static_cast<std::uint32_t>(9 * kBar));
+    EXPECT_EQ(Events().at("A1").int_value(), 4);
+    EXPECT_TRUE(controller_->HasUnsavedEdits());
+    QMetaObject::invokeMethod(Find(QStringLiteral("responsiveMenu")), "undo");
+    EXPECT_TRUE(Events() == before) << "one Undo did not take the whole change back";
+    EXPECT_TRUE(Has(ListColumn(Window(), "eventListModel", "inTime"), 7 * kBar));
+    controller_.reset();
+    musical_test::TakeSizeHintWarnings();
 }
 
 }  // namespace

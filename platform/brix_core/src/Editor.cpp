@@ -204,12 +204,64 @@ void Editor::CheckOverlaps(const cmn::BrixEvent& event) const {
 
 void Editor::Record(HistoryItem item, SongLog before) {
     History& history = histories_[selectedSong_];
+    if (openChange_ && openChange_->recorded) {
+        // A later edit of an open change joins its step, which keeps the log as it was before the
+        // change.
+        history.undo.back().items.push_back(std::move(item));
+        editedCodes_ = GetAffectedCodes(history.undo.back().items);
+        return;
+    }
+    if (openChange_) {
+        openChange_->recorded = true;
+        openChange_->redo = std::move(history.redo);
+    }
     history.redo.clear();
     history.undo.push_back(Step{{std::move(item)}, std::move(before)});
     if (history.undo.size() > kMaxUndoSteps) {
+        if (openChange_) {
+            openChange_->forgotten = std::move(history.undo.front());
+        }
         history.undo.pop_front();
     }
     editedCodes_ = GetAffectedCodes(history.undo.back().items);
+}
+
+bool Editor::EditAsOneStep(const std::function<bool()>& edits) {
+    if (openChange_) {
+        return edits();
+    }
+    openChange_.emplace();
+    const auto putBack = [this] {
+        OpenChange change = std::move(*openChange_);
+        openChange_.reset();
+        editedCodes_.clear();
+        if (!change.recorded) {
+            return;  // nothing changed the log
+        }
+        History& history = histories_[selectedSong_];
+        changeLog_.GetSongLog(selectedSong_) = std::move(history.undo.back().songLog);
+        history.undo.pop_back();
+        if (change.forgotten) {
+            history.undo.push_front(std::move(*change.forgotten));
+        }
+        history.redo = std::move(change.redo);
+    };
+    bool kept = false;
+    try {
+        kept = edits();
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    if (!kept) {
+        putBack();
+        return false;
+    }
+    const bool recorded = openChange_->recorded;
+    openChange_.reset();
+    // The codes of the whole change, also when its last edit changed nothing.
+    editedCodes_ = recorded ? GetAffectedCodes(histories_[selectedSong_].undo.back().items) : std::vector<int>();
+    return true;
 }
 
 cmn::BrixEvent Editor::AddEvent(const cmn::BrixEvent& event) {

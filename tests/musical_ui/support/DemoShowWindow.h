@@ -11,12 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace musical_test {
 
@@ -102,6 +104,27 @@ public:
     QObject* Window() const { return controller->GetQmlObject(); }
     QString Property(const char* name) const { return Window()->property(name).toString(); }
     Interface& Engine() const { return *controller->GetInterface(); }
+
+    // The change-log items the timeline shows: visible and editable (the key, tempo and meter labels
+    // are not editable). They hang on the timeline's rows by their visual parent.
+    std::vector<QQuickItem*> TimelineItems() const
+    {
+        std::vector<QQuickItem*> items;
+        auto* timeline = Window()->property("timelineControl").value<QQuickItem*>();
+        std::vector<QQuickItem*> open;
+        if (timeline != nullptr)
+            open.push_back(timeline);
+        while (!open.empty()) {
+            QQuickItem* item = open.back();
+            open.pop_back();
+            const QList<QQuickItem*> children = item->childItems();
+            open.insert(open.end(), children.begin(), children.end());
+            if (item->isVisible() && item->property("editable").toBool() &&
+                item->metaObject()->indexOfSignal("clicked()") >= 0)
+                items.push_back(item);
+        }
+        return items;
+    }
 
     // Note-ons with a velocity, captured so far.
     std::size_t NoteOns() const

@@ -2,6 +2,7 @@
 
 #include "QmlModules.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -78,6 +79,18 @@ void RunDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+std::vector<QVariant> ModelColumn(QObject* model, const QByteArray& role)
+{
+    std::vector<QVariant> values;
+    auto* rows = qobject_cast<QAbstractItemModel*>(model);
+    if (rows == nullptr)
+        return values;
+    const int roleId = rows->roleNames().key(role, -1);
+    for (int row = 0; row < rows->rowCount(); ++row)
+        values.push_back(rows->data(rows->index(row, 0), roleId));
+    return values;
 }
 
 int RunQtTests(int argc, char** argv)

@@ -6,10 +6,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QQmlEngine>
 
@@ -35,6 +37,9 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 
 // Runs the event loop's deferred deletions (deleteLater) now.
 void RunDeferredDeletes();
+
+// The values of one role of a list model's rows, in row order; empty when `model` is no list model.
+std::vector<QVariant> ModelColumn(QObject* model, const QByteArray& role);
 
 // A test with its own QML engine that reads the compiled modules from "qrc:/qt/qml". Objects created
 // in it are deleted before the engine at the end of the test.

@@ -112,6 +112,14 @@ public:
     cmn::BrixEvent EditEventOscPropertyValues(const cmn::BrixEvent& event,
                                               const OscProperties& properties);
 
+    // Runs edits, whose edits of the selected song are one change: they make one step of its history,
+    // so one Undo takes all of them back, and GetEditedCodes then names the codes of all of them. When
+    // edits returns false or throws, none of it stays: the song's log and its history (the redo steps
+    // too) are as they were before, GetEditedCodes is empty, and the exception goes on. edits keeps the
+    // selected song and neither undoes nor redoes; a call inside edits joins the outer change. Returns
+    // what edits returned.
+    bool EditAsOneStep(const std::function<bool()>& edits);
+
     // For the selected song; false before a song is selected.
     bool CanUndo() const;
     bool CanRedo() const;
@@ -152,6 +160,13 @@ private:
         std::deque<Step> undo;
         std::deque<Step> redo;
     };
+    // The change EditAsOneStep is running: whether it made its step yet, and what that step took from
+    // the history (the redo steps, and the oldest step when the history was full).
+    struct OpenChange {
+        bool recorded = false;
+        std::deque<Step> redo;
+        std::optional<Step> forgotten;
+    };
 
     SongLog& SelectedLog();
     const brix_midi::SongData& SongOf(const std::string& songNumber) const;
@@ -181,6 +196,7 @@ private:
     std::string selectedSong_;
     std::map<std::string, History> histories_;
     std::vector<int> editedCodes_;
+    std::optional<OpenChange> openChange_;
 };
 
 }  // namespace CL
