@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         playheads.push_back(timer.nsecsElapsed() / 1e3);
     }
     std::printf("full Rebuild: median %.2f ms over %zu runs (%zu lines in the bar row)\n", Median(rebuilds),
-                rebuilds.size(), controller.GetBarsBeatsView().GetBars().size());
+                rebuilds.size(), controller.GetBarsBeatsView().GetGrid()->GetLineCount());
     std::printf("playhead update: median %.2f us over %zu runs\n", Median(playheads), playheads.size());
     controller.ClearItems();
     RunDeferredDeletes();

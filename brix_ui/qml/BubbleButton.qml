@@ -121,11 +121,27 @@ Button {
             lightness: 0.10
             visible: control.radiant && control.enabled
 
-            SequentialAnimation on hue {
+            // The hue swings from 0.547 to 0.58 and back every 1600 ms in steps of 200 ms: a few
+            // frames a second instead of one per screen refresh, as a window redrawn in software
+            // costs a large part of a core at the full frame rate.
+            Timer {
+                objectName: "radiantGlowStepper"
+                readonly property real low: 0.547
+                readonly property real high: 0.58
+                readonly property int stepsPerSwing: 4
+                property int step: 0
+                interval: 200
+                repeat: true
                 running: glow.visible
-                loops: Animation.Infinite
-                NumberAnimation { to: 0.547; duration: 800 }
-                NumberAnimation { to: 0.58; duration: 800 }
+                onRunningChanged: {
+                    step = 0
+                    glow.hue = low
+                }
+                onTriggered: {
+                    step = (step + 1) % (2 * stepsPerSwing)
+                    const rising = step <= stepsPerSwing ? step : 2 * stepsPerSwing - step
+                    glow.hue = low + (high - low) * rising / stepsPerSwing
+                }
             }
         }
         FocusHighlight {

@@ -1,121 +1,44 @@
 #include "bars_beats_view_controller.h"
 
 #include "EditModel.h"
-#include "timeline_items.h"
 
 #include <brix_player_core/Interface.h>
 
-#include <QMetaObject>
 #include <QQuickItem>
-#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 
 namespace brix::qt {
 
-BarController::BarController(const std::string& label, int position, bool isBar, double viewScale,
-                             QQuickItem* parent, QQmlEngine* engine)
-    : QmlController(engine, QUrl(QString::fromLatin1(kMusicalUiQmlFolder) + QStringLiteral("TimeBar.qml")), parent,
-                    true),
-      viewScale_(viewScale), isBar_(isBar), label_(label)
-{
-    if (QObject* item = GetQmlObject()) {
-        item->setProperty("basePos", position);
-        item->setProperty("barLabel", QString::fromStdString(label));
-        item->setProperty("isBar", isBar);
-        item->setProperty("viewScale", viewScale);
-    }
-    SetShown(true, true);
-}
-
-void BarController::SetIsEndBar(bool isEndBar)
-{
-    if (QObject* item = GetQmlObject())
-        item->setProperty("isEndBar", isEndBar);
-}
-
-void BarController::SetShowLabel(bool show)
-{
-    if (QObject* item = GetQmlObject())
-        item->setProperty("showLabel", show);
-}
-
-bool BarController::IsLabelShown() const
-{
-    QObject* item = GetQmlObject();
-    return item != nullptr && item->property("showLabel").toBool();
-}
-
-bool BarController::IsShown() const
-{
-    QObject* item = GetQmlObject();
-    return item != nullptr && item->property("visible").toBool();
-}
-
-void BarController::SetViewScale(double scale, bool initializing)
-{
-    if (scale == viewScale_)
-        return;
-    viewScale_ = scale;
-    if (QObject* item = GetQmlObject())
-        item->setProperty("viewScale", scale);
-    if (!isBar_)
-        SetShown(scale >= thresholdScale_, initializing);
-}
-
-void BarController::SetShown(bool shown, bool initializing)
-{
-    const bool show = shown && (isBar_ || viewScale_ >= thresholdScale_);
-    if (GetQmlObject() == nullptr)
-        return;
-    if (initializing) {
-        GetQmlObject()->setProperty("opacity", 1.0);
-        SetVisible(show);
-    } else if (show) {
-        FadeIn();
-    } else {
-        FadeOut();
-    }
-}
-
-void BarController::FadeIn()
-{
-    QMetaObject::invokeMethod(GetQmlObject(), "fadeInMethod");
-}
-
-void BarController::FadeOut()
-{
-    QMetaObject::invokeMethod(GetQmlObject(), "fadeOutMethod");
-}
-
 BarsBeatsViewController::BarsBeatsViewController(QQuickItem* barsRegion, std::shared_ptr<Interface> engine,
-                                                 QQmlEngine* qmlEngine, double ticksPerPixel,
-                                                 std::shared_ptr<EditModel> editModel, bool audioFades)
-    : qmlEngine_(qmlEngine), barsRegion_(barsRegion), engine_(std::move(engine)), editModel_(std::move(editModel)),
+                                                 double ticksPerPixel, std::shared_ptr<EditModel> editModel,
+                                                 bool audioFades)
+    : barsRegion_(barsRegion), engine_(std::move(engine)), editModel_(std::move(editModel)),
       ticksPerPixel_(ticksPerPixel), audioFades_(audioFades)
 {
-    if (barsRegion != nullptr)
+    if (barsRegion != nullptr) {
         audioFadeBox_ = barsRegion->property("audioFadeBoxControl").value<QObject*>();
+        grid_ = new BarsBeatsGrid(barsRegion);
+    }
 }
 
-BarsBeatsViewController::~BarsBeatsViewController() = default;
+BarsBeatsViewController::~BarsBeatsViewController()
+{
+    delete grid_.data();
+}
 
 void BarsBeatsViewController::Rebuild()
 {
-    bars_.clear();
-    if (barsRegion_.isNull())
+    if (grid_.isNull())
         return;
     const std::string& song = editModel_->GetSongNumber();
     const std::uint32_t length = engine_->GetSongLength(song);
-    const auto toPixels = [this](std::uint32_t tick) { return static_cast<int>(tick / ticksPerPixel_); };
 
-    int z = 0;
-    const auto addLine = [&](const std::string& label, std::uint32_t tick, bool isBar) -> BarController& {
-        bars_.push_back(
-            std::make_unique<BarController>(label, toPixels(tick), isBar, viewScale_, barsRegion_.data(), qmlEngine_));
-        bars_.back()->SetZ(z--);
-        return *bars_.back();
+    std::vector<BarsBeatsGrid::Line> lines;
+    const auto addLine = [&](const std::string& label, std::uint32_t tick, bool isBar) {
+        lines.push_back({static_cast<double>(static_cast<int>(tick / ticksPerPixel_)), QString::fromStdString(label),
+                         isBar, false});
     };
     const BarsBeatsEventSequence& map = *editModel_->GetBarsBeats();
     for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar) {
@@ -126,7 +49,12 @@ void BarsBeatsViewController::Rebuild()
                 addLine(map.GetBeatLabel(bar, beat), map.GetBeatTick(bar, beat), false);
         }
     }
-    addLine("", length, true).SetIsEndBar(true);
+    addLine("", length, true);
+    lines.back().isEndBar = true;
+    grid_->SetViewScale(viewScale_);
+    grid_->SetLines(std::move(lines));
+    for (std::size_t i = 0; i < grid_->GetLineCount(); ++i)
+        SetShown(i, true, true);
 
     // The audio boxes; a width never wraps below zero when the audio and the song end disagree.
     const std::uint32_t audioEnd = engine_->GetSongAudioEndTick(song);
@@ -149,60 +77,76 @@ void BarsBeatsViewController::Rebuild()
     barsRegion_->setProperty("audioInRegionWidth", inWidth / ticksPerPixel_);
     barsRegion_->setProperty("audioInRegionPos", 0.0);
     if (!audioFadeBox_.isNull())
-        audioFadeBox_->setProperty("z", z - 1);
+        audioFadeBox_->setProperty("z", grid_->z() - 1);  // below the lines
 
     LayOutLabels(true);
 }
 
 void BarsBeatsViewController::SetViewScale(double scale, bool initializing)
 {
+    const bool changed = scale != viewScale_;
     viewScale_ = scale;
-    for (const auto& bar : bars_)
-        bar->SetViewScale(scale, initializing);
+    if (grid_.isNull())
+        return;
+    grid_->SetViewScale(scale);
+    if (changed) {
+        for (std::size_t i = 0; i < grid_->GetLineCount(); ++i) {
+            if (!grid_->GetLine(i).isBar)
+                SetShown(i, true, initializing);
+        }
+    }
     LayOutLabels(initializing);
+}
+
+void BarsBeatsViewController::SetShown(std::size_t i, bool shown, bool initializing)
+{
+    grid_->SetShown(i, shown && (grid_->GetLine(i).isBar || viewScale_ >= kBeatScale), !initializing);
 }
 
 void BarsBeatsViewController::LayOutLabels(bool initializing)
 {
-    BarController* placed = nullptr;
-    std::vector<BarController*> group;  // the beats since the last bar line
+    BarsBeatsGrid& grid = *grid_;
+    const auto isBar = [&grid](std::size_t i) { return grid.GetLine(i).isBar; };
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t placed = kNone;
+    std::vector<std::size_t> group;  // the beats since the last bar line
     bool groupCollided = false;
 
-    const auto apply = [&](BarController* line, bool shown) {
+    const auto apply = [&](std::size_t line, bool shown) {
         if (shown) {
-            line->SetShowLabel(true);
-            line->SetShown(true, initializing);
-        } else if (line->IsBar()) {
-            line->SetShown(false, initializing);
+            grid.SetLabelShown(line, true);
+            SetShown(line, true, initializing);
+        } else if (isBar(line)) {
+            SetShown(line, false, initializing);
         } else {
-            line->SetShowLabel(false);
+            grid.SetLabelShown(line, false);
             if (std::find(group.begin(), group.end(), line) != group.end())
                 groupCollided = true;
-            line->SetShown(viewScale_ >= 1.0, initializing);
+            SetShown(line, viewScale_ >= kBeatScale, initializing);
         }
     };
 
-    for (std::size_t i = 0; i < bars_.size(); ++i) {
-        BarController* line = bars_[i].get();
-        if (line->IsBar()) {
-            for (BarController* beat : group)
-                beat->SetShowLabel(!groupCollided);
+    const std::size_t count = grid.GetLineCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isBar(i)) {
+            for (std::size_t beat : group)
+                grid.SetLabelShown(beat, !groupCollided);
             group.clear();
             groupCollided = false;
         } else {
-            group.push_back(line);
+            group.push_back(i);
         }
 
         bool shown = true;
-        if (placed != nullptr) {
-            const double divisor = placed->IsBar() && line->IsBar() ? 1.0 : 5.0;
-            const bool collides = placed->GetRightEdge() + labelGap_ / divisor >= line->GetX();
+        if (placed != kNone) {
+            const double divisor = isBar(placed) && isBar(i) ? 1.0 : 5.0;
+            const bool collides = grid.GetRightEdge(placed) + labelGap_ / divisor >= grid.GetX(i);
             if (collides) {
-                const bool last = i + 1 == bars_.size();
+                const bool last = i + 1 == count;
                 // A bar wins over the beat label placed before it. Against a placed bar it loses like
                 // any line: were it to win whenever a (hidden) beat came between, each bar would hide
                 // the one before and a zoomed-out row would keep no bar label but the last.
-                const bool barAfterBeat = line->IsBar() && !placed->IsBar();
+                const bool barAfterBeat = isBar(i) && !isBar(placed);
                 if (last || barAfterBeat)
                     apply(placed, false);
                 else
@@ -210,8 +154,8 @@ void BarsBeatsViewController::LayOutLabels(bool initializing)
             }
         }
         if (shown)
-            placed = line;
-        apply(line, shown);
+            placed = i;
+        apply(i, shown);
     }
 }
 

@@ -74,8 +74,8 @@ TimelineController::TimelineController(QQmlEngine* engine, QQuickItem* timeline,
       barsRegion_(RowItem(timeline, "barsRegion")),
       playheadItem_(RowItem(timeline, "playheadItem")),
       enableOsc_(enableOsc),
-      barsBeatsView_(std::make_unique<BarsBeatsViewController>(barsRegion_.data(), player_, engine, kTicksPerPixel,
-                                                               editModel, audioFades)),
+      barsBeatsView_(std::make_unique<BarsBeatsViewController>(barsRegion_.data(), player_, kTicksPerPixel, editModel,
+                                                               audioFades)),
       showManager_(std::move(showManager)),
       editModel_(std::move(editModel))
 {

@@ -16,6 +16,7 @@
 
 namespace {
 
+using brix::qt::BarsBeatsGrid;
 using brix::qt::BrixEventController;
 using brix::qt::TimelineController;
 using musical_test::TimelineSong;
@@ -311,14 +312,67 @@ TEST_F(TimelineTest, BarRowDrawsLinesBeforeTheSongEndAndTheEndBar)
     songLength_ = 10 * kBar + kBeat;  // the song ends after the first beat of bar 11
     CreateTimeline();
     controller_->LoadSong("1");
-    const auto& bars = controller_->GetBarsBeatsView().GetBars();
+    const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
     // 10 whole bars of 4 lines, bar 11's first line, and the end bar.
-    ASSERT_EQ(bars.size(), 10U * 4 + 1 + 1);
-    EXPECT_EQ(bars[40]->GetLabel(), "11");
-    EXPECT_TRUE(bars.back()->IsBar());
-    EXPECT_TRUE(bars.back()->GetQmlObject()->property("isEndBar").toBool());
-    EXPECT_DOUBLE_EQ(Prop(bars.back()->GetQmlObject(), "basePos"), std::trunc(songLength_ / 25.0));
-    EXPECT_TRUE(bars.back()->IsShown());
+    ASSERT_EQ(grid.GetLineCount(), 10U * 4 + 1 + 1);
+    EXPECT_EQ(grid.GetLine(40).label, "11");
+    const std::size_t end = grid.GetLineCount() - 1;
+    EXPECT_TRUE(grid.GetLine(end).isBar);
+    EXPECT_TRUE(grid.GetLine(end).isEndBar);
+    EXPECT_DOUBLE_EQ(grid.GetLine(end).basePos, std::trunc(songLength_ / 25.0));
+    EXPECT_TRUE(grid.IsShown(end));
+}
+
+// The lines are drawn by one item however long the song: the bar row holds its three audio boxes and
+// the grid, nothing per bar or beat.
+TEST_F(TimelineTest, BarRowIsOneItemWhateverTheSongLength)
+{
+    for (std::uint32_t bars : {12U, 300U}) {
+        SCOPED_TRACE(bars);
+        songLength_ = bars * kBar;
+        std::vector<TL::BarsBeats> beats;
+        for (std::uint32_t bar = 0; bar < bars; ++bar) {
+            for (std::uint32_t beat = 0; beat < 4; ++beat)
+                beats.emplace_back(bar * kBar + beat * kBeat, bar + 1, beat + 1);
+        }
+        song_.barsBeats = TL::TimelineSequence<TL::BarsBeats>(std::move(beats));
+        controller_.reset();
+        CreateTimeline();
+        controller_->LoadSong("1");
+        auto* row = qobject_cast<QQuickItem*>(Find("barsRegion"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->childItems().size(), 4);
+        EXPECT_EQ(controller_->GetBarsBeatsView().GetGrid()->GetLineCount(), bars * 4 + 1);
+    }
+}
+
+// Below scale 1.0 the beat lines fade out over 500 ms and are then hidden; at 1.0 they fade in again.
+// Bar lines stay.
+TEST_F(TimelineTest, BeatLinesFadeOutBelowScaleOneAndIn)
+{
+    CreateTimeline();
+    controller_->LoadSong("1");
+    const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+    const std::size_t beat = 1;  // bar 1's second beat
+    const std::size_t bar = 4;   // bar 2
+    ASSERT_FALSE(grid.GetLine(beat).isBar);
+    ASSERT_TRUE(grid.GetLine(bar).isBar);
+    ASSERT_TRUE(grid.IsShown(beat));
+
+    controller_->GetQmlObject()->setProperty("viewScale", 0.5);
+    EXPECT_TRUE(grid.IsFading());
+    EXPECT_TRUE(grid.IsShown(beat)) << "shown while it fades";
+    ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); }));
+    EXPECT_FALSE(grid.IsShown(beat));
+    EXPECT_EQ(grid.GetOpacity(beat), 0.0);
+    EXPECT_TRUE(grid.IsShown(bar));
+    EXPECT_EQ(grid.GetOpacity(bar), 1.0);
+
+    controller_->GetQmlObject()->setProperty("viewScale", 1.0);
+    EXPECT_TRUE(grid.IsShown(beat)) << "shown from the start of its fade in";
+    EXPECT_LT(grid.GetOpacity(beat), 1.0);
+    ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); }));
+    EXPECT_EQ(grid.GetOpacity(beat), 1.0);
 }
 
 TEST_F(TimelineTest, AudioBoxesFollowTheAudioEnd)
@@ -344,7 +398,7 @@ TEST_F(TimelineTest, AudioBoxesFollowTheAudioEnd)
         EXPECT_DOUBLE_EQ(Prop(region, "audioFadeRegionWidth"), c.fadeWidth);
         EXPECT_DOUBLE_EQ(Prop(region, "audioOutRegionPos"), c.outPos);
         EXPECT_DOUBLE_EQ(Prop(region, "audioOutRegionWidth"), c.outWidth);
-        EXPECT_LT(Prop(Find("audioFadeBox"), "z"), Prop(controller_->GetBarsBeatsView().GetBars().back()->GetQmlObject(), "z"));
+        EXPECT_LT(Prop(Find("audioFadeBox"), "z"), controller_->GetBarsBeatsView().GetGrid()->z());
     }
 }
 
@@ -356,21 +410,18 @@ TEST_F(TimelineTest, BarLabelsNeverOverlap)
     for (double scale : {0.15, 0.3, 0.6, 1.0, 1.6, 4.0}) {
         SCOPED_TRACE(scale);
         controller_->GetQmlObject()->setProperty("viewScale", scale);
-        const auto& lines = controller_->GetBarsBeatsView().GetBars();
-        ASSERT_TRUE(musical_test::WaitFor([&lines] {
-            return std::all_of(lines.begin(), lines.end(), [](const auto& line) {
-                return !line->GetQmlObject()->property("fading").toBool();
-            });
-        })) << "the fades end";
+        const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+        ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); })) << "the fades end";
         int shownBars = 0;
         int lastRight = -1000;
         int shownBeats = 0;
-        for (const auto& line : controller_->GetBarsBeatsView().GetBars()) {
-            if (!line->IsShown() || !line->IsLabelShown() || line->GetLabel().empty())
+        for (std::size_t i = 0; i < grid.GetLineCount(); ++i) {
+            if (!grid.IsShown(i) || !grid.IsLabelShown(i) || grid.GetLine(i).label.isEmpty())
                 continue;
-            EXPECT_GT(line->GetX(), lastRight) << "label " << line->GetLabel() << " overlaps the one before";
-            lastRight = line->GetRightEdge();
-            (line->IsBar() ? shownBars : shownBeats) += 1;
+            EXPECT_GT(grid.GetX(i), lastRight) << "label " << grid.GetLine(i).label.toStdString()
+                                               << " overlaps the one before";
+            lastRight = grid.GetRightEdge(i);
+            (grid.GetLine(i).isBar ? shownBars : shownBeats) += 1;
         }
         EXPECT_GT(shownBars, 0);
         if (scale >= 1.0) {

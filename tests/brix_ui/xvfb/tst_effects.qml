@@ -43,6 +43,27 @@ Item {
             compare(tinted, data.blue, "colour " + colour)
         }
 
+        // The radiant glow keeps cycling its hue, but draws only a few frames a second: each frame
+        // redraws the whole window, which costs much in software.
+        function test_radiant_glow_cycles_at_a_few_frames_a_second() {
+            var button = createTemporaryObject(bubbleButton, root, { radiant: true })
+            var glow = findChild(button, "radiantGlow")
+            verify(glow !== null)
+            waitForRendering(button)
+            var frames = 0
+            var countFrame = function() { frames += 1 }
+            var window = root.Window.window
+            window.frameSwapped.connect(countFrame)
+            var hues = {}
+            for (var i = 0; i < 20; ++i) {
+                wait(100)
+                hues[glow.hue.toFixed(4)] = true
+            }
+            window.frameSwapped.disconnect(countFrame)
+            verify(Object.keys(hues).length >= 3, "hues seen in 2 s: " + Object.keys(hues))
+            verify(frames <= 20, frames + " frames in 2 s")
+        }
+
         function test_graphic_button_casts_a_shadow_down_and_right() {
             var button = createTemporaryObject(graphicButton, root)
             var below = colourAt(button, button.width / 2, button.height + 1)

@@ -21,8 +21,8 @@ TEST_F(TimelineTest, PicturesAtTwoZoomLevels)
 
     QMetaObject::invokeMethod(TimelineItem(), "zoomout", Q_ARG(double, 0.6), Q_ARG(bool, false));
     // Let the beat lines finish fading out before the picture.
-    for (const auto& line : controller_->GetBarsBeatsView().GetBars())
-        ASSERT_TRUE(musical_test::WaitFor([&line] { return !line->GetQmlObject()->property("fading").toBool(); }));
+    const brix::qt::BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+    ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); }));
     musical_test::SaveWindowPicture(host_.get(), folder, QStringLiteral("timeline_scale_0_4"));
 }
 

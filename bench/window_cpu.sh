@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The program's main window on the demo show: the CPU of the whole process and the frames it draws in
+# each state, as an operator meets them:
+#   waiting - just started on the first song: the playhead waits in the vamp at the song's start and
+#             "Exit Vamp" glows;
+#   idle    - after "Next": the second song, without a vamp at its start; nothing changes on screen;
+#   playing - after "Play": the second song plays, the playhead and the banner move.
+# The buttons are clicked where the window (at the screen's top left, its least size) shows them, after
+# the welcome window's "OK".
+# Each state is measured for SECONDS after a short settling time; the whole is repeated RUNS times and
+# the medians are printed. Frames are counted from Qt's render-loop log; the frame time is the median
+# of the times that log gives.
+#
+#   xvfb-run -a -s "-screen 0 1600x1000x24" bench/window_cpu.sh [BUILD_DIR] [SECONDS] [RUNS]
+#   (defaults build, 10 and 3; needs xdotool for the clicks; software OpenGL as on a machine without a
+#   graphics driver)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build}"
+seconds="${2:-10}"
+runs="${3:-3}"
+program="$build/apps/tarnwick2/tarnwick2"
+settle=3
+
+[ -x "$program" ] || { echo "window_cpu: no program at $program (build the target tarnwick2)" >&2; exit 2; }
+[ -n "${DISPLAY:-}" ] || { echo "window_cpu: no display; run it under xvfb-run" >&2; exit 2; }
+command -v xdotool >/dev/null || { echo "window_cpu: needs xdotool (apt-get install xdotool)" >&2; exit 2; }
+
+# Screen points of the welcome window's "OK" and of the transport's "Next" and "Play".
+welcome_ok="161 318"
+next_button="90 84"
+play_button="196 84"
+
+ticks_per_second=$(getconf CLK_TCK)
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+frame_lines() { grep -c "frame rendered in" "$work/log" || true; }
+
+# Measures one state: prints "<cpu % of one core> <frames per second> <median frame ms>".
+measure() {
+    sleep "$settle"
+    local cpu0 frames0 cpu1 frames1
+    cpu0=$(cpu_ticks "$pid")
+    frames0=$(frame_lines)
+    sleep "$seconds"
+    cpu1=$(cpu_ticks "$pid")
+    frames1=$(frame_lines)
+    local median
+    median=$(grep "frame rendered in" "$work/log" | tail -n +"$((frames0 + 1))" | head -n "$((frames1 - frames0))" |
+        sed -n 's/.* in \([0-9]*\)ms.*/\1/p' | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print v[int((NR + 1) / 2)] }')
+    awk -v c="$((cpu1 - cpu0))" -v f="$((frames1 - frames0))" -v s="$seconds" -v t="$ticks_per_second" -v m="$median" \
+        'BEGIN { printf "%.1f %.1f %s\n", 100 * c / t / s, f / s, m }'
+}
+
+# Clicks at a point and moves the pointer off the window, so no hover stays.
+click() {
+    xdotool mousemove $1 click 1 mousemove 1590 990
+}
+
+results="$work/results"
+for run in $(seq 1 "$runs"); do
+    rm -rf "$work/data"
+    mkdir -p "$work/data"
+    : > "$work/log"
+    XDG_DATA_HOME="$work/data" TARNWICK2_SHOW_FOLDER="" LIBGL_ALWAYS_SOFTWARE=1 \
+        QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true" \
+        "$program" -c > "$work/log" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 600); do
+        grep -q "First frame of the first window" "$work/log" && break
+        sleep 0.1
+    done
+    grep -q "First frame of the first window" "$work/log" || { echo "window_cpu: the window never drew" >&2; exit 1; }
+    sleep "$settle"
+    click "$welcome_ok"
+    echo "waiting $(measure)" >> "$results"
+    click "$next_button"
+    echo "idle $(measure)" >> "$results"
+    click "$play_button"
+    echo "playing $(measure)" >> "$results"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=""
+done
+
+echo "tarnwick2 on the demo show, $runs runs of ${seconds} s per state (medians; CPU of the whole process)"
+for state in waiting idle playing; do
+    grep "^$state " "$results" | awk -v state="$state" '
+        { cpu[NR] = $2; fps[NR] = $3; ms[NR] = $4 }
+        function median(a, n,   i, j, t) {
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+            return a[int((n + 1) / 2)]
+        }
+        END { printf "  %-8s CPU %5.1f %% of one core   %5.1f frames/s   frame time %s ms\n",
+                     state, median(cpu, NR), median(fps, NR), median(ms, NR) }'
+done

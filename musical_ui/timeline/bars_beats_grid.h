@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QAbstractAnimation>
+#include <QColor>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QImage>
+#include <QQuickItem>
+#include <QRect>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+namespace brix::qt {
+
+// BarsBeatsGrid: the bar and beat lines of the timeline's bar row with their labels, drawn by one item
+// of the scene graph instead of an item per line. Each line is a 1-pixel line over the item's height
+// at its position in unscaled pixels times the view scale (the end bar adds a 3-pixel line 3 pixels to
+// its right), with its label at (3, 10) from the line in pixel size 10: bars white on a lighter line,
+// beats grey on a darker one. All labels are drawn from one texture made when the lines are set.
+// A line is shown or hidden at once, or by a 500 ms linear fade of its opacity (hidden when a fade
+// out ends); its label is drawn only while asked for. An earlier line is drawn over a later one.
+// Owner: the BarsBeatsViewController, as a child item of the bar row. Thread: GUI thread; the nodes are
+// made in updatePaintNode while the GUI thread waits.
+class BarsBeatsGrid : public QQuickItem {
+    Q_OBJECT
+
+public:
+    static constexpr int kFadeMs = 500;
+    static constexpr double kLabelX = 3;
+    static constexpr double kLabelY = 10;
+    static constexpr int kLabelPixelSize = 10;
+
+    struct Line {
+        double basePos = 0;  // unscaled pixels
+        QString label;
+        bool isBar = true;
+        bool isEndBar = false;
+    };
+
+    explicit BarsBeatsGrid(QQuickItem* parent);
+    ~BarsBeatsGrid() override;
+
+    // Replaces the lines: each is shown at once, with its label.
+    void SetLines(std::vector<Line> lines);
+    std::size_t GetLineCount() const { return lines_.size(); }
+    const Line& GetLine(std::size_t i) const { return lines_[i].line; }
+
+    void SetViewScale(double scale);
+    double GetViewScale() const { return viewScale_; }
+
+    // The line's left edge and the right edge of its label (the line's own width when it has none), in
+    // whole pixels of the item.
+    int GetX(std::size_t i) const;
+    int GetRightEdge(std::size_t i) const;
+
+    void SetLabelShown(std::size_t i, bool shown);
+    bool IsLabelShown(std::size_t i) const { return lines_[i].labelShown; }
+
+    // Shows or hides the line: at once (full opacity when shown), or by a fade from its opacity.
+    void SetShown(std::size_t i, bool shown, bool fade);
+    // A line is shown from the start of its fade in to the end of its fade out.
+    bool IsShown(std::size_t i) const;
+    double GetOpacity(std::size_t i) const;
+    bool IsFading() const;
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    enum class Fade { None, In, Out };
+    struct State {
+        Line line;
+        bool labelShown = true;
+        bool visible = true;
+        double opacity = 1.0;  // at the fade's start while fading
+        Fade fade = Fade::None;
+        qint64 fadeStart = 0;  // ms of clock_
+        double labelAdvance = 0;  // the label's width in pixels
+        QRect labelSource;        // the label's place in the texture
+    };
+
+    // Drives the fades: a tick for each animation frame while a line fades.
+    class FadeClock : public QAbstractAnimation {
+    public:
+        explicit FadeClock(BarsBeatsGrid& grid) : QAbstractAnimation(&grid), grid_(grid) {}
+        int duration() const override { return -1; }
+
+    protected:
+        void updateCurrentTime(int) override { grid_.Tick(); }
+
+    private:
+        BarsBeatsGrid& grid_;
+    };
+
+    void Tick();
+    // Ends the fades whose time is up; true while any line still fades.
+    bool SettleFades();
+    double OpacityAt(const State& state, qint64 now) const;
+    void MakeLabelImage();
+    void FollowParentHeight();
+
+    std::vector<State> lines_;
+    double viewScale_ = 1.0;
+    QFont font_;
+    QElapsedTimer clock_;
+    FadeClock fadeClock_;
+    QImage labelImage_;
+    bool labelImageChanged_ = false;
+    bool linesChanged_ = false;
+    QColor barColour_;
+    QColor beatColour_;
+    QColor barLabelColour_;
+    QColor beatLabelColour_;
+};
+
+}  // namespace brix::qt
