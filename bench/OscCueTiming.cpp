@@ -1,9 +1,15 @@
-// osc_cue_timing: how late the show's OSC cues leave against the time of their ticks. The demo show's
-// song "2" plays (without its chorus repeat, so it runs straight) with a cue on every beat from bar 2
-// to bar 13 (tempo 96, 625 ms a beat), each sent by brix::BrixPlayerOscCallback to a UDP socket on
-// 127.0.0.1; a cue's lateness is the time it was read minus the time its tick sounds, counted from the
-// moment Play() returned. Negative values are cues that left early: the engine hands a cue over when
-// it fills the MIDI buffer that holds it, up to the ring's four MIDI clocks ahead.
+// osc_cue_timing: how late the show's OSC cues leave against the MIDI events of their ticks. A cue on
+// every beat is sent by brix::BrixPlayerOscCallback to a UDP socket on 127.0.0.1; its lateness is the
+// time it was read minus the time the virtual MIDI output received the piano's note-on of its tick
+// (both on the monotonic clock). Negative values are cues that left early.
+//
+// Runs:
+// - the demo show's song "2" (96 quarters a minute), bars 2 to 13, played straight (without its chorus
+//   repeat and its transposition, so that the piano's notes are the song's own);
+// - a generated song in place of the demo's song "10": 24 bars of 4/4, the tempo changing every four
+//   bars (100, 140, 72, 180, 90, 120), a piano note on every beat, played at a tempo scale of 1.5;
+// - each of them again with the clock's timer thread held up once for 150 ms (a stalled machine) a
+//   few seconds into the song.
 // Also the lateness of the cue sender alone: cues with a 100 ms delay and no engine.
 //
 //   osc_cue_timing
@@ -11,23 +17,35 @@
 #include "BrixPlayerOscCallback.h"
 #include "OscDatagram.h"
 
-#include "DemoShowOsc.h"
+#include <brix_tarnwick2/Tarnwick2Interface.h>
+
+#include <brix_core/Editor.h>
+#include <brix_core/ShowFolder.h>
+
+#include <winmm_virtual/VirtualMidi.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kMsPerTick = osc_test::DemoShowOsc::kMsPerTick;
+using Clock = std::chrono::steady_clock;
 
 double Percentile(std::vector<double> values, double fraction)
 {
@@ -42,61 +60,245 @@ void Report(const char* what, const std::vector<double>& lateness, std::size_t e
         std::printf("%s: no cue arrived\n", what);
         return;
     }
-    std::printf("%s: %zu of %zu cues, lateness median %.1f ms, 99th percentile %.1f ms, min %.1f ms, max %.1f ms\n",
-                what, lateness.size(), expected, Percentile(lateness, 0.5), Percentile(lateness, 0.99),
+    std::vector<double> magnitude;
+    for (const double value : lateness) {
+        magnitude.push_back(std::abs(value));
+    }
+    std::printf("%s: %zu of %zu cues, |lateness| median %.2f ms, 99th percentile %.2f ms; earliest %+.2f ms, "
+                "latest %+.2f ms\n",
+                what, lateness.size(), expected, Percentile(magnitude, 0.5), Percentile(magnitude, 0.99),
                 *std::min_element(lateness.begin(), lateness.end()), *std::max_element(lateness.begin(), lateness.end()));
 }
 
-// Reads datagrams until `count` arrived or the time is up; each with the time it was read.
-std::vector<std::pair<QByteArray, qint64>> Receive(QUdpSocket& socket, const QElapsedTimer& clock, std::size_t count,
-                                                   qint64 untilMs)
-{
-    std::vector<std::pair<QByteArray, qint64>> received;
-    while (received.size() < count && clock.elapsed() < untilMs) {
-        if (!socket.waitForReadyRead(50)) {
-            continue;
-        }
-        while (socket.hasPendingDatagrams()) {
-            QByteArray datagram(socket.pendingDatagramSize(), Qt::Uninitialized);
-            socket.readDatagram(datagram.data(), datagram.size());
-            received.emplace_back(datagram, clock.elapsed());
+// ---- A generated Standard MIDI File ------------------------------------------------------------------
+
+class SmfTrack {
+public:
+    void Event(std::uint32_t tick, std::initializer_list<std::uint8_t> bytes)
+    {
+        Delta(tick);
+        data_.insert(data_.end(), bytes);
+    }
+    void Meta(std::uint32_t tick, std::uint8_t type, const std::vector<std::uint8_t>& bytes)
+    {
+        Delta(tick);
+        data_.insert(data_.end(), {0xFF, type, static_cast<std::uint8_t>(bytes.size())});
+        data_.insert(data_.end(), bytes.begin(), bytes.end());
+    }
+    void Name(const std::string& name) { Meta(0, 0x03, std::vector<std::uint8_t>(name.begin(), name.end())); }
+    std::vector<std::uint8_t> Chunk(std::uint32_t endTick)
+    {
+        Meta(endTick, 0x2F, {});
+        std::vector<std::uint8_t> chunk = {'M', 'T', 'r', 'k'};
+        AppendBigEndian(chunk, static_cast<std::uint32_t>(data_.size()), 4);
+        chunk.insert(chunk.end(), data_.begin(), data_.end());
+        return chunk;
+    }
+    static void AppendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+    {
+        for (int i = bytes - 1; i >= 0; --i) {
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
         }
     }
-    return received;
+
+private:
+    void Delta(std::uint32_t tick)
+    {
+        std::uint32_t delta = tick - last_;
+        last_ = tick;
+        std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(delta & 0x7F)};
+        while ((delta >>= 7) != 0) {
+            bytes.insert(bytes.begin(), static_cast<std::uint8_t>(0x80 | (delta & 0x7F)));
+        }
+        data_.insert(data_.end(), bytes.begin(), bytes.end());
+    }
+
+    std::vector<std::uint8_t> data_;
+    std::uint32_t last_ = 0;
+};
+
+constexpr std::uint32_t kDivision = 480;
+constexpr std::uint32_t kBar = 4 * kDivision;
+constexpr unsigned int kGeneratedBars = 24;
+
+// 24 bars of 4/4 named "Finale": the tempo changes every four bars; the piano (channel 0) strikes a
+// note on every beat for half a beat, its key rising by one each beat (40 to 79, then again), so that
+// each beat's note is told apart from its neighbours'.
+void WriteGeneratedSong(const std::filesystem::path& file)
+{
+    SmfTrack conductor;
+    conductor.Name("Finale");
+    conductor.Meta(0, 0x58, {4, 2, 24, 8});
+    const double tempos[] = {100, 140, 72, 180, 90, 120};
+    for (unsigned int i = 0; i < std::size(tempos); ++i) {
+        const auto micros = static_cast<std::uint32_t>(std::lround(60000000.0 / tempos[i]));
+        conductor.Meta(i * 4 * kBar, 0x51,
+                       {static_cast<std::uint8_t>(micros >> 16), static_cast<std::uint8_t>(micros >> 8),
+                        static_cast<std::uint8_t>(micros)});
+    }
+    SmfTrack piano;
+    piano.Name("Piano");
+    piano.Event(0, {0xC0, 0});
+    for (std::uint32_t beat = 0; beat < kGeneratedBars * 4; ++beat) {
+        const auto key = static_cast<std::uint8_t>(40 + beat % 40);
+        piano.Event(beat * kDivision, {0x90, key, 100});
+        piano.Event(beat * kDivision + kDivision / 2, {0x90, key, 0});
+    }
+    std::vector<std::uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2};
+    SmfTrack::AppendBigEndian(bytes, kDivision, 2);
+    for (SmfTrack* track : {&conductor, &piano}) {
+        const auto chunk = track->Chunk(kGeneratedBars * kBar);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    }
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
 }
 
-void DemoShow()
+// ---- One run -----------------------------------------------------------------------------------------
+
+struct Run {
+    const char* name;
+    bool generated;
+    std::string song;
+    unsigned int firstTick;  // the first cue; play starts half a beat before it
+    unsigned int lastTick;   // the last cue
+    double tempoScale;
+    std::optional<std::chrono::milliseconds> stall;
+};
+
+// The piano's note-ons (track 0) of the song from `from` on, in the order they sound: (tick, key).
+std::vector<std::pair<unsigned int, int>> PianoNotes(const std::filesystem::path& show, const std::string& song,
+                                                     unsigned int from)
 {
+    const brix_midi::LoadedShow loaded = brix_midi::LoadShowFolder(show.string());
+    std::vector<std::pair<unsigned int, int>> notes;
+    const auto& tracks = loaded.show.GetSong(song).GetVoiceData();
+    const auto piano = tracks.find(0);
+    if (piano == tracks.end()) {
+        return notes;
+    }
+    for (const brix_midi::VoiceEvent& event : piano->second->GetEvents()) {
+        const auto& message = event.message;
+        if ((message.status & 0xF0) == 0x90 && message.data2 > 0 && event.tick >= from) {
+            notes.emplace_back(event.tick, message.data1);
+        }
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return notes;
+}
+
+// The time each tick's first piano note reached the device: the song's note-ons matched in order, by
+// key, against the note-ons captured on channel 0 (notes struck anew at the start are passed over).
+std::map<unsigned int, Clock::time_point> NoteTimes(const std::vector<std::pair<unsigned int, int>>& expected,
+                                                    const std::vector<winmm_virtual::CapturedEvent>& captured)
+{
+    // A note struck anew at the start goes out with the same note of the first buffer: one of them.
+    std::vector<winmm_virtual::CapturedEvent> notes;
+    for (const auto& event : captured) {
+        if (event.status == 0x90 && event.data2 > 0) {
+            if (!notes.empty() && notes.back().data1 == event.data1 &&
+                event.sentAt - notes.back().sentAt < std::chrono::milliseconds(1)) {
+                continue;
+            }
+            notes.push_back(event);
+        }
+    }
+    std::map<unsigned int, Clock::time_point> times;
+    std::size_t next = 0;
+    for (const auto& [tick, key] : expected) {
+        while (next < notes.size() && notes[next].data1 != key) {
+            ++next;
+        }
+        if (next == notes.size()) {
+            break;
+        }
+        times.emplace(tick, notes[next].sentAt);
+        ++next;
+    }
+    return times;
+}
+
+void Measure(const Run& run)
+{
+    QTemporaryDir folder;
+    const std::filesystem::path root(folder.path().toStdString());
+    const std::filesystem::path show = root / "show";
+    std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(root / "data");
+    if (run.generated) {
+        WriteGeneratedSong(show / "10_finale.mid");
+    }
+
     QUdpSocket receiver;
     receiver.bind(QHostAddress::LocalHost, 0);
-    osc_test::DemoShowOsc show(receiver.localPort());
-    // Bar n (2..13) of song "2" starts at 480 + (n-2)*1920; one cue a beat, named by its tick.
-    const unsigned int first = 480;
-    const unsigned int last = 480 + 12 * 1920 - 480;
+    winmm_virtual::VirtualMidiOutput device(u"osc cue timing");
+    auto sender = std::make_shared<brix::BrixPlayerOscCallback>(receiver.localPort());
+    auto engine = std::make_shared<brix::Tarnwick2Interface>(show.string(), (root / "data").string(), sender);
+    sender->SetInterface(engine);
+
+    CL::Editor& editor = *engine->GetChangeLogEditor();
+    editor.UpdateNetworks({CL::NetworkPath("Lighting desk", "lights", "127.0.0.1", receiver.localPort(), false)});
+    editor.SelectSongLogForEditing(run.song);
+    if (!run.generated) {
+        // Straight and untransposed: no chorus repeat (A1), no transposition (C1).
+        for (const char* id : {"A1", "C1"}) {
+            editor.DeleteEvent(editor.GetEventsByEventId().at(id));
+        }
+    }
     std::map<QByteArray, unsigned int> tickOf;
-    for (unsigned int tick = first; tick <= last; tick += 480) {
+    for (unsigned int tick = run.firstTick; tick <= run.lastTick; tick += kDivision) {
         const std::string message = "/timing/" + std::to_string(tick);
-        show.editor().AddEvent(CL::Osc(tick, "T" + std::to_string(tick), CL::OscProperties(message, "lights")));
+        editor.AddEvent(CL::Osc(tick, "T" + std::to_string(tick), CL::OscProperties(message, "lights")));
         tickOf[brix::osc::BuildOscDatagram(QString::fromStdString(message))] = tick;
     }
-    const unsigned int start = first - 240;
-    show.Start(start);
+    const unsigned int start = run.firstTick - kDivision / 2;
+    engine->LoadNewChangeLog();
+    engine->DoOscProcessing(true);
+    engine->LoadSong(run.song);
+    engine->Seek(start);
+    engine->SetTempoScale(run.tempoScale);
 
     QElapsedTimer clock;
     clock.start();
-    show.engine->Play();
-    const qint64 playedAt = clock.elapsed();
-    const auto received = Receive(receiver, clock, tickOf.size(), playedAt + static_cast<qint64>((last - start) * kMsPerTick) + 5000);
-    show.engine->Stop();
-
-    std::vector<double> lateness;
-    for (const auto& [datagram, atMs] : received) {
-        const auto found = tickOf.find(datagram);
-        if (found != tickOf.end()) {
-            lateness.push_back(static_cast<double>(atMs - playedAt) - (found->second - start) * kMsPerTick);
+    engine->Play();
+    std::map<unsigned int, Clock::time_point> cueTimes;
+    bool stalled = false;
+    while (cueTimes.size() < tickOf.size() && clock.elapsed() < 120000) {
+        if (run.stall && !stalled && clock.elapsed() > 5000) {
+            winmm_virtual::StallNextTimerFiring(*run.stall);
+            stalled = true;
+        }
+        if (!receiver.waitForReadyRead(20)) {
+            continue;
+        }
+        while (receiver.hasPendingDatagrams()) {
+            QByteArray datagram(receiver.pendingDatagramSize(), Qt::Uninitialized);
+            receiver.readDatagram(datagram.data(), datagram.size());
+            const auto at = Clock::now();
+            if (const auto found = tickOf.find(datagram); found != tickOf.end()) {
+                cueTimes.emplace(found->second, at);
+            }
         }
     }
-    Report("demo show, song 2 at 96 bpm, against the tick times", lateness, tickOf.size());
+    engine->Stop();
+    const auto noteTimes = NoteTimes(PianoNotes(show, run.song, start), device.GetEvents());
+    sender->ReleaseInterface();
+    engine->Shutdown();
+
+    std::vector<double> lateness;
+    std::size_t unmatched = 0;
+    for (const auto& [tick, at] : cueTimes) {
+        const auto note = noteTimes.find(tick);
+        if (note == noteTimes.end()) {
+            ++unmatched;
+            continue;
+        }
+        lateness.push_back(std::chrono::duration<double, std::milli>(at - note->second).count());
+    }
+    Report(run.name, lateness, tickOf.size());
+    if (unmatched > 0) {
+        std::printf("  (%zu cues had no piano note on their tick)\n", unmatched);
+    }
 }
 
 void SenderAlone()
@@ -104,17 +306,16 @@ void SenderAlone()
     QUdpSocket receiver;
     receiver.bind(QHostAddress::LocalHost, 0);
     brix::BrixPlayerOscCallback callback(receiver.localPort());
-    QElapsedTimer clock;
-    clock.start();
     constexpr int kCues = 200;
     constexpr unsigned int kDelayMs = 100;
     std::vector<double> lateness;
     for (int i = 0; i < kCues; ++i) {
-        const qint64 handedAt = clock.elapsed();
+        const auto handedAt = Clock::now();
         callback.ExecuteEvent(CL::Osc(0, "S1", CL::OscProperties("/timing", "")), kDelayMs);
-        const auto received = Receive(receiver, clock, 1, handedAt + 5000);
-        if (!received.empty()) {
-            lateness.push_back(static_cast<double>(received.front().second - handedAt) - kDelayMs);
+        if (receiver.waitForReadyRead(5000)) {
+            QByteArray datagram(receiver.pendingDatagramSize(), Qt::Uninitialized);
+            receiver.readDatagram(datagram.data(), datagram.size());
+            lateness.push_back(std::chrono::duration<double, std::milli>(Clock::now() - handedAt).count() - kDelayMs);
         }
     }
     Report("cue sender alone, 100 ms delay", lateness, kCues);
@@ -125,7 +326,18 @@ void SenderAlone()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    DemoShow();
+    using namespace std::chrono_literals;
+    // Song "2": bar n (2..13) starts at 480 + (n-2)*1920; the generated song: bar n at (n-1)*1920.
+    const Run runs[] = {
+        {"demo song 2, 96 bpm", false, "2", 480, 480 + 12 * 1920 - 480, 1.0, std::nullopt},
+        {"demo song 2, 96 bpm, 150 ms stall", false, "2", 480, 480 + 12 * 1920 - 480, 1.0, 150ms},
+        {"generated song, tempo changes, scale 1.5", true, "10", kBar, (kGeneratedBars - 1) * kBar, 1.5, std::nullopt},
+        {"generated song, tempo changes, scale 1.5, 150 ms stall", true, "10", kBar, (kGeneratedBars - 1) * kBar, 1.5,
+         150ms},
+    };
+    for (const Run& run : runs) {
+        Measure(run);
+    }
     SenderAlone();
     return 0;
 }

@@ -344,6 +344,20 @@ void MidiOutput::SetTimeCodeCallback(TimeCodeCallback callback)
     timeCode_ = std::move(callback);
 }
 
+void MidiOutput::SetBufferSentCallback(BufferSentCallback callback)
+{
+    OutputGuard guard(mutex_);
+    bufferSent_ = std::move(callback);
+}
+
+void MidiOutput::DoBufferSentCallback(unsigned int tickIndex)
+{
+    OutputGuard guard(mutex_);
+    if (bufferSent_) {
+        bufferSent_(tickIndex);
+    }
+}
+
 void MidiOutput::PrepareForExit()
 {
     clock_.DisarmPlayback();

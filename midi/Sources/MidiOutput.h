@@ -33,7 +33,8 @@ class MidiQueueThread;
 // thread (fill side); the clock path (per-clock step of the subclass, on the clock's timer threads);
 // the async-stopped thread (stopped callback).
 // Locks: the output lock (recursive, GetMutex()) guards playback active, the ring indexes, the current
-// tick, the tempo table, prime in progress, must prime and the time-code callback. Order: the player
+// tick, the tempo table, prime in progress, must prime, the time-code and the buffer-sent callbacks.
+// Order: the player
 // lock, then the output lock together with a buffer lock (all-or-nothing, std::lock), then the thread
 // manager's locks (taken together with the output lock). PrimeBuffers releases the caller's output
 // lock while the fill callback runs. DisarmPlayback and PrimeBuffers release the output lock while they
@@ -47,6 +48,8 @@ public:
     using ClockIsActiveCallback = std::function<void()>;
     using CheckCaesuraCallback = std::function<bool(unsigned int)>;
     using TimeCodeCallback = std::function<void(double, double, double)>;
+    // Told the tick of each ring buffer as the per-clock step hands its events to the ports.
+    using BufferSentCallback = std::function<void(unsigned int)>;
 
     static constexpr std::size_t kRingSize = 4;
     static constexpr unsigned short kBufferCapacity = 65535;
@@ -125,6 +128,9 @@ public:
     void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
 
     void SetTimeCodeCallback(TimeCodeCallback callback);
+    // Empty: nobody is told. The callback runs on the clock path with the player lock, the output lock
+    // and the buffer's lock held: it must not block nor call back into the player or the output.
+    void SetBufferSentCallback(BufferSentCallback callback);
     // Stops the clock and makes playback inactive, ahead of destruction.
     void PrepareForExit();
 
@@ -150,6 +156,9 @@ protected:
     bool DoCheckCaesuraCallback(unsigned int tickIndex);
     // Calls the time-code callback; its exceptions are logged, never passed on.
     void DoTimeCodeCallback(double a, double b, double c);
+    // Calls the buffer-sent callback, if any, with the tick of the buffer just sent; with the output
+    // lock held.
+    void DoBufferSentCallback(unsigned int tickIndex);
 
     std::recursive_mutex* GetPlayerLock() const { return playerLock_; }
     MidiClock& GetClock() const { return clock_; }
@@ -174,6 +183,7 @@ private:
     ClockIsActiveCallback clockIsActive_;
     CheckCaesuraCallback checkCaesura_;
     TimeCodeCallback timeCode_;
+    BufferSentCallback bufferSent_;
     MidiClock& clock_;
     std::recursive_mutex* playerLock_;
     std::vector<std::shared_ptr<MidiBuffer>> ring_;

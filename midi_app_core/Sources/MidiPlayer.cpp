@@ -375,6 +375,14 @@ void MidiPlayer::SetTimeCodeCallback(std::function<void(double, double, double)>
     GetMidiOutput().SetTimeCodeCallback(std::move(callback));
 }
 
+void MidiPlayer::SetBufferSentCallback(std::function<void(unsigned int)> callback)
+{
+    PlayerGuard lock(playerLock);
+    if (output) {
+        output->SetBufferSentCallback(std::move(callback));
+    }
+}
+
 void MidiPlayer::SetFullFrameTimeCodeCallback(std::function<void(double)> callback)
 {
     PlayerGuard lock(playerLock);

@@ -66,6 +66,8 @@ public:
     void Continue() override;
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback) override;
     void SetFullFrameTimeCodeCallback(std::function<void(double)> callback) override;
+    // The output's buffer-sent callback (MidiOutput::SetBufferSentCallback); nothing without an output.
+    void SetBufferSentCallback(std::function<void(unsigned int)> callback);
 
     void Play() override;
     void ResetPlayer() override;

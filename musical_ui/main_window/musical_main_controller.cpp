@@ -290,7 +290,18 @@ void MusicalMainController::StartOscControl()
     if (!factory_->GetOscEnable())
         return;
     oscServer_.reset();
-    if (!oscSettings_.GetOscEnabled() || !engine_)
+    if (!engine_)
+        return;
+    const auto port = static_cast<unsigned short>(oscSettings_.GetOscListenPort());
+    try {
+        // Outgoing cues follow the product's OSC switch and their destinations alone: they run whether
+        // incoming OSC is allowed or its server could open or not.
+        engine_->SetOscControlDefaultPort(port);
+        engine_->DoOscProcessing(true);
+    } catch (const std::exception& e) {
+        onError(e.what(), "OSC Server Error");
+    }
+    if (!oscSettings_.GetOscEnabled())
         return;
     try {
         auto callbacks = std::make_unique<BrixOscCallbacks>(engine_, showName_);
@@ -316,10 +327,7 @@ void MusicalMainController::StartOscControl()
         connect(commands, &BrixOscCallbacks::PlayheadJumpRequested, this,
                 &MusicalMainController::JumpPlayheadByTicks_);
 
-        const auto port = static_cast<unsigned short>(oscSettings_.GetOscListenPort());
         oscServer_ = std::make_unique<osc::OscServer>(port, std::move(callbacks));
-        engine_->SetOscControlDefaultPort(port);
-        engine_->DoOscProcessing(true);
     } catch (const std::exception& e) {
         oscServer_.reset();
         onError(e.what(), "OSC Server Error");
@@ -1193,15 +1201,20 @@ void MusicalMainController::onOscSettingsUpdated_(brix::osc::OscSettings newSett
                                                   CL::NetworkPathVectorT& newNetworks)
 {
     GuardedSlot([&] {
+        // The destinations are applied first: a settings file that cannot be written must not drop them.
         try {
             oscSettings_ = std::move(newSettings);
-            oscSettings_.Write(oscSettingsPath_.toStdString());
             if (engine_) {
                 if (CL::Editor* editor = engine_->GetChangeLogEditor())
                     editor->UpdateNetworks(newNetworks);
             }
             if (edit_)
                 edit_->ReloadChangeLog();
+        } catch (const std::exception& e) {
+            onError(e.what(), "OSC Settings Failed to Save");
+        }
+        try {
+            oscSettings_.Write(oscSettingsPath_.toStdString());
         } catch (const std::exception& e) {
             onError(e.what(), "OSC Settings Failed to Save");
         }

@@ -155,6 +155,7 @@ public slots:
     void ShowOutputPaths_();
     void ShowChangelogManager_();
     void onAudioSettingsUpdated();
+    // Applies the destinations, then writes the settings file; either failure is reported on its own.
     void onOscSettingsUpdated_(brix::osc::OscSettings newSettings, CL::NetworkPathVectorT& newNetworks);
     void onAddOutputhPath(const CL::OutputPath& path);
     void onRemoveOutputhPath(const CL::OutputPath& path);
@@ -260,6 +261,8 @@ private:
     void CreateMenu();
     void WireWindow();
     void ReadOscSettings();
+    // With OSC in the product: the engine's outgoing cues on, then the incoming server when the
+    // settings allow incoming OSC.
     void StartOscControl();
     void ConnectOscCueSender();
     void ApplyAudioSettings();

@@ -63,6 +63,11 @@ QString NetworkListModel::NewNetworkId() const
     }
 }
 
+void NetworkListModel::RetireIds(const QSet<QString>& ids)
+{
+    retiredIds_.unite(ids);
+}
+
 QVariant NetworkListModel::data(const QModelIndex& index, int role) const
 {
     if (role < NameRole || role > PortRole) {

@@ -28,8 +28,8 @@ public:
 
 // The OSC network destinations of a show, one row each, with the roles of DualRoledListModel and
 // "name" (260), "ipAddress" (261), "networkId" (262), "mode" (263) and "port" (264).
-// NewNetworkId never gives an id that a row of this model has or had: OSC cues name their destination
-// by id, so a cue of a deleted destination must not reach a new one.
+// NewNetworkId never gives an id that a row of this model has or had, nor one retired by RetireIds:
+// OSC cues name their destination by id, so a cue of a deleted destination must not reach a new one.
 // Thread: GUI thread only.
 class NetworkListModel : public DualRoledListModel {
     Q_OBJECT
@@ -49,8 +49,11 @@ public:
     void AddNetwork(std::shared_ptr<NetworkItem> item);
     // Announces a change of every role of the row; nothing for a row outside the list.
     void RefreshRow(int row);
-    // "NETWORK<n>": n from the row count up, the first that no row has and no removed row had.
+    // "NETWORK<n>": n from the row count up, the first that no row has, no removed row had and that was
+    // not retired.
     QString NewNetworkId() const;
+    // Ids that NewNetworkId must not give (e.g. those the show's cues name).
+    void RetireIds(const QSet<QString>& ids);
     // The item of a row; null outside the list or for a row that is no network.
     std::shared_ptr<NetworkItem> NetworkAt(int row) const;
 

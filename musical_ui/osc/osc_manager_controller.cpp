@@ -4,7 +4,10 @@
 
 #include <brix_player_core/Interface.h>
 
+#include <brix_core/Editor.h>
+
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 #include <QVariant>
 
@@ -34,6 +37,20 @@ void WritePatchFile(const QLabNetworkPatchWriter& writer, const QString& path)
     }
 }
 
+// The destinations the cues of the change log being edited name: a destination deleted in an earlier
+// opening of the window is gone from the list, but its cues still name it.
+QSet<QString> CueNetworkIds(Interface* engine)
+{
+    QSet<QString> ids;
+    const CL::Editor* editor = engine != nullptr ? engine->GetChangeLogEditor() : nullptr;
+    if (editor == nullptr)
+        return ids;
+    for (const CL::SongLog& song : editor->GetChangeLog().GetSongLogs())
+        for (const CL::Osc& cue : song.GetOscs())
+            ids.insert(QString::fromStdString(cue.osc_properties().NetworkId()));
+    return ids;
+}
+
 }  // namespace
 
 OscManagerController::OscManagerController(QQmlEngine* qmlEngine, brix::osc::OscSettings settings,
@@ -48,6 +65,7 @@ OscManagerController::OscManagerController(QQmlEngine* qmlEngine, brix::osc::Osc
     window->setProperty("oscListenPortString", QString::number(settings_.GetOscListenPort()));
     window->setProperty("oscEnabled", settings_.GetOscEnabled());
     model_ = std::make_unique<NetworkListModel>(engine_ ? engine_->GetNetworks() : CL::NetworkPathVectorT{});
+    model_->RetireIds(CueNetworkIds(engine_.get()));
     window->setProperty("networkModel", QVariant::fromValue<QObject*>(model_.get()));
 
     connect(window, SIGNAL(okay()), this, SLOT(onOkayClicked_()));

@@ -30,9 +30,10 @@ TEST(DemoShowCues, TheLightingCueReachesItsDestinationAtItsTickAndNoneFollowsSto
     show.engine->Stop();
     const CueReceiver::Received cue = receiver.All().front();
     EXPECT_EQ(cue.datagram, brix::osc::BuildOscDatagram("/cue/14/go"));
-    // Not early: buffers are filled at most the ring's four MIDI clocks (about 105 ms here) ahead
-    // of what sounds; 250 ms leaves room.
-    EXPECT_GE(cue.atMs - playedAt, static_cast<qint64>((DemoShowOsc::kCueTick - start) * DemoShowOsc::kMsPerTick) - 250);
+    // Not early: the cue leaves when the output sends the buffer of its tick (both on a MIDI clock),
+    // which is never before the tick's time counted from Play; 20 ms leaves room for the clock's
+    // corrections and stays below the ring's lead of four clocks (about 105 ms here).
+    EXPECT_GE(cue.atMs - playedAt, static_cast<qint64>((DemoShowOsc::kCueTick - start) * DemoShowOsc::kMsPerTick) - 20);
 
     ASSERT_TRUE(receiver.Sentinel());
     show.Close();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -137,6 +138,8 @@ public:
     struct Cue {
         std::string eventId;
         unsigned int delay;
+        // What outputTick answered when the cue was handed over (0 without it).
+        unsigned int outputTick = 0;
     };
 
     void ExecuteEvent(const CL::Osc& osc, unsigned int delay) override { Add(executed, osc, delay); }
@@ -161,19 +164,43 @@ public:
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, timeout, [&] { return executed.size() >= count; });
     }
+    bool WaitForExecuted(const std::string& eventId, std::chrono::milliseconds timeout = 20s)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return Count(executed, eventId) > 0; });
+    }
+    // How often the cue was handed over, to be sent or to be queued.
+    std::size_t HandedOver(const std::string& eventId)
+    {
+        std::lock_guard lock(mutex);
+        return Count(executed, eventId) + Count(enqueued, eventId);
+    }
+    std::size_t ExecutedCount(const std::string& eventId)
+    {
+        std::lock_guard lock(mutex);
+        return Count(executed, eventId);
+    }
 
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Cue> executed;
     std::vector<Cue> enqueued;
     unsigned short defaultPort = 0;
+    // Asked on every hand-over, when set before the engine runs (e.g. the output's current tick).
+    std::function<unsigned int()> outputTick;
 
 private:
+    static std::size_t Count(const std::vector<Cue>& cues, const std::string& eventId)
+    {
+        return static_cast<std::size_t>(
+            std::count_if(cues.begin(), cues.end(), [&](const Cue& cue) { return cue.eventId == eventId; }));
+    }
     void Add(std::vector<Cue>& cues, const CL::Osc& osc, unsigned int delay)
     {
+        const unsigned int tick = outputTick ? outputTick() : 0;
         {
             std::lock_guard lock(mutex);
-            cues.push_back({osc.EventId(), delay});
+            cues.push_back({osc.EventId(), delay, tick});
         }
         changed.notify_all();
     }

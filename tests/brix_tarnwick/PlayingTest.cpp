@@ -1,4 +1,8 @@
+#include "DeviceWait.h"
 #include "EngineFixture.h"
+#include "MidiOutput.h"
+#include "MidiPlayer.h"
+#include "MidiShowControl.h"
 
 #include "TimelineSequence.h"
 
@@ -184,39 +188,157 @@ TEST(EnginePlaying, AnEditReloadedWhilePlayingChangesTheRoadAtOnceWithoutStuckNo
     EXPECT_TRUE(e.NoNoteHeld());
 }
 
-TEST(EnginePlaying, CuesAreEnqueuedAtTheStartWhileStoppedAndExecutedInTheirBufferWhilePlaying)
-{
-    Engine e;
-    CL::Editor& editor = *e.engine->GetChangeLogEditor();
-    editor.SelectSongLogForEditing("1");
-    editor.AddEvent(CL::Osc(0, "Q0", CL::OscProperties("/start", "n1")));
-    editor.AddEvent(CL::Osc(960, "Q1", CL::OscProperties("/go", "n1")));
-    e.engine->LoadNewChangeLog();
-    e.engine->DoOscProcessing(true);
-    e.engine->Seek(0);
-    const auto enqueued = e.osc->Enqueued();
-    ASSERT_FALSE(enqueued.empty());
-    EXPECT_EQ(enqueued[0].eventId, "Q0");
-    EXPECT_EQ(enqueued[0].delay, 0u);
-
-    e.engine->SetTempoScale(2.0);
-    e.engine->Play();
-    ASSERT_TRUE(e.osc->WaitForExecuted(1));
-    const auto executed = e.osc->Executed();
-    const auto q1 = std::find_if(executed.begin(), executed.end(), [](const auto& cue) { return cue.eventId == "Q1"; });
-    ASSERT_NE(q1, executed.end());
-    // Within its buffer: less than one MIDI clock (20 ticks) at 240 quarter notes a minute.
-    EXPECT_LE(q1->delay, 11u);
-    for (const auto& cue : executed) {
-        EXPECT_EQ(std::count_if(executed.begin(), executed.end(), [&](const auto& c) { return c.eventId == cue.eventId; }),
-                  1)
-            << cue.eventId << " sent once";
+// OSC cues of song "1" on the demo engine, with the output's current tick (the tick of the last
+// buffer sent) taken at each hand-over.
+class CueTiming {
+public:
+    CueTiming()
+    {
+        MidiPlayer& player = static_cast<TarnwickInterface&>(*e.engine).GetMidiPlayer();
+        e.osc->outputTick = [&player] { return player.GetMidiOutput().GetTickIndex(); };
+        ticksPerClock = player.GetMidiShowControl().GetTicksPerClock();
+        e.engine->GetChangeLogEditor()->SelectSongLogForEditing("1");
+    }
+    void AddCue(const std::string& id, unsigned int tick)
+    {
+        e.engine->GetChangeLogEditor()->AddEvent(CL::Osc(tick, id, CL::OscProperties("/" + id, "n1")));
+    }
+    // Plays the edits with OSC on, standing at tick.
+    void Start(unsigned int tick)
+    {
+        e.engine->LoadNewChangeLog();
+        e.engine->DoOscProcessing(true);
+        e.engine->Seek(tick);
+    }
+    RecordingOscCallback::Cue Executed(const std::string& id)
+    {
+        for (const auto& cue : e.osc->Executed()) {
+            if (cue.eventId == id) {
+                return cue;
+            }
+        }
+        ADD_FAILURE() << id << " was not sent";
+        return {};
     }
 
-    e.engine->DoOscProcessing(false);
-    const std::size_t sent = e.osc->Executed().size();
-    e.engine->Seek(0);
-    EXPECT_EQ(e.osc->Executed().size(), sent);
+    Engine e;
+    unsigned int ticksPerClock = 0;
+};
+
+// The clock's timer thread is held up: after Play only the first buffer goes out (at once, from the
+// clock's own thread) until the stall ends, so a pause or a jump falls inside the ring's lead.
+constexpr auto kHeldClock = std::chrono::milliseconds(1500);
+
+TEST(EngineOscCues, ACueIsHandedOverWhenTheBufferOfItsTickIsSentAtAnyTempoScale)
+{
+    for (const double scale : {0.5, 1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        CueTiming t;
+        const unsigned int start = 960;
+        // On a clock, inside a clock, and right after the start (within the primed ring).
+        const std::vector<std::pair<std::string, unsigned int>> cues = {
+            {"Q1", start}, {"Q2", start + 2 * t.ticksPerClock + 7}, {"Q3", start + 24 * t.ticksPerClock}};
+        for (const auto& [id, tick] : cues) {
+            t.AddCue(id, tick);
+        }
+        t.Start(start);
+        EXPECT_TRUE(t.e.osc->Enqueued().empty()) << "nothing is queued while stopped";
+        t.e.engine->SetTempoScale(scale);
+        t.e.engine->Play();
+        ASSERT_TRUE(t.e.osc->WaitForExecuted("Q3"));
+        for (const auto& [id, tick] : cues) {
+            const auto cue = t.Executed(id);
+            EXPECT_EQ(cue.delay, 0u) << id;
+            EXPECT_GE(cue.outputTick, tick - tick % t.ticksPerClock) << id << " handed over before its buffer was sent";
+            EXPECT_EQ(t.e.osc->HandedOver(id), 1u) << id;
+        }
+        t.e.engine->Stop();
+    }
+}
+
+TEST(EngineOscCues, APauseInsideTheLeadSendsEachCueOnceAndNeverOneWhoseTickSounded)
+{
+    struct Case {
+        const char* name;
+        unsigned int cueClocks;  // the cue's clock after the start
+        bool soundedBeforePause;
+    };
+    const Case cases[] = {
+        {"the first buffer, sent before the pause", 0, true},
+        {"a buffer of the ring not yet sent", 2, false},
+        {"a buffer filled while playing, not yet sent", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CueTiming t;
+        const unsigned int start = 960;
+        t.AddCue("Q", start + c.cueClocks * t.ticksPerClock);
+        t.AddCue("After", start + 12 * t.ticksPerClock);
+        t.Start(start);
+        winmm_virtual::StallNextTimerFiring(kHeldClock);
+        t.e.engine->Play();
+        if (c.soundedBeforePause) {
+            ASSERT_TRUE(t.e.osc->WaitForExecuted("Q"));
+        }
+        t.e.engine->Pause(false);
+        EXPECT_EQ(t.e.osc->ExecutedCount("Q"), c.soundedBeforePause ? 1u : 0u) << "sent only once its tick sounded";
+
+        t.e.engine->Continue();
+        ASSERT_TRUE(t.e.osc->WaitForExecuted("After"));
+        EXPECT_EQ(t.e.osc->HandedOver("Q"), 1u);
+        EXPECT_EQ(t.e.osc->ExecutedCount("Q"), 1u);
+        t.e.engine->Stop();
+    }
+}
+
+TEST(EngineOscCues, AJumpWhilePlayingSendsEachCueWhoseTickIsPlayedOnce)
+{
+    struct Case {
+        const char* name;
+        unsigned int cueClocks;     // after the start
+        unsigned int targetClocks;  // the jump's target after the start
+        unsigned int sends;
+    };
+    const Case cases[] = {
+        {"a target two clocks before a cue", 40, 38, 1},
+        {"a target past a cue waiting in the ring", 2, 10, 0},
+        {"a target two clocks before a cue in the ring", 3, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CueTiming t;
+        const unsigned int start = 960;
+        t.AddCue("Q", start + c.cueClocks * t.ticksPerClock);
+        t.AddCue("After", start + (std::max(c.cueClocks, c.targetClocks) + 8) * t.ticksPerClock);
+        t.Start(start);
+        winmm_virtual::StallNextTimerFiring(kHeldClock);
+        t.e.engine->Play();
+        // As the playhead jump of the remote control does it.
+        t.e.engine->Pause(false);
+        t.e.engine->Seek(start + c.targetClocks * t.ticksPerClock);
+        t.e.engine->Play();
+        ASSERT_TRUE(t.e.osc->WaitForExecuted("After"));
+        EXPECT_EQ(t.e.osc->ExecutedCount("Q"), c.sends);
+        EXPECT_EQ(t.e.osc->HandedOver("Q"), c.sends);
+        t.e.engine->Stop();
+    }
+}
+
+TEST(EngineOscCues, NoCueLeavesWhileOscProcessingIsOff)
+{
+    CueTiming t;
+    t.AddCue("Q", 960 + 4 * t.ticksPerClock);
+    t.AddCue("After", 960 + 8 * t.ticksPerClock);
+    t.Start(960);
+    t.e.engine->DoOscProcessing(false);
+    t.e.engine->Play();
+    ASSERT_TRUE(WaitForDevice(t.e.device, [&](const CapturedEvents&) {
+        return static_cast<TarnwickInterface&>(*t.e.engine).GetMidiPlayer().GetMidiOutput().GetTickIndex() >=
+               960 + 12 * t.ticksPerClock;
+    }));
+    t.e.engine->Stop();
+    EXPECT_TRUE(t.e.osc->Executed().empty());
+    EXPECT_TRUE(t.e.osc->Enqueued().empty());
 }
 
 TEST(EnginePlaying, ALearnedCommandReportedWhileTheEngineIsShutDownAndDestroyedNeverReachesIt)

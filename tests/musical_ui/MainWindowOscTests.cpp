@@ -8,8 +8,10 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +80,22 @@ protected:
                 cues.push_back(received[i].datagram);
         consumed_ = received.size();
         return cues;
+    }
+
+    // Opens the OSC Manager from the menu; its window (null when none opened).
+    QObject* OpenOscManager()
+    {
+        QObject* manager = nullptr;
+        const auto connection = QObject::connect(
+            controller_.get(), &brix::qt::MusicalMainController::controllerCreated, controller_.get(),
+            [&](const QString& name, QObject* created) {
+                if (name == "OscManager")
+                    manager = created;
+            });
+        QMetaObject::invokeMethod(Find(QStringLiteral("responsiveMenu")), "oscManagerClicked");
+        QObject::disconnect(connection);
+        auto* window = qobject_cast<brix::qt::QmlController*>(manager);
+        return window != nullptr ? window->GetQmlObject() : nullptr;
     }
 
     void SendCommand(const QString& text)
@@ -216,6 +234,74 @@ TEST_F(MainWindowOscTest, APortThatIsTakenShowsTheOscServerError)
             dialog = child;
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->property("text").toString().contains(QString::number(listenPort_)));
+}
+
+TEST_F(MainWindowOscTest, OutgoingCuesRunWhateverBecomesOfTheIncomingServer)
+{
+    struct Case {
+        const char* name;
+        bool incomingAtStart;
+        bool portTaken;
+    };
+    const Case cases[] = {
+        {"incoming OSC off at start-up", false, false},
+        {"the listen port taken", true, true},
+        {"incoming OSC on", true, false},
+    };
+    // The engine's switch of its outgoing cues, as it was called.
+    std::vector<bool> switched;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller_.reset();
+        switched.clear();
+        const unsigned short port = osc_test::FreeUdpPort();
+        QUdpSocket squatter;
+        if (c.portTaken)
+            ASSERT_TRUE(squatter.bind(QHostAddress::Any, port, QAbstractSocket::DontShareAddress));
+        brix::osc::OscSettings(c.incomingAtStart, port)
+            .Write(QDir(DataFolder()).filePath("osc_settings.brix").toStdString());
+        auto product = FakeEngineFactory::DefaultProduct();
+        product.oscEnable = true;
+        Create(product, [&](NiceMock<FakeInterface>& fake) {
+            ON_CALL(fake, DoOscProcessing(_)).WillByDefault([&](bool on) { switched.push_back(on); });
+        });
+        ASSERT_FALSE(switched.empty());
+        EXPECT_TRUE(switched.back()) << "outgoing cues are on";
+
+        // Incoming OSC switched off in the OSC Manager leaves the outgoing cues on.
+        QObject* window = OpenOscManager();
+        ASSERT_NE(window, nullptr);
+        window->setProperty("oscEnabled", false);
+        QMetaObject::invokeMethod(window, "okay");
+        EXPECT_TRUE(std::find(switched.begin(), switched.end(), false) == switched.end())
+            << "outgoing cues were switched off";
+        controller_.reset();
+    }
+}
+
+TEST_F(MainWindowOscTest, ASettingsFileThatCannotBeWrittenKeepsTheNewDestinations)
+{
+    CreateWithOsc();
+    // A folder where the settings file should go: writing it fails.
+    const QString file = QDir(DataFolder()).filePath("osc_settings.brix");
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir(DataFolder()).mkdir("osc_settings.brix"));
+    QObject* window = OpenOscManager();
+    ASSERT_NE(window, nullptr);
+    const std::size_t before = factory_->editor->GetNetworks().size();
+    QMetaObject::invokeMethod(window, "createNetwork", Q_ARG(QString, "10.0.0.9"), Q_ARG(int, 9000),
+                              Q_ARG(QString, "udp"), Q_ARG(QString, "Video"));
+    QMetaObject::invokeMethod(window, "okay");
+
+    const CL::NetworkPathVectorT& networks = factory_->editor->GetNetworks();
+    ASSERT_EQ(networks.size(), before + 1);
+    EXPECT_EQ(networks.back().Name(), "Video");
+    QObject* dialog = nullptr;
+    for (QObject* child : Window()->findChildren<QObject*>())
+        if (child->property("title").toString() == "OSC Settings Failed to Save")
+            dialog = child;
+    ASSERT_NE(dialog, nullptr) << "the failed write is reported";
+    EXPECT_TRUE(dialog->property("text").toString().contains("osc_settings.brix"));
 }
 
 }  // namespace

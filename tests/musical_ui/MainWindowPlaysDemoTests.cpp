@@ -166,8 +166,8 @@ TEST_F(MainWindowPlaysDemo, OutgoingCuesReachTheirDeskAtTheirTicksAndNoneAfterSt
     show->controller->Stop_();
     const auto cue = desk.All().front();
     EXPECT_EQ(cue.datagram, brix::osc::BuildOscDatagram("/cue/14/go"));
-    // Not early: the engine fills its buffers at most about 105 ms ahead of what sounds.
-    EXPECT_GE(cue.atMs - playedAt, static_cast<qint64>((kCueTick - kStart) * kMsPerTick) - 250)
+    // Not early: the cue leaves with the MIDI events of its tick (the ring's lead is about 105 ms).
+    EXPECT_GE(cue.atMs - playedAt, static_cast<qint64>((kCueTick - kStart) * kMsPerTick) - 20)
         << "the cue came before its tick";
 
     ASSERT_TRUE(desk.Sentinel());

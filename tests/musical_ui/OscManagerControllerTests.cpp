@@ -3,6 +3,9 @@
 #include "QmlTest.h"
 #include "osc_manager_controller.h"
 
+#include <brix_core/Editor.h>
+#include <brix_core/ShowFolder.h>
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
@@ -69,8 +72,10 @@ protected:
     {
         tester_.reset();
         controller_.reset();
-        if (withEngine)
+        if (withEngine) {
             EXPECT_CALL(*engine_, GetNetworks()).WillOnce(Return(networks));
+            EXPECT_CALL(*engine_, GetChangeLogEditor()).WillRepeatedly(Return(editor_.get()));
+        }
         controller_ = std::make_unique<OscManagerController>(Engine(), settings,
                                                              withEngine ? engine_ : nullptr, nullptr);
         ASSERT_NE(Window(), nullptr);
@@ -112,6 +117,8 @@ protected:
     }
 
     std::shared_ptr<StrictMock<FakeInterface>> engine_;
+    // The engine's change-log editor; none unless a test makes one.
+    std::unique_ptr<CL::Editor> editor_;
     std::unique_ptr<OscManagerController> controller_;
     std::unique_ptr<QAbstractItemModelTester> tester_;
     std::vector<Emission> emissions_;
@@ -191,6 +198,30 @@ TEST_F(OscManager, NewDestinationsGetFreshIdsAndNeverADeletedOnes)
     ASSERT_EQ(sent.size(), 5U);
     EXPECT_EQ(sent[3], CL::NetworkPath("Projector", "NETWORK3", "192.168.0.9", 8000, false));
     EXPECT_EQ(sent[4], CL::NetworkPath("Haze", "NETWORK5", "192.168.0.11", 8002, false));
+}
+
+TEST_F(OscManager, ADestinationDeletedInAnEarlierOpeningKeepsItsIdWhileCuesNameIt)
+{
+    brix_midi::LoadedShow demo = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    editor_ = std::make_unique<CL::Editor>(demo.show, demo.changeLog);
+    editor_->SelectSongLogForEditing("1");
+    editor_->AddEvent(CL::Osc(960, "S1", CL::OscProperties("/cue/1/go", "NETWORK3")));
+
+    // First opening: the fourth destination, named by the cue, is deleted and the list confirmed.
+    CL::NetworkPathVectorT four = kShowNetworks;
+    four.emplace_back("Projector", "NETWORK3", "10.0.0.8", 8000, false);
+    Open({}, four);
+    Select(3);
+    Click(Find("deleteNetworkButton"));
+    Click(Find("managerOkButton"));
+    ASSERT_EQ(emissions_.size(), 1U);
+    EXPECT_EQ(emissions_[0].networks, kShowNetworks);
+
+    // Reopened on the three left: a new destination must not take the id the cue still names.
+    Open({}, kShowNetworks);
+    QMetaObject::invokeMethod(Window(), "createNetwork", Q_ARG(QString, "192.168.0.9"), Q_ARG(int, 8000),
+                              Q_ARG(QString, "udp"), Q_ARG(QString, "Fog"));
+    EXPECT_EQ(Ids(), (QStringList{"NETWORK0", "NETWORK1", "NETWORK2", "NETWORK4"}));
 }
 
 TEST_F(OscManager, TheEditWindowCreatesAndChangesDestinations)

@@ -110,6 +110,7 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     buffer.SendProgramChanges();
     *tick = buffer.GetTickIndex();
     SetBpmAtTickIndex(beatsPerMinute, *tick);
+    DoBufferSentCallback(*tick);
     if (clockNumber == 0) {
         delayedGui_->SignalDelayedCallback(*tick);
     }

@@ -15,7 +15,8 @@ class MidiClock;
 // MidiOutputWin32: the Windows MidiOutput. It owns the output ports, the stream synth and the delayed
 // GUI channel, and performs the per-clock step: on every MIDI clock it sends the ring's next buffer
 // through the ports to the MIDI stream and hands the tick of every buffer that starts a click to the
-// delayed GUI, which reports it through the downbeat callback after the GUI delay.
+// delayed GUI, which reports it through the downbeat callback after the GUI delay; the buffer-sent
+// callback is told the tick of every buffer sent.
 //
 // Owner: the MIDI player, which builds it, calls Initialize(portCount), then CreateSynthOutput.
 // Threads: ProcessMidiClock runs on the clock's timer thread (through the clock's MIDI clock callback);

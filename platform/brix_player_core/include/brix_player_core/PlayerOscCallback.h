@@ -6,7 +6,7 @@ namespace brix {
 
 // What the player engine calls to send the OSC cues of the change log. The front end implements it
 // (sending over the network); the engine decides when a cue is due.
-// Threads: the engine calls ExecuteEvent and EnqueueEvent on its filling thread and must not wait for
+// Threads: the engine calls ExecuteEvent and EnqueueEvent on one of its threads and must not wait for
 // the sending; SetDefaultPort on the caller's thread.
 class PlayerOscCallback {
 public:
