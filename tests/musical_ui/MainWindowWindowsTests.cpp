@@ -237,6 +237,24 @@ protected:
         return combo == nullptr ? QString() : combo->property("displayText").toString();
     }
 
+    // Chooses `bar` in a bar picker of a tool's window, as the operator does before OK.
+    static void ChooseBar(QObject& window, const char* picker, const QString& bar)
+    {
+        QObject* combo = FindByName(&window, QString::fromLatin1(picker));
+        ASSERT_NE(combo, nullptr) << picker;
+        auto* control = combo->property("comboControl").value<QObject*>();
+        ASSERT_NE(control, nullptr) << picker;
+        int index = combo->property("count").toInt() - 1;
+        for (QString text; index >= 0; --index) {
+            QMetaObject::invokeMethod(control, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, index));
+            if (text == bar)
+                break;
+        }
+        ASSERT_GE(index, 0) << picker << " lists no bar " << bar.toStdString();
+        combo->setProperty("currentIndex", index);
+        ASSERT_EQ(combo->property("displayText").toString(), bar);
+    }
+
     std::map<std::string, cmn::BrixEvent> Events() const { return factory_->editor->GetEventsByEventId(); }
 
     // An edit tool opened by `open` on the bar `bar`, whose window's `request` adds one event of `code`
@@ -733,12 +751,15 @@ TEST_F(MainWindowWindowsTest, AChangeThatMovesAnEventButKeepsItsValueMovesItsLis
     const std::vector<Case> cases{
         {"E3", "MarkerTool",
          [](QObject& window) {
+             ChooseBar(window, "inBarInput", "8");
              QMetaObject::invokeMethod(&window, "changeMarkerRequest", Q_ARG(QString, "8"), Q_ARG(int, 1),
                                        Q_ARG(QString, "Verse"));
          },
          "markerListModel", "tick", 6 * kBar, 7 * kBar},
         {"@1", "VampTool",
          [](QObject& window) {
+             ChooseBar(window, "inBarInput", "10");
+             ChooseBar(window, "outBarInput", "11");
              QMetaObject::invokeMethod(&window, "changeVampRequest", Q_ARG(QString, "10"), Q_ARG(int, 1),
                                        Q_ARG(QString, "11"), Q_ARG(int, 1), Q_ARG(int, 0));
          },
@@ -784,6 +805,8 @@ TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesIt
     QObject* window = WindowOf(Only("RepeatTool"));
     ASSERT_NE(window, nullptr);
     const auto change = [window](int count) {
+        ChooseBar(*window, "inBarInput", "10");
+        ChooseBar(*window, "outBarInput", "12");
         QMetaObject::invokeMethod(window, "changeRepeatRequest", Q_ARG(QString, "10"), Q_ARG(int, 1),
                                   Q_ARG(QString, "12"), Q_ARG(int, 1), Q_ARG(int, count));
     };
