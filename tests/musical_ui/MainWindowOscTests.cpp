@@ -256,8 +256,9 @@ TEST_F(MainWindowOscTest, OutgoingCuesRunWhateverBecomesOfTheIncomingServer)
         switched.clear();
         const unsigned short port = osc_test::FreeUdpPort();
         QUdpSocket squatter;
-        if (c.portTaken)
+        if (c.portTaken) {
             ASSERT_TRUE(squatter.bind(QHostAddress::Any, port, QAbstractSocket::DontShareAddress));
+        }
         brix::osc::OscSettings(c.incomingAtStart, port)
             .Write(QDir(DataFolder()).filePath("osc_settings.brix").toStdString());
         auto product = FakeEngineFactory::DefaultProduct();
