@@ -162,8 +162,10 @@ private:
     };
     // The change EditAsOneStep is running: whether it made its step yet, and what that step took from
     // the history (the redo steps, and the oldest step when the history was full).
+    // Value-initialized (recorded false): a default member initializer here would keep the type from
+    // counting as default-constructible inside this class, which std::optional asks.
     struct OpenChange {
-        bool recorded = false;
+        bool recorded;
         std::deque<Step> redo;
         std::optional<Step> forgotten;
     };
