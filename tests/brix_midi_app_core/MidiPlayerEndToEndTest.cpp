@@ -363,7 +363,9 @@ TEST(MidiPlayerEndToEnd, ACaesuraStopsPlaybackThereAndContinuePlaysOn)
     ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s));
     EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
     EXPECT_EQ(harness.gui.Of(notify::GuiEventKind::Caesura).front().value, caesura);
-    EXPECT_EQ(gui::GetGuiUpdate().GetTickIndex(), caesura);  // the playhead stands at the caesura
+    // The playhead is put at the caesura right after the pause is announced.
+    EXPECT_TRUE(harness.WaitUntil([&] { return gui::GetGuiUpdate().GetTickIndex() == caesura; }, 10s))
+        << "the playhead stands at " << gui::GetGuiUpdate().GetTickIndex() << ", not at the caesura";
     const std::vector<int> beforeCaesura = harness.SongNotes("1", kPiano, 9 * kBar44, caesura);
     EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), beforeCaesura);
 
