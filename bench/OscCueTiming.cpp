@@ -12,7 +12,12 @@
 //   few seconds into the song.
 // Also the lateness of the cue sender alone: cues with a 100 ms delay and no engine.
 //
-//   osc_cue_timing
+// With --demo-cues it measures nothing: it plays the demo show's song "2" with its change log and its
+// destinations as they stand, from a bar before its first OSC cue to a bar after its last, so that the
+// cues reach the show's own desk (the "lights" destination, 127.0.0.1:53000) and an outside OSC
+// receiver listening there shows them, e.g. `oscdump 53000`. It prints each cue it plays.
+//
+//   osc_cue_timing [--demo-cues]
 
 #include "BrixPlayerOscCallback.h"
 #include "OscDatagram.h"
@@ -28,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -321,11 +327,70 @@ void SenderAlone()
     Report("cue sender alone, 100 ms delay", lateness, kCues);
 }
 
+// Plays the demo show's song "2" as it stands across its OSC cues (see the head of this file).
+int PlayDemoCues()
+{
+    QTemporaryDir folder;
+    const std::filesystem::path root(folder.path().toStdString());
+    const std::filesystem::path show = root / "show";
+    std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(root / "data");
+
+    auto sender = std::make_shared<brix::BrixPlayerOscCallback>(0);
+    auto engine = std::make_shared<brix::Tarnwick2Interface>(show.string(), (root / "data").string(), sender);
+    sender->SetInterface(engine);
+    CL::Editor& editor = *engine->GetChangeLogEditor();
+    std::map<std::string, CL::NetworkPath> destinations;
+    for (const CL::NetworkPath& network : editor.GetNetworks()) {
+        destinations.emplace(network.NetworkId(), network);
+    }
+    const std::string song = "2";
+    editor.SelectSongLogForEditing(song);
+    std::vector<cmn::BrixEvent> cues;
+    for (const auto& [id, event] : editor.GetEventsByEventId()) {
+        if (event.code() == codes::osc) {
+            cues.push_back(event);
+        }
+    }
+    if (cues.empty()) {
+        std::printf("song %s of the demo show has no OSC cue\n", song.c_str());
+        return 1;
+    }
+    std::sort(cues.begin(), cues.end(), [](const auto& a, const auto& b) { return a.abs_time() < b.abs_time(); });
+    for (const cmn::BrixEvent& cue : cues) {
+        const auto desk = destinations.find(cue.osc_properties().NetworkId());
+        std::printf("cue %s at tick %u: \"%s\" to %s\n", cue.EventId().c_str(), cue.abs_time(),
+                    cue.osc_properties().Message().c_str(),
+                    desk == destinations.end()
+                        ? "no destination"
+                        : (desk->second.IpAddress() + ":" + std::to_string(desk->second.Port())).c_str());
+    }
+    const unsigned int from = cues.front().abs_time() > kBar ? cues.front().abs_time() - kBar : 0;
+    const unsigned int to = cues.back().abs_time() + kBar;
+    engine->DoOscProcessing(true);
+    engine->LoadSong(song);
+    engine->Seek(from);
+    engine->Play();
+    QElapsedTimer clock;
+    clock.start();
+    while (engine->GetTickIndex() < to && clock.elapsed() < 120000) {
+        QThread::msleep(20);
+    }
+    engine->Stop();
+    sender->ReleaseInterface();
+    engine->Shutdown();
+    std::printf("played ticks %u to %u in %.1f s\n", from, to, static_cast<double>(clock.elapsed()) / 1000.0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--demo-cues") {
+        return PlayDemoCues();
+    }
     using namespace std::chrono_literals;
     // Song "2": bar n (2..13) starts at 480 + (n-2)*1920; the generated song: bar n at (n-1)*1920.
     const Run runs[] = {
