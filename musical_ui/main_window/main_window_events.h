@@ -33,6 +33,7 @@ inline constexpr int kProgramChange = 19;
 inline constexpr int kVampOn = 20;
 inline constexpr int kVampOff = 21;
 inline constexpr int kStatusVolume = 22;
+inline constexpr int kPlaybackError = 23;
 }  // namespace engine_event_kind
 
 // The flow-control cell of the banner: its label, its value (an empty text or the count) and its

@@ -171,6 +171,7 @@ void MusicalMainController::RegisterEngineEvents()
     observer_->RegisterProgramChange(kind::kProgramChange);
     observer_->RegisterStatusVolume(kind::kStatusVolume);
     observer_->RegisterMarker(kind::kMarker);
+    observer_->RegisterPlaybackError(kind::kPlaybackError);
 }
 
 void MusicalMainController::CreateAboutWindow()
@@ -680,6 +681,8 @@ void MusicalMainController::HandleEngineEvent(int kind, int value, const QString
     case k::kVampOn: SetWindowProperty("highlightContinueButton", true); break;
     case k::kVampOff: SetWindowProperty("highlightContinueButton", false); break;
     case k::kStatusVolume: SetWindowProperty("volumeLevelPercent", VolumeLevelPercent(value)); break;
+    // Playback stopped on its own (the engine already stopped it cleanly): the operator is told why.
+    case k::kPlaybackError: onError(text.toStdString(), "Playback Error"); break;
     case k::kPageNum:
         if (scoreView_ && value > 0)
             scoreView_->SetCurrentPage(static_cast<unsigned int>(value));

@@ -56,6 +56,7 @@ void RegisterLikeTheMainWindow(notify::EventObserver& observer) {
     observer.RegisterProgramChange(19);
     observer.RegisterStatusVolume(22);
     observer.RegisterMarker(11);
+    observer.RegisterPlaybackError(23);
 }
 
 TEST(EventObserver, EveryRegisteredEventReachesTheCallbackWithItsKindValueTextAndContext) {
@@ -81,7 +82,7 @@ TEST(EventObserver, EveryRegisteredEventReachesTheCallbackWithItsKindValueTextAn
         {EngineEvent::LearnedMIDICommand, 16}, {EngineEvent::MIDICommandCanceled, 17},
         {EngineEvent::MidiNotification, 18}, {EngineEvent::ProgramChange, 19},
         {EngineEvent::VampOn, 20},           {EngineEvent::VampOff, 21},
-        {EngineEvent::StatusVolume, 22},
+        {EngineEvent::StatusVolume, 22},     {EngineEvent::PlaybackError, 23},
     };
     static_assert(std::size(cases) == notify::kEngineEventCount);
     std::vector<Received> expected;

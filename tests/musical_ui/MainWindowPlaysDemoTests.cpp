@@ -114,6 +114,29 @@ TEST_F(MainWindowPlaysDemo, ACaesuraStopsThePlayAndContinueGoesOn)
     EXPECT_TRUE(WaitFor([&] { return show.Property("flowControlLabel") != "Caesura"; }, seconds(10)));
 }
 
+// Playback that stops on its own (here the clock cannot arm its timer) stops cleanly and tells the
+// operator why in an error dialog, instead of a transport that just goes quiet.
+TEST_F(MainWindowPlaysDemo, PlaybackThatStopsOnItsOwnShowsWhyInADialog)
+{
+    DemoShowWindow show(Engine());
+    std::map<QString, QObject*> announced;
+    QObject::connect(show.controller.get(), &MusicalMainController::controllerCreated, show.controller.get(),
+                     [&](const QString& name, QObject* controller) { announced[name] = controller; });
+    QMetaObject::invokeMethod(show.Window(), "play");
+    ASSERT_TRUE(show.device.WaitForEventCount(1, seconds(10)));
+    winmm_virtual::FailNextCall(winmm_virtual::Call::timeSetEvent, 0);
+
+    ASSERT_TRUE(WaitFor([&] { return announced.count("Dialog") > 0; }, seconds(10))) << "no dialog was shown";
+    auto* dialog = qobject_cast<brix::qt::QmlController*>(announced["Dialog"]);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetQmlObject()->property("title").toString(), "Playback Error");
+    EXPECT_TRUE(dialog->GetQmlObject()->property("text").toString().contains("timeSetEvent"))
+        << dialog->GetQmlObject()->property("text").toString().toStdString();
+    EXPECT_TRUE(show.Engine().IsStopped());
+    EXPECT_TRUE(WaitFor([&] { return !FindByName(show.Window(), "playControl")->property("pauseEnabled").toBool(); }));
+    musical_test::TakeSizeHintWarnings();  // the offscreen platform's word on the dialog's window
+}
+
 TEST_F(MainWindowPlaysDemo, AFadeToStopEndsStoppedOnTheNextSong)
 {
     DemoShowWindow show(Engine());

@@ -79,6 +79,9 @@ void EngineEventReporter::OnGuiEvent(const notify::GuiEvent& event)
     case GuiEventKind::MidiNotification:
         notify::SendEngineEvent(EngineEvent::MidiNotification);
         break;
+    case GuiEventKind::PlaybackError:
+        notify::SendEngineEvent(EngineEvent::PlaybackError, 0, event.text);
+        break;
     case GuiEventKind::ProgramChange:
         notify::SendEngineEvent(EngineEvent::ProgramChange,
                                 static_cast<int>((event.value << 16) | (event.second & 0xFFFF)));

@@ -35,8 +35,9 @@ enum class EngineEvent {
     VampOn,
     VampOff,
     StatusVolume,
+    PlaybackError,  // text: why playback stopped on its own
 };
-inline constexpr std::size_t kEngineEventCount = 23;
+inline constexpr std::size_t kEngineEventCount = 24;
 
 // Hands an engine event to every EventObserver registered for it, on the calling thread, before it
 // returns. Thread-safe; may be called from inside an observer's callback.
@@ -90,6 +91,7 @@ public:
     void RegisterVampOn(int kind) { Register(EngineEvent::VampOn, kind); }
     void RegisterVampOff(int kind) { Register(EngineEvent::VampOff, kind); }
     void RegisterStatusVolume(int kind) { Register(EngineEvent::StatusVolume, kind); }
+    void RegisterPlaybackError(int kind) { Register(EngineEvent::PlaybackError, kind); }
 
 private:
     void Register(EngineEvent event, int kind);
