@@ -88,7 +88,7 @@ public:
         controller = std::make_unique<brix::qt::MusicalMainController>(
             engine, &factory,
             brix::qt::CurrentShow{QString::fromStdString(show.string()), QStringLiteral("Lanterns on the Quay"),
-                                  QStringLiteral("Brix Demo Company")});
+                                  QStringLiteral("Brix Demo Company"), std::nullopt});
     }
 
     ~DemoShowWindow()
