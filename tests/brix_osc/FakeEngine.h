@@ -14,7 +14,8 @@ namespace osc_test {
 // and position of Interface as gmock mocks too, so a test sees every call the handlers make.
 class FakeEngine : public engine_test::MockInterface<> {
 public:
-    FakeEngine() : MockInterface("/shows/fake", "") {}
+    FakeEngine();
+    ~FakeEngine() override;
 
     using Interface::GetVolume;
     using Interface::SetVolume;
@@ -43,3 +44,9 @@ private:
 };
 
 }  // namespace osc_test
+
+// The fake engine's mocked members are compiled once, in FakeEngine.cpp, rather than in every test
+// file that makes one.
+extern template class engine_test::MockInterface<Interface>;
+extern template class testing::NiceMock<osc_test::FakeEngine>;
+extern template class testing::StrictMock<osc_test::FakeEngine>;

@@ -22,10 +22,8 @@ namespace musical_test {
 class FakeInterface : public engine_test::MockInterface<> {
 public:
     explicit FakeInterface(const std::string& showDirectory = "/shows/demo",
-                           const std::string& changeLogFile = "demo.logdata")
-        : MockInterface(showDirectory, changeLogFile)
-    {
-    }
+                           const std::string& changeLogFile = "demo.logdata");
+    ~FakeInterface() override;
 
     MOCK_METHOD(std::string, GetShowDirectory, (), (override));
     MOCK_METHOD(void, Play, (), (override));
@@ -178,3 +176,9 @@ inline void MakeEveryCallThrow(testing::NiceMock<FakeInterface>& fake, const std
 }
 
 }  // namespace musical_test
+
+// The fake engine's hundred mocked members are compiled once, in FakeInterface.cpp, rather than in
+// every test file that makes one: instantiating them was most of what such a file took to compile.
+extern template class engine_test::MockInterface<Interface>;
+extern template class testing::NiceMock<musical_test::FakeInterface>;
+extern template class testing::StrictMock<musical_test::FakeInterface>;

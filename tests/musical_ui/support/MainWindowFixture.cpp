@@ -27,7 +27,8 @@ void MainWindowTest::Create(brix::PlayerFactory::Product product, FakeEngineFact
     QDir().mkpath(ShowFolder());
     controller_ = std::make_unique<brix::qt::MusicalMainController>(
         Engine(), factory_.get(),
-        brix::qt::CurrentShow{ShowFolder(), QStringLiteral("Lanterns on the Quay"), QStringLiteral("Brix Demo Company")});
+        brix::qt::CurrentShow{ShowFolder(), QStringLiteral("Lanterns on the Quay"), QStringLiteral("Brix Demo Company"),
+                              std::nullopt});
 }
 
 QString MainWindowTest::ShowFolder() const

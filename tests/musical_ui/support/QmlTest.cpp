@@ -26,10 +26,18 @@ QMutex warningsMutex;
 QStringList warnings;
 QtMessageHandler previousHandler = nullptr;
 
+// Qt's animation timer prints this, of its own, when its queued stop reaches an animation driver that
+// has already stopped (which comes first depends on how loaded the machine is); nothing of the
+// program's is wrong, and every other warning still fails the test.
+bool IsAnimationDriverRace(const QString& message)
+{
+    return message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
+}
+
 // Records warnings and errors of Qt and the QML engine, from any thread, and lets them print as usual.
 void RecordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !IsAnimationDriverRace(message)) {
         QMutexLocker lock(&warningsMutex);
         warnings.append(message);
     }
