@@ -358,6 +358,7 @@ private:
              }},
             {"new event with a tool", 8, [this](Titles& allowed) { return NewEvent(allowed); }},
             {"edit an event with its tool", 6, [this](Titles& allowed) { return EditEvent(allowed); }},
+            {"OK or Cancel on a tool left open", 3, [this](Titles& allowed) { return OpenTool(allowed); }},
             {"select an event", 4, [this](Titles&) { return SelectSomething(); }},
             {"drag an event on the timeline", 4, [this](Titles& allowed) { return Drag(allowed); }},
             {"delete", 4,
@@ -418,18 +419,10 @@ private:
         QObject* view = Find("mixerView");
         if (view == nullptr)
             return "the window has no mixer view";
-        std::vector<QQuickItem*> tracks;
-        std::vector<QQuickItem*> open{qobject_cast<QQuickItem*>(view)};
-        while (!open.empty()) {
-            QQuickItem* item = open.back();
-            open.pop_back();
-            if (item == nullptr)
-                continue;
-            const QList<QQuickItem*> children = item->childItems();
-            open.insert(open.end(), children.begin(), children.end());
-            if (item->metaObject()->indexOfSignal("volumeSet(double)") >= 0)
-                tracks.push_back(item);
-        }
+        const std::vector<QQuickItem*> tracks =
+            DemoShowWindow::ItemsBelow(qobject_cast<QQuickItem*>(view), [](QQuickItem* item) {
+                return item->metaObject()->indexOfSignal("volumeSet(double)") >= 0;
+            });
         if (tracks.empty())
             return {};
         QQuickItem* track = tracks[static_cast<std::size_t>(Uniform(0, static_cast<int>(tracks.size()) - 1))];
@@ -475,13 +468,19 @@ private:
         {"VampTool", "vampButtonPressed", true},
     }};
 
-    // OK (the window's values, a marker with a name of its own) or Cancel on the tool's window.
-    void OkOrCancel(const char* tool, Titles& allowed)
+    // OK (the window's values, a marker with a name of its own) or Cancel on the tool's window, or
+    // the window left open for a later step (when `mayLeave`).
+    void OkOrCancel(const char* tool, Titles& allowed, bool mayLeave = true)
     {
         QObject* window = WindowOf(tool);
-        if (window == nullptr)
+        if (window == nullptr || !window->property("visible").toBool())
             return;
-        if (Chance(25)) {
+        const int choice = Uniform(mayLeave ? 0 : 20, 99);
+        if (choice < 20) {
+            detail_ += ", left open";
+            return;
+        }
+        if (choice < 40) {
             detail_ += ", Cancel";
             QMetaObject::invokeMethod(window, "close");
             return;
@@ -499,6 +498,23 @@ private:
         // A refused edit leaves the window open; the operator closes it.
         if (QObject* open = WindowOf(tool); open != nullptr && open->property("visible").toBool() && Chance(50))
             QMetaObject::invokeMethod(open, "close");
+    }
+
+    // OK or Cancel on a tool window that an earlier step left open, whatever happened since.
+    std::string OpenTool(Titles& allowed)
+    {
+        std::vector<const char*> open;
+        for (const ToolKind& tool : kTools)
+            if (QObject* window = WindowOf(tool.name); window != nullptr && window->property("visible").toBool())
+                open.push_back(tool.name);
+        if (open.empty()) {
+            detail_ = " (none open)";
+            return {};
+        }
+        const char* tool = open[static_cast<std::size_t>(Uniform(0, static_cast<int>(open.size()) - 1))];
+        detail_ = std::string(" ") + tool;
+        OkOrCancel(tool, allowed, false);
+        return {};
     }
 
     std::string NewEvent(Titles& allowed)
