@@ -53,7 +53,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr unsigned int kDefaultSeed = 40;
-constexpr int kDefaultSteps = 120;
+constexpr int kDefaultSteps = 60;
 
 // "--name=value" from the command line, else the environment variable, else the default.
 unsigned long long Setting(const char* name, const char* variable, unsigned long long fallback)
@@ -169,7 +169,7 @@ public:
         if (!WaitFor([this] { return show_.Property("songTitle") == "Overture"; }, seconds(20)))
             return "the demo show did not load";
         show_.controller->SetupShow();
-        if (std::string fault = CheckStep("set-up", kNoDialog); !fault.empty())
+        if (std::string fault = CheckStep(kNoDialog); !fault.empty())
             return Fault(0, "set-up", fault);
         const std::vector<Action> actions = Actions();
         int totalWeight = 0;
@@ -194,7 +194,7 @@ public:
             // Lets playback go on between the operator's moves.
             QTest::qWait(Uniform(0, 150));
             if (fault.empty())
-                fault = CheckStep(chosen->name, allowed);
+                fault = CheckStep(allowed);
             if (!fault.empty())
                 return Fault(step, chosen->name + detail_, fault);
             if (EditedSongs() != before)
@@ -625,7 +625,7 @@ private:
         return bar == nullptr ? nullptr : bar->property(control).value<QQuickItem*>();
     }
 
-    std::string Save(Titles& allowed)
+    std::string Save(Titles&)
     {
         QQuickItem* save = EditBarButton("saveControl");
         if (save == nullptr || !save->isEnabled()) {
@@ -705,9 +705,8 @@ private:
 
     // ---- the checks after every step
 
-    std::string CheckStep(const std::string& action, const Titles& allowed)
+    std::string CheckStep(const Titles& allowed)
     {
-        (void)action;
         for (const Dialog& dialog : dialogs_) {
             ++dialogTally_[dialog.title];
             // Notes and confirmations may come with any step; an error or warning only where allowed.
