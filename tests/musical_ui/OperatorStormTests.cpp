@@ -692,10 +692,11 @@ private:
         const Manager managers[] = {
             {"MidiManager", [this] { Signal(Find("responsiveMenu"), "midiCommandsClicked"); }},
             {"AudioManager", [this] { Signal(Find("responsiveMenu"), "audioManagerClicked"); }},
+            {"OscManager", [this] { Signal(Find("responsiveMenu"), "oscManagerClicked"); }},
             {"OutputPathsManager", [this] { Signal(Window(), "outputPathsOpened"); }},
             {"ChangelogManager", [this] { Signal(Window(), "changelogManagerOpened"); }},
         };
-        const Manager& manager = managers[Uniform(0, 3)];
+        const Manager& manager = managers[Uniform(0, static_cast<int>(std::size(managers)) - 1)];
         detail_ = std::string(" ") + manager.name;
         manager.open();
         if (QObject* window = WindowOf(manager.name); window != nullptr && Chance(80))
