@@ -24,6 +24,7 @@
 #include <brix_core/Editor.h>
 #include <brix_core/LogDataFile.h>
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
@@ -34,8 +35,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -49,7 +50,6 @@ using brix::qt::MusicalMainController;
 using musical_test::DemoShowWindow;
 using musical_test::QmlTest;
 using musical_test::WaitFor;
-using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr unsigned int kDefaultSeed = 40;
