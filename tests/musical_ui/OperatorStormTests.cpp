@@ -201,7 +201,8 @@ public:
                 ++changes_;
         }
         show_.controller->Stop_();
-        std::printf("[operator seed %llu] %d steps clean, %d changed the log; dialogs:", seed_, steps, changes_);
+        std::printf("[operator seed %llu] %d steps clean, %d changed the log, %zu notes played; dialogs:", seed_,
+                    steps, changes_, show_.NoteOns());
         for (const auto& [title, count] : dialogTally_)
             std::printf(" \"%s\" %d", qPrintable(title), count);
         std::printf("\n");
