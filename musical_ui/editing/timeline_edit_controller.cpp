@@ -56,11 +56,13 @@ void TimelineEditController::OnEditButton_()
 void TimelineEditController::OnSaveButton_()
 {
     SetSaveEnabled(false);
+    emit SaveRequested();
 }
 
 void TimelineEditController::OnSaveAndUploadButton_()
 {
     SetSaveEnabled(false);
+    emit ShareRequested();
 }
 
 void TimelineEditController::SetSaveEnabled(bool enabled)

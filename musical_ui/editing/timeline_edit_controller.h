@@ -17,8 +17,9 @@ class EditModel;
 // TimelineEditController: the edit bar of the edit panel (TimeLineEditorBar.qml, wrapped). It keeps
 // the enabled state of Edit, Delete, Undo, Redo, Save and Share in step with the change-log editor and
 // the edit model, keeps the save flags with their notifications, and turns the action buttons into
-// signals for the edit controller. The ten tool buttons are relayed by the QML itself; the edit mode
-// enables them.
+// signals for the edit controller. Save and Share turn Save off, then ask for the save with
+// SaveRequested and ShareRequested, so a save that fails at once can turn it on again. The ten tool
+// buttons are relayed by the QML itself; the edit mode enables them.
 // Owner: the EditController. Thread: GUI thread only.
 class TimelineEditController : public QmlController {
     Q_OBJECT
@@ -43,6 +44,8 @@ signals:
     void DeleteRequested();
     void UndoRequested();
     void RedoRequested();
+    void SaveRequested();
+    void ShareRequested();
 
 public slots:
     void OnEditButton_();

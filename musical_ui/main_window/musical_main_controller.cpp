@@ -526,10 +526,10 @@ void MusicalMainController::WireEditController()
                 unique);
     }
     connect(edit, &EditController::EditButtonSignal, this, &MusicalMainController::onEditButton, unique);
-    if (QObject* bar = edit->GetEditBar().GetQmlObject()) {
-        connect(bar, SIGNAL(saveButton()), this, SLOT(onSaveButton()), unique);
-        connect(bar, SIGNAL(shareButton()), this, SLOT(onSaveAndUploadButton()), unique);
-    }
+    // Through the edit bar's controller of this set-up, which turns Save off before the save runs.
+    TimelineEditController* bar = &edit->GetEditBar();
+    connect(bar, &TimelineEditController::SaveRequested, this, &MusicalMainController::onSaveButton, unique);
+    connect(bar, &TimelineEditController::ShareRequested, this, &MusicalMainController::onSaveAndUploadButton, unique);
 }
 
 void MusicalMainController::CreateChangelogFiles()

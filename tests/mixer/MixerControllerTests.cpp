@@ -322,6 +322,19 @@ TEST_F(MixerController, ATrackTheLoadedSongLacksIsReportedAsAnError)
     EXPECT_FALSE(errors.at(0).at(0).value<std::string>().empty());
 }
 
+// So may a program the engine reports while the old song's mixer is still shown: it is about a song
+// the engine left, so it changes nothing and shows no error (the operator did nothing).
+TEST_F(MixerController, AProgramReportForATrackTheLoadedSongLacksChangesNothing)
+{
+    Create();
+    QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+    LoadSong("2");
+    const std::size_t before = DeviceCount();
+    controller_->SetTrackProgram(3, 5, QString());  // Winds: not in song "2"
+    EXPECT_EQ(errors.size(), 0) << errors.at(0).at(0).value<std::string>();
+    EXPECT_EQ(DeviceCount(), before);
+}
+
 TEST_F(MixerController, ResetRestoresTheSongsDefaultsAndShowsThemInANewModel)
 {
     Create();

@@ -736,17 +736,21 @@ TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
 }
 
 // The edit bar turns Save off while a save or share runs; one that fails leaves the edit unsaved, so
-// Save is on again at once, not only after the next edit.
+// Save is on again at once, not only after the next edit. So too after the show was set up again
+// (its new edit bar controller sees the button before the save runs).
 TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
 {
     struct Case {
         const char* what;
         const char* button;
         QString dialog;
+        bool setUpAgain;
     };
     const Case cases[] = {
-        {"save", "saveButton", "Save Failed"},
-        {"share without a show server", "shareButton", "Server Error on Save"},
+        {"save", "saveButton", "Save Failed", false},
+        {"share without a show server", "shareButton", "Server Error on Save", false},
+        {"save after the show was set up again", "saveButton", "Save Failed", true},
+        {"share after the show was set up again", "shareButton", "Server Error on Save", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -755,6 +759,8 @@ TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
                 throw std::runtime_error("The disk is full.");
             });
         });
+        if (c.setUpAgain)
+            controller_->SetupShow();
         notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
         ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
         const cmn::BrixEvent vamp = factory_->editor->GetEventsByEventId().at("@1");

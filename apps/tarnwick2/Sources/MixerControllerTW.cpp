@@ -197,6 +197,10 @@ void MixerControllerTW::SetTrackProgram(int trackId, int program, const QString&
     MixerSectionItem* section = SectionOf_(trackId);
     if (section == nullptr)
         return;
+    // A report that arrives after the engine moved on to a song without the track is about the song
+    // it left: nothing to show or send.
+    if (engine_->GetTrackNamesByTrackId().count(TrackId(trackId)) == 0)
+        return;
     MixerTracksModel& tracks = *section->tracksModel;
     tracks.setData(tracks.index(tracks.RowOfTrack(trackId), 0), program, MixerTracksModel::InstrumentRole);
 }

@@ -109,18 +109,25 @@ public:
     // are not editable). They hang on the timeline's rows by their visual parent.
     std::vector<QQuickItem*> TimelineItems() const
     {
+        return ItemsBelow(Window()->property("timelineControl").value<QQuickItem*>(), [](QQuickItem* item) {
+            return item->isVisible() && item->property("editable").toBool() &&
+                   item->metaObject()->indexOfSignal("clicked()") >= 0;
+        });
+    }
+
+    // The items of the visual tree under `root` (itself included) that `keep` keeps.
+    static std::vector<QQuickItem*> ItemsBelow(QQuickItem* root, const std::function<bool(QQuickItem*)>& keep)
+    {
         std::vector<QQuickItem*> items;
-        auto* timeline = Window()->property("timelineControl").value<QQuickItem*>();
         std::vector<QQuickItem*> open;
-        if (timeline != nullptr)
-            open.push_back(timeline);
+        if (root != nullptr)
+            open.push_back(root);
         while (!open.empty()) {
             QQuickItem* item = open.back();
             open.pop_back();
             const QList<QQuickItem*> children = item->childItems();
             open.insert(open.end(), children.begin(), children.end());
-            if (item->isVisible() && item->property("editable").toBool() &&
-                item->metaObject()->indexOfSignal("clicked()") >= 0)
+            if (keep(item))
                 items.push_back(item);
         }
         return items;
