@@ -84,6 +84,7 @@ void BrixEventController::DoubleClicked_()
 
 void BrixEventController::Dragged_(int start, int end, bool adjustLeft, bool adjustRight)
 {
+    dragged_ = true;
     emit DraggedSignal(event_, start, end, adjustLeft, adjustRight);
 }
 

@@ -22,8 +22,9 @@ std::string RegionColour(int colourKey);
 inline constexpr const char* kMusicalUiQmlFolder = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/";
 
 // BrixEventController: one item of the timeline's rows, with the QML item it creates as a child of the
-// row item and owns. It shows a change-log event (not owned; it points into the engine's song log and
-// is valid until the next rebuild) or, for key, tempo and meter labels, none (null).
+// row item and owns. It shows a change-log event (not owned; it points into the timeline controller's
+// copy of the song log, and is pointed at the next copy when an update keeps the item) or, for key,
+// tempo and meter labels, none (null).
 // A click toggles `selected` and reports the event; double-click and drag are reported as they come.
 // Owner: the TimelineController, which retires items with Retire() (never deletes one while a handler
 // of its item may be running). Thread: GUI thread only.
@@ -35,6 +36,11 @@ public:
                         QQmlEngine* engine);
 
     const cmn::BrixEvent* GetEvent() const { return event_; }
+    // Points the item at an event equal to its own, in a newer copy of the log.
+    void SetEvent(const cmn::BrixEvent* event) { event_ = event; }
+    // Whether the operator dragged or resized the item: its QML item no longer follows its base
+    // position, so an update never keeps it.
+    bool WasDragged() const { return dragged_; }
     bool IsEditable() const { return editable_; }
     void SetEditable(bool editable);
     bool IsSelected() const { return selected_; }
@@ -60,6 +66,7 @@ private:
     const cmn::BrixEvent* event_;
     bool editable_ = false;
     bool selected_ = false;
+    bool dragged_ = false;
 };
 
 // A change-log region (TimeRegion.qml): position and width in unscaled pixels, colour by key.
