@@ -140,6 +140,7 @@ TimelineController::TimelineController(QQmlEngine* engine, QQuickItem* timeline,
       barsRegion_(RowItem(timeline, "barsRegion")),
       playheadItem_(RowItem(timeline, "playheadItem")),
       enableOsc_(enableOsc),
+      documents_(engine),
       barsBeatsView_(std::make_unique<BarsBeatsViewController>(barsRegion_.data(), player_, kTicksPerPixel, editModel,
                                                                audioFades)),
       showManager_(std::move(showManager)),
@@ -195,7 +196,6 @@ void TimelineController::Update()
         timeline->setProperty("viewScale", viewScale_);
     if (barsBeatsView_)
         barsBeatsView_->Rebuild();
-    QQmlEngine* engine = GetEngine();
     auto shown = std::make_unique<const CL::SongLog>(player_->GetSongLog());
     const CL::SongLog& log = *shown;
     const TL::Timeline& timeline = player_->GetTimeline();
@@ -245,7 +245,7 @@ void TimelineController::Update()
             for (const cmn::BrixEvent& event : events) {
                 keepOrMake(regions_, oldRegions, event, [&] {
                     return std::make_unique<TimeRegionController>(&event, editMode_, row, Pixels(event.abs_time()),
-                                                                  Pixels(event.GetLengthTicks()), colourKey, engine);
+                                                                  Pixels(event.GetLengthTicks()), colourKey, documents_);
                 });
             }
         };
@@ -258,7 +258,7 @@ void TimelineController::Update()
                 } else {
                     const Label& label = labels[i];
                     items.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false, label.text,
-                                                                               Pixels(label.tick), label.row, engine));
+                                                                               Pixels(label.tick), label.row, documents_));
                     place(*items.back(), true);
                 }
             }
@@ -271,13 +271,13 @@ void TimelineController::Update()
         for (const CL::Caesura& caesura : log.GetDisplayCaesurasRef()) {
             keepOrMake(caesuras_, oldCaesuras, caesura, [&] {
                 return std::make_unique<TimeLineCaesuraController>(&caesura, editMode_, Pixels(caesura.abs_time()),
-                                                                   editsBar_.data(), engine);
+                                                                   editsBar_.data(), documents_);
             });
         }
         for (const CL::Marker& marker : log.GetMarkers().GetMarkers()) {
             keepOrMake(markers_, oldMarkers, marker, [&] {
                 return std::make_unique<TimeLineMarkerController>(&marker, editMode_, " " + CL::Marker(marker).value(),
-                                                                  Pixels(marker.abs_time()), markersBar_.data(), engine);
+                                                                  Pixels(marker.abs_time()), markersBar_.data(), documents_);
             });
         }
         addLabels(keys_, oldKeys, keepKeys, keyLabels, 0, keyLabels.size());
@@ -291,7 +291,7 @@ void TimelineController::Update()
         for (const CL::Osc& osc : log.GetOscs()) {
             keepOrMake(oscGlyphs_, oldGlyphs, osc, [&] {
                 return std::make_unique<TimeLineGlyphController>(&osc, editMode_, Pixels(osc.abs_time()),
-                                                                 effectBar_.data(), engine, kOscGlyph, enableOsc_);
+                                                                 effectBar_.data(), documents_, kOscGlyph, enableOsc_);
             });
         }
         // Labels not kept go with the items no event took.

@@ -2,6 +2,7 @@
 
 #include "edit_lists.h"
 #include "qml_controller.h"
+#include "timeline_items.h"
 
 #include <brix_core/BrixEvent.h>
 #include <brix_core/ChangeLog.h>
@@ -27,9 +28,7 @@ class ShowManager;
 namespace brix::qt {
 
 class BarsBeatsViewController;
-class BrixEventController;
 class EditModel;
-class TimeLineMarkerController;
 
 // TimelineController: the song timeline of the edit view (TimeLine.qml, an item of the main window
 // that it wraps and never deletes). It turns the current song's timeline (bars and beats, keys,
@@ -137,6 +136,7 @@ private:
     double viewScale_ = 1.0;
     bool enableOsc_;
     bool editMode_ = true;
+    ItemDocuments documents_;
     // The song's change log as the last Rebuild or Update read it. The change-log items point into
     // this copy, never into the log the engine plays: the engine replaces that on every reload (an
     // edit, Save, Share, loading a version), and an item clicked after a reload must not read freed

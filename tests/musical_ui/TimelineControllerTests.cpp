@@ -395,6 +395,29 @@ TEST_F(TimelineTest, AnUpdateKeepsTheItemsOfUnchangedEventsAndEndsAsARebuildWoul
     EXPECT_EQ(labels, rebuiltLabels);
 }
 
+// A marker's tool tip is made when the pointer first comes over it, and then shows the marker's text
+// after its delay.
+TEST_F(TimelineTest, AMarkerShowsItsToolTipWhenThePointerRestsOnIt)
+{
+    CreateTimeline(true);
+    controller_->LoadSong("1");
+    auto* window = qobject_cast<QQuickWindow*>(host_.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* verse = qobject_cast<QQuickItem*>(controller_->GetMarkers()[2]->GetQmlObject());
+    QObject* loader = FindByName(verse, QStringLiteral("toolTip"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr) << "no marker makes its tool tip up front";
+
+    QTest::mouseMove(window, verse->mapToScene(QPointF(verse->width() / 2, 5)).toPoint());
+    QObject* tip = nullptr;
+    ASSERT_TRUE(musical_test::WaitFor([&] {
+        tip = loader->property("item").value<QObject*>();
+        return tip != nullptr && tip->property("visible").toBool();
+    }));
+    EXPECT_EQ(tip->property("text").toString(), " Verse");
+}
+
 TEST(RegionColours, KnownKeysHaveTheirColoursOthersGrey)
 {
     const std::pair<int, const char*> cases[] = {
