@@ -1,4 +1,4 @@
-// Cost of an edit request in edit mode, from the request to the rebuilt timeline and lists: adding a
+// Cost of an edit request in edit mode, from the request to the updated timeline and lists: adding a
 // cut (event list and timeline), adding a marker (marker list and timeline) and undoing each, through
 // the edit controller. On the demo show with the real engine (a copy in a temporary folder, MIDI to a
 // virtual device) and on the generated 300-bar song over the fake engine with a real change-log

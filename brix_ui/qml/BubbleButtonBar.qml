@@ -16,7 +16,7 @@ Item {
     DropShadow {
         objectName: "shadow"
         anchors.fill: frame
-        source: frame
+        source: outline
         horizontalOffset: bar.shadowOffsetSize
         verticalOffset: bar.shadowOffsetSize
         radius: 8
@@ -24,6 +24,19 @@ Item {
         samples: 32
         color: "#44000000"
         transparentBorder: true
+    }
+
+    // The shadow's source: the frame's rectangle without the buttons, under the (opaque) frame. The
+    // shadow is cast by the frame's outline alone, so a button that changes (a glow step, a press)
+    // does not make the shadow draw itself again in a second frame.
+    Rectangle {
+        id: outline
+        objectName: "shadowOutline"
+        x: frame.x
+        y: frame.y
+        width: frame.width
+        height: frame.height
+        color: "black"
     }
 
     Rectangle {

@@ -55,13 +55,25 @@ QmlController::QmlController(QQmlEngine* engine, const QUrl& url, QObject* paren
     : engine_(engine), owned_(true)
 {
     QQmlComponent component(engine, url);
+    Create(component, parent, owned, initialProperties);
+}
+
+QmlController::QmlController(QQmlComponent& component, QObject* parent, bool owned)
+    : engine_(component.engine()), owned_(true)
+{
+    Create(component, parent, owned, {});
+}
+
+void QmlController::Create(QQmlComponent& component, QObject* parent, bool owned,
+                           const QVariantMap& initialProperties)
+{
     if (component.isError()) {
         std::cerr << ErrorLines(component.errors()).toStdString() << '\n';
         return;
     }
-    QObject* object = component.beginCreate(engine->rootContext());
+    QObject* object = component.beginCreate(engine_->rootContext());
     if (object == nullptr) {
-        std::cerr << "Failed to create " << url.toString().toStdString() << '\n'
+        std::cerr << "Failed to create " << component.url().toString().toStdString() << '\n'
                   << ErrorLines(component.errors()).toStdString();
         owned_ = false;
         return;

@@ -10,6 +10,7 @@
 
 #include <string>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickCloseEvent;
 class QWindow;
@@ -33,6 +34,9 @@ public:
     // child; an item's child item when the created object is not a window).
     QmlController(QQmlEngine* engine, const QUrl& url, QObject* parent, bool owned,
                   const QVariantMap& initialProperties = {});
+    // The same from a document already loaded: a controller that makes many objects of one document
+    // loads it once.
+    QmlController(QQmlComponent& component, QObject* parent, bool owned);
     // Wraps an object created elsewhere; the controller never deletes it.
     QmlController(QObject* object, QQmlEngine* engine);
     ~QmlController() override;
@@ -71,6 +75,8 @@ protected:
     }
 
 private:
+    void Create(QQmlComponent& component, QObject* parent, bool owned, const QVariantMap& initialProperties);
+
     QQmlEngine* engine_ = nullptr;
     // Guarded: a window parented to another object dies with it.
     QPointer<QObject> object_;

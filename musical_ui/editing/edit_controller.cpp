@@ -143,7 +143,6 @@ bool EditController::onBrixMakeEvent(cmn::BrixEvent event)
     bool made = false;
     Guarded(kEditFailed, [&] {
         timeline_.HoldScroll(kEditScrollHoldMs);
-        timeline_.ClearItems();
         made = RunEdit("The edit could not be made on this song. ",
                        [&](CL::Editor& editor) { editor.AddEvent(event); });
         RefreshAfterEdit({}, !made);
@@ -199,7 +198,6 @@ void EditController::DeleteRequested()
         const cmn::BrixEvent* selected = editModel_->GetSelectedEvent();
         if (selected == nullptr)
             return;
-        timeline_.ClearItems();
         if (selected->code() != codes::osc || editModel_->GetOscEnabled()) {
             const cmn::BrixEvent copy = CL::CopyBrixEvent(*selected);
             RunEdit("", [&](CL::Editor& editor) { editor.DeleteEvent(copy); });
@@ -258,7 +256,7 @@ void EditController::RefreshAfterEdit(std::vector<int> codes, bool reload)
                 eventList_->Refresh();
             if (markers)
                 markerList_->Refresh();
-            timeline_.Rebuild();
+            timeline_.Update();
         }
         editBar_->UpdateButtons();
         editBar_->UpdateSelectionButtons();

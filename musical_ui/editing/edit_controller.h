@@ -33,8 +33,9 @@ class TimelineEditController;
 // bar, the playlist, the marker list and the event list, whose controllers it owns. Every change the
 // operator makes (from the edit tools, the timeline and the lists) goes through the engine's change-log
 // editor here; a refused edit is reported through `error` with the title "Edit Failed" and leaves the
-// log unmarked. After an edit the player gets the edited log, the lists and the timeline are rebuilt
-// and the save and upload flags are set. The selected event of the edit model is kept in step across
+// log unmarked. After an edit the player gets the edited log, the lists are rebuilt, the timeline is
+// updated (only the items of what the edit changed are made anew) and the save and upload flags are
+// set. The selected event of the edit model is kept in step across
 // the timeline, the lists and the edit bar.
 // Owner: the main window controller, which creates it after the timeline controller (the timeline must
 // outlive it). Thread: GUI thread only; the recursive edit lock guards the model and the lists against

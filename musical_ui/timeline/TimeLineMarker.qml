@@ -65,6 +65,7 @@ Item {
         drag.target: marker.editable ? marker : null
         drag.axis: Drag.XAxis
         drag.threshold: 2
+        onEntered: toolTip.active = true
         onPressed: marker.dragging = true
         onClicked: marker.clicked()
         onDoubleClicked: marker.doubleClicked()
@@ -75,9 +76,17 @@ Item {
                 marker.dragged(marker.x / marker.viewScale, marker.x / marker.viewScale)
         }
     }
-    BrixToolTip {
-        delay: 500
-        visible: mouse.containsMouse
-        text: marker.labelText
+    // The tool tip is made when the pointer first comes over the marker, not with every marker: a long
+    // song has hundreds of them. It covers the marker, so the tip is placed as over the marker itself.
+    Loader {
+        id: toolTip
+        objectName: "toolTip"
+        anchors.fill: parent
+        active: false
+        sourceComponent: BrixToolTip {
+            delay: 500
+            visible: mouse.containsMouse
+            text: marker.labelText
+        }
     }
 }

@@ -41,6 +41,10 @@ void BarsBeatsViewController::Rebuild()
                          isBar, false});
     };
     const BarsBeatsEventSequence& map = *editModel_->GetBarsBeats();
+    std::size_t count = 1;
+    for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar)
+        count += std::max<std::size_t>(map.GetBeatCount(bar), 1);
+    lines.reserve(count);
     for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar) {
         if (map.GetBarTick(bar) < length)
             addLine(map.GetBarLabel(bar), map.GetBarTick(bar), true);

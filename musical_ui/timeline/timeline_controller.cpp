@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 namespace brix::qt {
 
@@ -58,6 +59,71 @@ std::string MeterLabel(const TL::Meter& meter)
     return " " + std::to_string(meter.numerator) + "/" + std::to_string(meter.denominator);
 }
 
+// The change-log items of an update's old vector, which the events of the new log take back: an
+// event takes the item of an equal event (of the old log, by id first) that was not dragged. The items
+// no event took are retired with the pool.
+template <class Item>
+class KeptItems {
+public:
+    explicit KeptItems(std::vector<std::unique_ptr<Item>>& items)
+    {
+        for (auto& item : items) {
+            if (item->GetEvent() != nullptr && !item->WasDragged())
+                byId_.emplace(item->GetEvent()->EventId(), std::move(item));
+            else
+                item.release()->Retire();
+        }
+        items.clear();
+    }
+    ~KeptItems()
+    {
+        for (auto& entry : byId_)
+            entry.second.release()->Retire();
+    }
+    KeptItems(const KeptItems&) = delete;
+    KeptItems& operator=(const KeptItems&) = delete;
+
+    // The kept item of an event equal to `event`, pointed at it; null when there is none.
+    std::unique_ptr<Item> Take(const cmn::BrixEvent& event)
+    {
+        const auto [first, last] = byId_.equal_range(event.EventId());
+        for (auto entry = first; entry != last; ++entry) {
+            if (*entry->second->GetEvent() == event) {
+                std::unique_ptr<Item> item = std::move(entry->second);
+                byId_.erase(entry);
+                item->SetEvent(&event);
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::unordered_multimap<std::string, std::unique_ptr<Item>> byId_;
+};
+
+// Puts every new item of `order` just before the next kept item of its row, so that each row stacks
+// its items in the order of `order`, as a full rebuild makes them (items of equal z overlap in that
+// order). New items after the last kept one of their row are last already, in order.
+void StackInOrder(const std::vector<std::pair<QQuickItem*, bool>>& order)
+{
+    std::vector<QQuickItem*> nextKept(order.size(), nullptr);
+    std::unordered_map<QQuickItem*, QQuickItem*> keptAfter;  // row -> its first kept item after i
+    for (std::size_t i = order.size(); i-- > 0;) {
+        const auto [item, made] = order[i];
+        if (item == nullptr)
+            continue;
+        if (made)
+            nextKept[i] = keptAfter[item->parentItem()];
+        else
+            keptAfter[item->parentItem()] = item;
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (nextKept[i] != nullptr)
+            order[i].first->stackBefore(nextKept[i]);
+    }
+}
+
 }  // namespace
 
 TimelineController::TimelineController(QQmlEngine* engine, QQuickItem* timeline, std::shared_ptr<Interface> player,
@@ -74,6 +140,7 @@ TimelineController::TimelineController(QQmlEngine* engine, QQuickItem* timeline,
       barsRegion_(RowItem(timeline, "barsRegion")),
       playheadItem_(RowItem(timeline, "playheadItem")),
       enableOsc_(enableOsc),
+      documents_(engine),
       barsBeatsView_(std::make_unique<BarsBeatsViewController>(barsRegion_.data(), player_, kTicksPerPixel, editModel,
                                                                audioFades)),
       showManager_(std::move(showManager)),
@@ -119,57 +186,144 @@ void TimelineController::LoadSong(const std::string& songNumber)
 
 void TimelineController::Rebuild()
 {
-    ClearItems();
+    RetireItems();
+    Update();
+}
+
+void TimelineController::Update()
+{
     if (QObject* timeline = GetQmlObject())
         timeline->setProperty("viewScale", viewScale_);
-    QQmlEngine* engine = GetEngine();
-    shownLog_ = player_->GetSongLog();
-    const CL::SongLog& log = shownLog_;
+    if (barsBeatsView_)
+        barsBeatsView_->Rebuild();
+    auto shown = std::make_unique<const CL::SongLog>(player_->GetSongLog());
+    const CL::SongLog& log = *shown;
     const TL::Timeline& timeline = player_->GetTimeline();
 
-    const auto addRegions = [&](const auto& events, QQuickItem* row, int colourKey) {
-        for (const cmn::BrixEvent& event : events) {
-            regions_.push_back(std::make_unique<TimeRegionController>(
-                &event, editMode_, row, Pixels(event.abs_time()), Pixels(event.GetLengthTicks()), colourKey, engine));
-        }
-    };
-    const auto addLabel = [&](auto& items, QQuickItem* row, std::uint32_t tick, const std::string& label) {
-        items.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false, label, Pixels(tick), row, engine));
-    };
-
-    addRegions(log.GetFermatas(), editsBar_.data(), kSkipColour);
-    addRegions(log.GetVamps(), editsBar_.data(), kVampColour);
-    addRegions(log.GetCuts(), editsBar_.data(), kCutColour);
-    addRegions(log.GetRepeats(), editsBar_.data(), kRepeatColour);
-    for (const CL::Caesura& caesura : log.GetDisplayCaesurasRef()) {
-        caesuras_.push_back(std::make_unique<TimeLineCaesuraController>(&caesura, editMode_, Pixels(caesura.abs_time()),
-                                                                        editsBar_.data(), engine));
-    }
-    for (const CL::Marker& marker : log.GetMarkers().GetMarkers()) {
-        markers_.push_back(std::make_unique<TimeLineMarkerController>(
-            &marker, editMode_, " " + CL::Marker(marker).value(), Pixels(marker.abs_time()), markersBar_.data(),
-            engine));
-    }
+    // The labels the timeline gives; the shown ones stay while they are the same.
+    std::vector<Label> keyLabels;
     for (const TL::Key& key : timeline.GetKeys())
-        addLabel(keys_, keyMarkersBar_.data(), key.tick, " " + Keys::keyNameFromSig(key.sharpsFlats, key.mode));
-    addRegions(log.GetTranspositions(), keyMarkersBar_.data(), kTranspositionColour);
+        keyLabels.push_back({keyMarkersBar_.data(), key.tick, " " + Keys::keyNameFromSig(key.sharpsFlats, key.mode)});
+    std::vector<Label> tempoAndMeterLabels;
     for (const TL::Tempo& tempo : timeline.GetTempos())
-        addLabel(temposAndMeters_, tempoMarkersBar_.data(), tempo.tick, TempoLabel(tempo));
+        tempoAndMeterLabels.push_back({tempoMarkersBar_.data(), tempo.tick, TempoLabel(tempo)});
     for (const TL::Meter& meter : timeline.GetMeters())
-        addLabel(temposAndMeters_, meterMarkersBar_.data(), meter.tick, MeterLabel(meter));
-    addRegions(log.GetClicks(), meterMarkersBar_.data(), kClickColour);
-    addRegions(log.GetTempoScales(), tempoMarkersBar_.data(), kTempoScaleColour);
-    for (const CL::Osc& osc : log.GetOscs()) {
-        oscGlyphs_.push_back(std::make_unique<TimeLineGlyphController>(
-            &osc, editMode_, Pixels(osc.abs_time()), effectBar_.data(), engine, kOscGlyph, enableOsc_));
-    }
+        tempoAndMeterLabels.push_back({meterMarkersBar_.data(), meter.tick, MeterLabel(meter)});
+    const bool keepKeys = keyLabels == keyLabels_ && keys_.size() == keyLabels_.size();
+    const bool keepTemposAndMeters =
+        tempoAndMeterLabels == tempoAndMeterLabels_ && temposAndMeters_.size() == tempoAndMeterLabels_.size();
 
-    ForEachChangeLogItem([this](BrixEventController& item) { ConnectItem(item); });
+    // Every item in the order a full rebuild makes them, with whether it is new.
+    std::vector<std::pair<QQuickItem*, bool>> order;
+    const auto place = [&order](const QmlController& item, bool made) {
+        order.emplace_back(qobject_cast<QQuickItem*>(item.GetQmlObject()), made);
+    };
+    {
+        KeptItems<BrixEventController> oldRegions(regions_);
+        KeptItems<BrixEventController> oldCaesuras(caesuras_);
+        KeptItems<TimeLineMarkerController> oldMarkers(markers_);
+        KeptItems<BrixEventController> oldGlyphs(oscGlyphs_);
+        std::vector<std::unique_ptr<TimeLineMarkerController>> oldKeys = std::move(keys_);
+        std::vector<std::unique_ptr<TimeLineMarkerController>> oldTemposAndMeters = std::move(temposAndMeters_);
+        keys_.clear();
+        temposAndMeters_.clear();
+
+        // The item of the event, kept or made; a kept one is unselected, as a new one is.
+        const auto keepOrMake = [&](auto& items, auto& pool, const cmn::BrixEvent& event, auto&& make) {
+            auto item = pool.Take(event);
+            const bool made = item == nullptr;
+            if (made) {
+                item = make();
+                ConnectItem(*item);
+            } else if (item->IsSelected()) {
+                item->SetSelected(false);
+            }
+            place(*item, made);
+            items.push_back(std::move(item));
+        };
+        const auto addRegions = [&](const auto& events, QQuickItem* row, int colourKey) {
+            for (const cmn::BrixEvent& event : events) {
+                keepOrMake(regions_, oldRegions, event, [&] {
+                    return std::make_unique<TimeRegionController>(&event, editMode_, row, Pixels(event.abs_time()),
+                                                                  Pixels(event.GetLengthTicks()), colourKey, documents_);
+                });
+            }
+        };
+        const auto addLabels = [&](auto& items, auto& old, bool keep, const std::vector<Label>& labels,
+                                   std::size_t first, std::size_t count) {
+            for (std::size_t i = first; i < first + count; ++i) {
+                if (keep) {
+                    place(*old[i], false);
+                    items.push_back(std::move(old[i]));
+                } else {
+                    const Label& label = labels[i];
+                    items.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false, label.text,
+                                                                               Pixels(label.tick), label.row, documents_));
+                    place(*items.back(), true);
+                }
+            }
+        };
+
+        addRegions(log.GetFermatas(), editsBar_.data(), kSkipColour);
+        addRegions(log.GetVamps(), editsBar_.data(), kVampColour);
+        addRegions(log.GetCuts(), editsBar_.data(), kCutColour);
+        addRegions(log.GetRepeats(), editsBar_.data(), kRepeatColour);
+        for (const CL::Caesura& caesura : log.GetDisplayCaesurasRef()) {
+            keepOrMake(caesuras_, oldCaesuras, caesura, [&] {
+                return std::make_unique<TimeLineCaesuraController>(&caesura, editMode_, Pixels(caesura.abs_time()),
+                                                                   editsBar_.data(), documents_);
+            });
+        }
+        for (const CL::Marker& marker : log.GetMarkers().GetMarkers()) {
+            keepOrMake(markers_, oldMarkers, marker, [&] {
+                return std::make_unique<TimeLineMarkerController>(&marker, editMode_, " " + CL::Marker(marker).value(),
+                                                                  Pixels(marker.abs_time()), markersBar_.data(), documents_);
+            });
+        }
+        addLabels(keys_, oldKeys, keepKeys, keyLabels, 0, keyLabels.size());
+        addRegions(log.GetTranspositions(), keyMarkersBar_.data(), kTranspositionColour);
+        const std::size_t tempos = timeline.GetTempos().size();
+        addLabels(temposAndMeters_, oldTemposAndMeters, keepTemposAndMeters, tempoAndMeterLabels, 0, tempos);
+        addLabels(temposAndMeters_, oldTemposAndMeters, keepTemposAndMeters, tempoAndMeterLabels, tempos,
+                  tempoAndMeterLabels.size() - tempos);
+        addRegions(log.GetClicks(), meterMarkersBar_.data(), kClickColour);
+        addRegions(log.GetTempoScales(), tempoMarkersBar_.data(), kTempoScaleColour);
+        for (const CL::Osc& osc : log.GetOscs()) {
+            keepOrMake(oscGlyphs_, oldGlyphs, osc, [&] {
+                return std::make_unique<TimeLineGlyphController>(&osc, editMode_, Pixels(osc.abs_time()),
+                                                                 effectBar_.data(), documents_, kOscGlyph, enableOsc_);
+            });
+        }
+        // Labels not kept go with the items no event took.
+        for (auto* old : {&oldKeys, &oldTemposAndMeters}) {
+            for (auto& item : *old) {
+                if (item)
+                    item.release()->Retire();
+            }
+        }
+    }
+    shownLog_ = std::move(shown);
+    keyLabels_ = std::move(keyLabels);
+    tempoAndMeterLabels_ = std::move(tempoAndMeterLabels);
+
+    StackInOrder(order);
+    // A kept marker starts from a shown label, as a new one does, before its neighbours decide.
+    for (const auto& marker : markers_) {
+        if (!marker->IsLabelVisible())
+            marker->SetVisibleLabel(true);
+    }
     UpdateLabelVisibility();
     ViewScaleChanged_(viewScale_, false);
 }
 
 void TimelineController::ClearItems()
+{
+    RetireItems();
+    if (barsBeatsView_)
+        barsBeatsView_->Rebuild();
+}
+
+void TimelineController::RetireItems()
 {
     const auto retire = [](auto& items) {
         for (auto& item : items)
@@ -182,8 +336,8 @@ void TimelineController::ClearItems()
     retire(keys_);
     retire(temposAndMeters_);
     retire(oscGlyphs_);
-    if (barsBeatsView_)
-        barsBeatsView_->Rebuild();
+    keyLabels_.clear();
+    tempoAndMeterLabels_.clear();
 }
 
 void TimelineController::SetPlayheadPosition(std::uint32_t tick)

@@ -2,6 +2,7 @@
 
 #include "edit_lists.h"
 #include "qml_controller.h"
+#include "timeline_items.h"
 
 #include <brix_core/BrixEvent.h>
 #include <brix_core/ChangeLog.h>
@@ -27,9 +28,7 @@ class ShowManager;
 namespace brix::qt {
 
 class BarsBeatsViewController;
-class BrixEventController;
 class EditModel;
-class TimeLineMarkerController;
 
 // TimelineController: the song timeline of the edit view (TimeLine.qml, an item of the main window
 // that it wraps and never deletes). It turns the current song's timeline (bars and beats, keys,
@@ -37,9 +36,9 @@ class TimeLineMarkerController;
 // and scroll position in step with the item, moves the playhead, seeks when the operator clicks the
 // timeline, and passes selection, double-click and drag of change-log items on to the edit controller.
 // Units: one unscaled pixel is 25 ticks; QML multiplies unscaled pixels by the view scale.
-// Owner: the main window controller (unique pointer). Items exist from a Rebuild to the next
-// ClearItems; ClearItems retires them through the event loop, so an item whose drag or click handler
-// ends in a rebuild is not deleted under its own handler.
+// Owner: the main window controller (unique pointer). Items exist from a Rebuild or Update to the next
+// ClearItems, Rebuild or Update, which retire them through the event loop, so an item whose drag or
+// click handler ends in a rebuild is not deleted under its own handler.
 // Thread: GUI thread only; the marker-list notification is sent on the GUI thread.
 class TimelineController : public QmlController {
     Q_OBJECT
@@ -53,7 +52,13 @@ public:
     ~TimelineController() override;
 
     void LoadSong(const std::string& songNumber);
+    // Makes every item anew from the engine's song log and timeline (and the bar row).
     void Rebuild();
+    // Brings the items in line with the engine's song log and timeline as Rebuild does, but keeps the
+    // item of every event that the log still holds unchanged (and the key, tempo and meter labels
+    // while the timeline's stay the same): after an edit only what it changed is made anew. A kept
+    // item is unselected, as a new one is; an item the operator dragged is never kept.
+    void Update();
     void ClearItems();
     // Moves the playhead (and the timeline's "playheadTick", where new edits start without a
     // selection), scrolling it into view when it left the view.
@@ -101,8 +106,17 @@ public slots:
     void onEditRegionDragged(const cmn::BrixEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
 
 private:
+    // A key, tempo or meter label as the timeline gives it.
+    struct Label {
+        QQuickItem* row;
+        std::uint32_t tick;
+        std::string text;
+        friend bool operator==(const Label&, const Label&) = default;
+    };
+
     template <class Visit>
     void ForEachChangeLogItem(Visit&& visit) const;
+    void RetireItems();
     void UpdateLabelVisibility();
     void ConnectItem(BrixEventController& item);
     std::uint32_t ViewTick(const char* property) const;
@@ -122,10 +136,17 @@ private:
     double viewScale_ = 1.0;
     bool enableOsc_;
     bool editMode_ = true;
-    // The song's change log as the last Rebuild read it. The change-log items point into this copy,
-    // never into the log the engine plays: the engine replaces that on every reload (an edit, Save,
-    // Share, loading a version), and an item clicked after a reload must not read freed memory.
-    CL::SongLog shownLog_;
+    ItemDocuments documents_;
+    // The song's change log as the last Rebuild or Update read it. The change-log items point into
+    // this copy, never into the log the engine plays: the engine replaces that on every reload (an
+    // edit, Save, Share, loading a version), and an item clicked after a reload must not read freed
+    // memory. Held through a pointer so that the events of the old copy stay where they are while an
+    // update compares them with the new one.
+    std::unique_ptr<const CL::SongLog> shownLog_;
+    // The labels the key row and the tempo and meter rows show, in the order of keys_ and
+    // temposAndMeters_.
+    std::vector<Label> keyLabels_;
+    std::vector<Label> tempoAndMeterLabels_;
     std::vector<std::unique_ptr<BrixEventController>> regions_;
     std::vector<std::unique_ptr<BrixEventController>> caesuras_;
     std::vector<std::unique_ptr<TimeLineMarkerController>> markers_;

@@ -1,5 +1,6 @@
 #include "timeline_items.h"
 
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QUrl>
 #include <QVariant>
@@ -30,9 +31,23 @@ std::string RegionColour(int colourKey)
     return found == RegionColours().end() ? std::string("#cccccc") : found->second;
 }
 
+ItemDocuments::ItemDocuments(QQmlEngine* engine) : engine_(engine)
+{
+}
+
+ItemDocuments::~ItemDocuments() = default;
+
+QQmlComponent& ItemDocuments::Get(const QString& file)
+{
+    std::unique_ptr<QQmlComponent>& document = loaded_[file];
+    if (!document)
+        document = std::make_unique<QQmlComponent>(engine_, DocumentUrl(file));
+    return *document;
+}
+
 BrixEventController::BrixEventController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent,
-                                         const QString& file, QQmlEngine* engine)
-    : QmlController(engine, DocumentUrl(file), parent, true), event_(event)
+                                         QQmlComponent& document)
+    : QmlController(document, parent, true), event_(event)
 {
     SetEditable(editable);
     if (QObject* item = GetQmlObject())
@@ -84,12 +99,13 @@ void BrixEventController::DoubleClicked_()
 
 void BrixEventController::Dragged_(int start, int end, bool adjustLeft, bool adjustRight)
 {
+    dragged_ = true;
     emit DraggedSignal(event_, start, end, adjustLeft, adjustRight);
 }
 
 TimeRegionController::TimeRegionController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent,
-                                           int position, int width, int colourKey, QQmlEngine* engine)
-    : BrixEventController(event, editable, parent, QStringLiteral("TimeRegion.qml"), engine), colourKey_(colourKey)
+                                           int position, int width, int colourKey, ItemDocuments& documents)
+    : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeRegion.qml"))), colourKey_(colourKey)
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(dragged(int,int,bool,bool)), this, SLOT(Dragged_(int,int,bool,bool)));
@@ -108,8 +124,8 @@ void TimeRegionController::ApplyViewScale(double scale)
 }
 
 TimeLineCaesuraController::TimeLineCaesuraController(const cmn::BrixEvent* event, bool editable, int position,
-                                                     QQuickItem* parent, QQmlEngine* engine)
-    : BrixEventController(event, editable, parent, QStringLiteral("TimeLineCaesura.qml"), engine)
+                                                     QQuickItem* parent, ItemDocuments& documents)
+    : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeLineCaesura.qml")))
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
@@ -120,8 +136,8 @@ TimeLineCaesuraController::TimeLineCaesuraController(const cmn::BrixEvent* event
 
 TimeLineMarkerController::TimeLineMarkerController(const cmn::BrixEvent* event, bool editable,
                                                    const std::string& label, int position, QQuickItem* parent,
-                                                   QQmlEngine* engine)
-    : BrixEventController(event, editable, parent, QStringLiteral("TimeLineMarker.qml"), engine)
+                                                   ItemDocuments& documents)
+    : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeLineMarker.qml")))
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
@@ -144,9 +160,9 @@ bool TimeLineMarkerController::IsLabelVisible() const
 }
 
 TimeLineGlyphController::TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, int position,
-                                                 QQuickItem* parent, QQmlEngine* engine, const QString& glyphPath,
-                                                 bool enableOsc)
-    : BrixEventController(event, editable, parent, QStringLiteral("TimeLineGlyph.qml"), engine)
+                                                 QQuickItem* parent, ItemDocuments& documents,
+                                                 const QString& glyphPath, bool enableOsc)
+    : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeLineGlyph.qml")))
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));

@@ -7,8 +7,11 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 
+class QQmlComponent;
+class QQmlEngine;
 class QQuickItem;
 
 namespace brix::qt {
@@ -21,9 +24,28 @@ std::string RegionColour(int colourKey);
 // The folder of the program's QML documents in the resources.
 inline constexpr const char* kMusicalUiQmlFolder = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/";
 
+// ItemDocuments: the QML documents of the timeline's row items, each loaded on first use and kept, so
+// that making an item does not load its document again.
+// Owner: the timeline controller. Thread: GUI thread only.
+class ItemDocuments {
+public:
+    explicit ItemDocuments(QQmlEngine* engine);
+    ~ItemDocuments();
+    ItemDocuments(const ItemDocuments&) = delete;
+    ItemDocuments& operator=(const ItemDocuments&) = delete;
+
+    // The document of the file in the program's QML folder.
+    QQmlComponent& Get(const QString& file);
+
+private:
+    QQmlEngine* engine_;
+    std::map<QString, std::unique_ptr<QQmlComponent>> loaded_;
+};
+
 // BrixEventController: one item of the timeline's rows, with the QML item it creates as a child of the
-// row item and owns. It shows a change-log event (not owned; it points into the engine's song log and
-// is valid until the next rebuild) or, for key, tempo and meter labels, none (null).
+// row item and owns. It shows a change-log event (not owned; it points into the timeline controller's
+// copy of the song log, and is pointed at the next copy when an update keeps the item) or, for key,
+// tempo and meter labels, none (null).
 // A click toggles `selected` and reports the event; double-click and drag are reported as they come.
 // Owner: the TimelineController, which retires items with Retire() (never deletes one while a handler
 // of its item may be running). Thread: GUI thread only.
@@ -31,10 +53,14 @@ class BrixEventController : public QmlController {
     Q_OBJECT
 
 public:
-    BrixEventController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent, const QString& file,
-                        QQmlEngine* engine);
+    BrixEventController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent, QQmlComponent& document);
 
     const cmn::BrixEvent* GetEvent() const { return event_; }
+    // Points the item at an event equal to its own, in a newer copy of the log.
+    void SetEvent(const cmn::BrixEvent* event) { event_ = event; }
+    // Whether the operator dragged or resized the item: its QML item no longer follows its base
+    // position, so an update never keeps it.
+    bool WasDragged() const { return dragged_; }
     bool IsEditable() const { return editable_; }
     void SetEditable(bool editable);
     bool IsSelected() const { return selected_; }
@@ -60,6 +86,7 @@ private:
     const cmn::BrixEvent* event_;
     bool editable_ = false;
     bool selected_ = false;
+    bool dragged_ = false;
 };
 
 // A change-log region (TimeRegion.qml): position and width in unscaled pixels, colour by key.
@@ -68,7 +95,7 @@ class TimeRegionController : public BrixEventController {
 
 public:
     TimeRegionController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent, int position, int width,
-                         int colourKey, QQmlEngine* engine);
+                         int colourKey, ItemDocuments& documents);
 
     int GetColourKey() const { return colourKey_; }
     void ApplyViewScale(double scale) override;
@@ -87,7 +114,7 @@ class TimeLineCaesuraController : public BrixEventController {
 
 public:
     TimeLineCaesuraController(const cmn::BrixEvent* event, bool editable, int position, QQuickItem* parent,
-                              QQmlEngine* engine);
+                              ItemDocuments& documents);
 };
 
 // A labelled marker (TimeLineMarker.qml): change-log markers and the key, tempo and meter labels.
@@ -96,7 +123,7 @@ class TimeLineMarkerController : public BrixEventController {
 
 public:
     TimeLineMarkerController(const cmn::BrixEvent* event, bool editable, const std::string& label, int position,
-                             QQuickItem* parent, QQmlEngine* engine);
+                             QQuickItem* parent, ItemDocuments& documents);
 
     void SetVisibleLabel(bool visible);
     bool IsLabelVisible() const;
@@ -108,7 +135,7 @@ class TimeLineGlyphController : public BrixEventController {
 
 public:
     TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, int position, QQuickItem* parent,
-                            QQmlEngine* engine, const QString& glyphPath, bool enableOsc);
+                            ItemDocuments& documents, const QString& glyphPath, bool enableOsc);
 };
 
 }  // namespace brix::qt

@@ -8,11 +8,13 @@
 #include <brix_core/CallbackDispatcher.h>
 #include <brix_core/NotifyNames.h>
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,52 @@ TEST_F(EditControllerTest, AnEditScriptKeepsLogPlayerTimelineListsAndButtonsInSt
     EXPECT_TRUE(flags.save.back());
     EXPECT_TRUE(flags.upload.back());
     EXPECT_TRUE(editModel_->GetNeedsSave());
+}
+
+// An edit, its undo and a refused edit make anew only the timeline items of what they changed: the
+// items of the other events stay as they are.
+TEST_F(EditControllerTest, AnEditMakesOnlyTheTimelineItemsOfWhatItChanged)
+{
+    CreatePanel();
+    const auto itemOf = [this](const std::string& id) -> QObject* {
+        for (const auto& item : timeline_->GetRegions()) {
+            if (item->GetEvent()->EventId() == id)
+                return item->GetQmlObject();
+        }
+        return nullptr;
+    };
+    const auto regionIds = [this] {
+        std::set<std::string> ids;
+        for (const auto& item : timeline_->GetRegions())
+            ids.insert(item->GetEvent()->EventId());
+        return ids;
+    };
+    const QPointer<QObject> vamp = itemOf("@1");
+    const QPointer<QObject> cut = itemOf("B1");
+    ASSERT_FALSE(vamp.isNull());
+    const std::set<std::string> before = regionIds();
+
+    ASSERT_TRUE(controller_->onBrixMakeEvent(CL::Cut(10 * Song::kBar, 11 * Song::kBar, "", 0)));
+    EXPECT_EQ(itemOf("@1"), vamp.data());
+    EXPECT_EQ(itemOf("B1"), cut.data());
+    std::set<std::string> added = regionIds();
+    for (const std::string& id : before)
+        added.erase(id);
+    ASSERT_EQ(added.size(), 1U);
+    const QPointer<QObject> newCut = itemOf(*added.begin());
+    ASSERT_FALSE(newCut.isNull());
+    EXPECT_TRUE(newCut->property("visible").toBool());
+
+    controller_->UndoRequested();
+    EXPECT_EQ(regionIds(), before);
+    EXPECT_EQ(itemOf("@1"), vamp.data());
+    ASSERT_FALSE(newCut.isNull());
+    EXPECT_FALSE(newCut->property("visible").toBool()) << "the undone cut's item is retired";
+
+    EXPECT_FALSE(controller_->onBrixMakeEvent(CL::TempoScale(5 * Song::kBar, 7 * Song::kBar, "", 1.1)));
+    EXPECT_EQ(itemOf("@1"), vamp.data()) << "a refused edit changes no item";
+    EXPECT_EQ(itemOf("B1"), cut.data());
+    errors_.clear();
 }
 
 TEST_F(EditControllerTest, ARefusedEditIsShownAndLeavesTheLogUnmarked)

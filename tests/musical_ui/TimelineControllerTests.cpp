@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QVariant>
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -295,6 +297,125 @@ TEST_F(TimelineTest, ADragThatEndsInARebuildLeavesTheDraggedItemAliveUntilItsHan
     musical_test::RunDeferredDeletes();
     EXPECT_TRUE(dragged.isNull());
     EXPECT_TRUE(draggedItem.isNull());
+}
+
+// The ids of the events of a vector of items, in its order.
+template <class Items>
+std::vector<std::string> EventIds(const Items& items)
+{
+    std::vector<std::string> ids;
+    for (const auto& item : items)
+        ids.push_back(item->GetEvent() == nullptr ? std::string("-") : item->GetEvent()->EventId());
+    return ids;
+}
+
+template <class Items>
+QObject* ItemOf(const Items& items, const std::string& id)
+{
+    for (const auto& item : items) {
+        if (item->GetEvent() != nullptr && item->GetEvent()->EventId() == id)
+            return item->GetQmlObject();
+    }
+    return nullptr;
+}
+
+// After an edit the timeline is updated, not rebuilt: the items of unchanged events stay (unselected,
+// as new ones are), the rest is made anew, and rows, vectors and stacking end as a rebuild leaves them.
+TEST_F(TimelineTest, AnUpdateKeepsTheItemsOfUnchangedEventsAndEndsAsARebuildWould)
+{
+    CreateTimeline();
+    controller_->LoadSong("1");
+    const auto& regions = controller_->GetRegions();
+    QPointer<QObject> skip = ItemOf(regions, "M1");
+    QPointer<QObject> vamp = ItemOf(regions, "@1");
+    QPointer<QObject> cut = ItemOf(regions, "B1");
+    QPointer<QObject> repeat = ItemOf(regions, "A1");
+    QPointer<QObject> intro = ItemOf(controller_->GetMarkers(), "E1");
+    QPointer<QObject> pickup = ItemOf(controller_->GetMarkers(), "E2");
+    ASSERT_FALSE(controller_->GetMarkers()[0]->IsLabelVisible()) << "\"Intro\" runs into \"Pickup\"";
+    QPointer<QObject> key = controller_->GetKeySignatures()[1]->GetQmlObject();
+    QPointer<QObject> tempo = controller_->GetTemposAndMeters()[1]->GetQmlObject();
+    QMetaObject::invokeMethod(vamp.data(), "clicked");
+    ASSERT_TRUE(vamp->property("selected").toBool());
+    // The repeat was dragged (the edit refused): its item no longer follows its event.
+    QMetaObject::invokeMethod(repeat.data(), "dragged", Q_ARG(int, 400), Q_ARG(int, 480), Q_ARG(bool, false),
+                              Q_ARG(bool, false));
+
+    // The edits: the cut gets longer, "Pickup" and "Verse" go (so "Intro", last on its row, has its
+    // label again, as a new item would), a skip comes at the vamp's place (a rebuild makes
+    // skips first, so it lies under the vamp), and the timeline gets one more tempo.
+    song_.log.RemoveEvent("B1");
+    song_.log.AddCut(CL::Cut(5 * kBar, 7 * kBar, "B1", 0));
+    song_.log.RemoveEvent("E2");
+    song_.log.RemoveEvent("E3");
+    song_.log.AddFermata(CL::Fermata(3 * kBar, 4 * kBar, "M2", 0));
+    song_.timeline.Add(TL::Tempo(10 * kBar, 300000));
+    controller_->Update();
+
+    EXPECT_EQ(ItemOf(regions, "M1"), skip.data());
+    EXPECT_EQ(ItemOf(regions, "@1"), vamp.data());
+    EXPECT_FALSE(vamp->property("selected").toBool());
+    EXPECT_FALSE(controller_->GetRegions()[2]->IsSelected());
+    ASSERT_EQ(controller_->GetMarkers().size(), 1U);
+    EXPECT_EQ(ItemOf(controller_->GetMarkers(), "E1"), intro.data());
+    EXPECT_TRUE(controller_->GetMarkers()[0]->IsLabelVisible());
+    EXPECT_EQ(controller_->GetKeySignatures()[1]->GetQmlObject(), key.data()) << "the keys did not change";
+    for (const QPointer<QObject>& old : {cut, repeat, pickup, tempo}) {
+        ASSERT_FALSE(old.isNull());
+        EXPECT_FALSE(old->property("visible").toBool()) << "a replaced item is retired";
+    }
+    EXPECT_NE(ItemOf(regions, "B1"), cut.data());
+    EXPECT_EQ(Prop(ItemOf(regions, "B1"), "width"), std::trunc(2 * kBar / 25.0));
+    EXPECT_NE(ItemOf(regions, "A1"), repeat.data());
+    EXPECT_EQ(Prop(ItemOf(regions, "A1"), "x"), std::trunc(7 * kBar / 25.0));
+    ASSERT_EQ(controller_->GetTemposAndMeters().size(), 5U);
+    EXPECT_EQ(controller_->GetTemposAndMeters()[2]->GetQmlObject()->property("labelText").toString(), " 200.00");
+    // Every kept change-log item points into the log the update read: a click reports that event.
+    QSignalSpy selected(controller_.get(), &TimelineController::EditSelectedSignal);
+    QMetaObject::invokeMethod(skip.data(), "clicked");
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(*selected.at(0).at(0).value<const cmn::BrixEvent*>(), song_.log.GetFermatas()[0]);
+
+    // The edits row stacks the new skip under the vamp, as a rebuild does.
+    const QList<QQuickItem*> row = qobject_cast<QQuickItem*>(vamp.data())->parentItem()->childItems();
+    QQuickItem* newSkip = qobject_cast<QQuickItem*>(ItemOf(regions, "M2"));
+    EXPECT_LT(row.indexOf(newSkip), row.indexOf(qobject_cast<QQuickItem*>(vamp.data())));
+
+    const auto updated = std::make_tuple(EventIds(controller_->GetRegions()), EventIds(controller_->GetCaesuras()),
+                                         EventIds(controller_->GetMarkers()), EventIds(controller_->GetOscGlyphs()));
+    std::vector<bool> labels;
+    for (const auto& marker : controller_->GetMarkers())
+        labels.push_back(marker->IsLabelVisible());
+    controller_->Rebuild();
+    EXPECT_EQ(updated, std::make_tuple(EventIds(controller_->GetRegions()), EventIds(controller_->GetCaesuras()),
+                                       EventIds(controller_->GetMarkers()), EventIds(controller_->GetOscGlyphs())));
+    std::vector<bool> rebuiltLabels;
+    for (const auto& marker : controller_->GetMarkers())
+        rebuiltLabels.push_back(marker->IsLabelVisible());
+    EXPECT_EQ(labels, rebuiltLabels);
+}
+
+// A marker's tool tip is made when the pointer first comes over it, and then shows the marker's text
+// after its delay.
+TEST_F(TimelineTest, AMarkerShowsItsToolTipWhenThePointerRestsOnIt)
+{
+    CreateTimeline(true);
+    controller_->LoadSong("1");
+    auto* window = qobject_cast<QQuickWindow*>(host_.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* verse = qobject_cast<QQuickItem*>(controller_->GetMarkers()[2]->GetQmlObject());
+    QObject* loader = FindByName(verse, QStringLiteral("toolTip"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr) << "no marker makes its tool tip up front";
+
+    QTest::mouseMove(window, verse->mapToScene(QPointF(verse->width() / 2, 5)).toPoint());
+    QObject* tip = nullptr;
+    ASSERT_TRUE(musical_test::WaitFor([&] {
+        tip = loader->property("item").value<QObject*>();
+        return tip != nullptr && tip->property("visible").toBool();
+    }));
+    EXPECT_EQ(tip->property("text").toString(), " Verse");
 }
 
 TEST(RegionColours, KnownKeysHaveTheirColoursOthersGrey)

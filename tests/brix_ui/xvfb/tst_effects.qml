@@ -13,6 +13,15 @@ Item {
     Rectangle { anchors.fill: parent; color: "#808080" }
 
     Component { id: bubbleButton; BubbleButton { x: 20; y: 20; imageSource: "qrc:/images/test_icon.svg" } }
+    Component {
+        id: buttonBar
+        BubbleButtonBar {
+            x: 20
+            y: 20
+            BubbleButton { imageSource: "qrc:/images/test_icon.svg" }
+            BubbleButton { objectName: "glowing"; imageSource: "qrc:/images/test_icon.svg"; radiant: true }
+        }
+    }
     Component { id: graphicButton; GraphicButton { x: 20; y: 20; text: "Cut" } }
 
     TestCase {
@@ -43,10 +52,8 @@ Item {
             compare(tinted, data.blue, "colour " + colour)
         }
 
-        // The radiant glow keeps cycling its hue, but draws only a few frames a second: each frame
-        // redraws the whole window, which costs much in software.
-        function test_radiant_glow_cycles_at_a_few_frames_a_second() {
-            var button = createTemporaryObject(bubbleButton, root, { radiant: true })
+        // Counts the frames the window draws in 2 s while the button glows, and the hues it shows.
+        function watchGlow(button) {
             var glow = findChild(button, "radiantGlow")
             verify(glow !== null)
             waitForRendering(button)
@@ -60,8 +67,24 @@ Item {
                 hues[glow.hue.toFixed(4)] = true
             }
             window.frameSwapped.disconnect(countFrame)
-            verify(Object.keys(hues).length >= 3, "hues seen in 2 s: " + Object.keys(hues))
-            verify(frames <= 20, frames + " frames in 2 s")
+            return { frames: frames, hues: Object.keys(hues) }
+        }
+
+        // The radiant glow keeps cycling its hue, but draws only a few frames a second: each frame
+        // redraws the whole window, which costs much in software.
+        function test_radiant_glow_cycles_at_a_few_frames_a_second() {
+            var seen = watchGlow(createTemporaryObject(bubbleButton, root, { radiant: true }))
+            verify(seen.hues.length >= 3, "hues seen in 2 s: " + seen.hues)
+            verify(seen.frames <= 20, seen.frames + " frames in 2 s")
+        }
+
+        // In a button bar, whose shadow is an effect of its own, a glow step still costs one frame: the
+        // shadow does not draw itself again in a second frame after each step (10 steps in 2 s).
+        function test_radiant_glow_in_a_bar_draws_one_frame_a_step() {
+            var bar = createTemporaryObject(buttonBar, root)
+            var seen = watchGlow(findChild(bar, "glowing"))
+            verify(seen.hues.length >= 3, "hues seen in 2 s: " + seen.hues)
+            verify(seen.frames <= 14, seen.frames + " frames in 2 s")
         }
 
         function test_graphic_button_casts_a_shadow_down_and_right() {
