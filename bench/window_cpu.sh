@@ -12,8 +12,8 @@
 # of the times that log gives.
 #
 #   xvfb-run -a -s "-screen 0 1600x1000x24" bench/window_cpu.sh [BUILD_DIR] [SECONDS] [RUNS]
-#   (defaults build, 10 and 3; needs xdotool for the clicks; software OpenGL as on a machine without a
-#   graphics driver)
+#   (defaults build, 10 and 3; xdotool, installed by scripts/install-deps.sh, makes the clicks;
+#   software OpenGL as on a machine without a graphics driver)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

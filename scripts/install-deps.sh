@@ -46,6 +46,7 @@ packages=(
   libgl1-mesa-dri
   fonts-liberation2
   poppler-utils
+  xdotool
 )
 
 case "${1:-}" in
