@@ -341,7 +341,7 @@ TEST(BRIXDownloader, AFailedLinkDownloadKeepsTheEarlierFile) {
     nettest::TempFolder folder;
     folder.Write("missing.logdata", "earlier");
     folder.Write("short.logdata", "earlier");
-    const brix::networking::BRIXDownloader downloader(Settings(server.Address(), kShort), "tarnwick2-test");
+    const brix::networking::BRIXDownloader downloader(Settings(server.Address()), "tarnwick2-test");
     const struct {
         const char* link;
         int code;

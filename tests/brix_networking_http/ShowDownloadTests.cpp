@@ -97,7 +97,10 @@ ServedShow ThreeFiles(const std::string& showName) {
     return show;
 }
 
-ShowRecord Record(const std::string& address, ServerRoute route, const std::string& folder) {
+// A show record of the folder. The default read timeout is long enough that a loaded machine stalling
+// the in-process server never fails a download that should succeed.
+ShowRecord Record(const std::string& address, ServerRoute route, const std::string& folder,
+                  std::chrono::milliseconds readTimeout = std::chrono::seconds(30)) {
     ShowRecord record;
     record.id = "show-7";
     record.name = "Old Name";
@@ -107,7 +110,7 @@ ShowRecord Record(const std::string& address, ServerRoute route, const std::stri
     server.address = address;
     server.route = route;
     server.credentials = {"quay", "secret-token"};
-    server.timeouts.read = std::chrono::milliseconds(500);
+    server.timeouts.read = readTimeout;
     record.server = server;
     return record;
 }
@@ -258,8 +261,9 @@ TEST(ShowDownload, ASlowServerEndsTheDownloadWithinTheReadTimeout) {
     DownloadPlan plan{{{"MIDI", {1, 0}, "song.mid", 100000, 0, "f1"}}};
     const auto start = std::chrono::steady_clock::now();
     const NetworkError error = Failure([&] {
-        brix_download::RepairExistingShow(Record(server.Address(), ServerRoute::Request, folder.String()), nullptr,
-                                          nullptr, folder.String(), std::make_unique<DownloadPlan>(plan));
+        brix_download::RepairExistingShow(
+            Record(server.Address(), ServerRoute::Request, folder.String(), std::chrono::milliseconds(500)), nullptr,
+            nullptr, folder.String(), std::make_unique<DownloadPlan>(plan));
     });
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(error.code(), NetworkApiInterface::API_CONNECTION_FAILED) << error.what();

@@ -63,8 +63,14 @@ inline std::string ServerMember(const std::string& address) {
            R"(", "route": "request", "credentials": {"show": "quay", "token": "secret-token"}})";
 }
 
-// A show record of the folder with the server at the address and a short read timeout.
-inline brix::networking::ShowRecord QuayRecord(const std::string& address, const std::string& folder) {
+// The read timeout of the tests that wait for a server that never answers.
+inline constexpr std::chrono::milliseconds kShortReadTimeout{500};
+
+// A show record of the folder with the server at the address. The default read timeout is long
+// enough that a loaded machine stalling the in-process server never fails a download that should
+// succeed.
+inline brix::networking::ShowRecord QuayRecord(const std::string& address, const std::string& folder,
+                                               std::chrono::milliseconds readTimeout = std::chrono::seconds(30)) {
     brix::networking::ShowRecord record;
     record.id = folder;
     record.name = "Quay";
@@ -72,7 +78,7 @@ inline brix::networking::ShowRecord QuayRecord(const std::string& address, const
     brix::networking::ServerSettings server;
     server.address = address;
     server.credentials = {"quay", "secret-token"};
-    server.timeouts.read = std::chrono::milliseconds(500);
+    server.timeouts.read = readTimeout;
     record.server = server;
     return record;
 }

@@ -167,10 +167,10 @@ TEST_F(ShowDownloadRun, MissingAndOutdatedFilesLandByteForByteAndTheDownloadFini
         EXPECT_EQ(folder.Read(file.name), show.contentById.at(file.id)) << file.name;
     }
     EXPECT_EQ(controller.GetStatus(), "Download complete.");
-    ASSERT_TRUE(WaitFor([&] { return Visible(controller); }));
+    ASSERT_TRUE(WaitFor([&] { return Visible(controller); }, 20s));
     EXPECT_TRUE(WaitFor([&] {
         return Find(controller, "status")->property("text").toString() == "Status: Download complete.";
-    }));
+    }, 20s));
 }
 
 TEST_F(ShowDownloadRun, CancelHidesTheWindowAtOnceRemovesThePartialFileAndStillFinishes) {
@@ -231,7 +231,8 @@ TEST_F(ShowDownloadRun, ServerFailuresEndInTheErrorDialogAndFinishOnceAcknowledg
         QSignalSpy finished(&controller, &ShowDownloaderController::DownloadFinishedSignal);
         QSignalSpy errors(&controller, &ShowDownloaderController::downloadError);
         const auto start = std::chrono::steady_clock::now();
-        controller.Download(folder.Path(), musical_test::QuayRecord(address, folder.String()),
+        controller.Download(folder.Path(),
+                            musical_test::QuayRecord(address, folder.String(), musical_test::kShortReadTimeout),
                             std::make_unique<DownloadPlan>(plan));
         QObject* dialog = nullptr;
         ASSERT_TRUE(WaitFor([&] {
