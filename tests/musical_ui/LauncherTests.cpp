@@ -299,7 +299,6 @@ TEST_F(LauncherTest, AShowThatCannotBeOpenedLeadsToTheListOfShows) {
         }
         launcher_.reset();
         musical_test::RunDeferredDeletes();
-        musical_test::TakeSizeHintWarnings();
     }
     // The demo still opens from the list.
     loadError_.clear();
@@ -355,7 +354,6 @@ TEST_F(LauncherTest, ClosingAsksAboutUnsavedEditsAndEndsWithStatusZero) {
         }
         launcher_.reset();
         musical_test::RunDeferredDeletes();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -379,7 +377,6 @@ TEST_F(LauncherTest, AFailedSaveAndCloseKeepsTheProgramOpenThroughLaterSaves) {
         emit main->SaveFailed();
         emit main->SaveCompleted();  // a save the user starts later from the main window
     }, 300ms), -1);
-    musical_test::TakeSizeHintWarnings();
 }
 
 TEST_F(LauncherTest, TheUnsavedChangesDialogOffersSaveCloseAndCancel) {
@@ -419,7 +416,6 @@ TEST_F(LauncherTest, TheUnsavedChangesDialogOffersSaveCloseAndCancel) {
     auto* message = qobject_cast<QQuickItem*>(FindByName(prompt, QStringLiteral("message")));
     ASSERT_NE(message, nullptr);
     EXPECT_LT(caption->mapToScene({0, 0}).y(), message->mapToScene({0, 0}).y());
-    musical_test::TakeSizeHintWarnings();
 }
 
 TEST_F(LauncherTest, ClosingTheDownloadWindowStopsTheDownloadAndOpensTheShowOnce) {

@@ -712,7 +712,6 @@ TEST_F(MainWindowTest, SavingFromTheEditBarOrTheMenuSavesTheLogAndCompletesTheSa
         EXPECT_FALSE(controller_->HasUnsavedEdits());
         EXPECT_EQ(DialogTitles(created), std::vector<QString>{"Save Complete"});
         controller_.reset();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -732,7 +731,6 @@ TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
     EXPECT_EQ(completed.count(), 0);
     EXPECT_EQ(DialogTitles(created), std::vector<QString>{"Server Error on Save"});
     controller_.reset();
-    musical_test::TakeSizeHintWarnings();
 }
 
 // The edit bar turns Save off while a save or share runs; one that fails leaves the edit unsaved, so
@@ -777,7 +775,6 @@ TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
         EXPECT_TRUE(controller_->HasUnsavedEdits());
         EXPECT_TRUE(save->isEnabled());
         controller_.reset();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -880,7 +877,6 @@ TEST_F(MainWindowTest, EverySlotSurvivesAnEngineThatThrows)
               titles.end());
     EXPECT_NE(Window(), nullptr);
     controller_.reset();
-    musical_test::TakeSizeHintWarnings();
 }
 
 // ---- Score ----------------------------------------------------------------------------------------

@@ -134,7 +134,6 @@ TEST_F(MainWindowPlaysDemo, PlaybackThatStopsOnItsOwnShowsWhyInADialog)
         << dialog->GetQmlObject()->property("text").toString().toStdString();
     EXPECT_TRUE(show.Engine().IsStopped());
     EXPECT_TRUE(WaitFor([&] { return !FindByName(show.Window(), "playControl")->property("pauseEnabled").toBool(); }));
-    musical_test::TakeSizeHintWarnings();  // the offscreen platform's word on the dialog's window
 }
 
 TEST_F(MainWindowPlaysDemo, AFadeToStopEndsStoppedOnTheNextSong)
@@ -285,7 +284,6 @@ TEST_F(MainWindowPlaysDemo, AfterSaveOrALoadedVersionEveryTimelineItemAndListRow
     EXPECT_TRUE(WaitFor([&] { return !MarkerLabels(show).contains("Quayside"); }));
     show.controller.reset();
     musical_test::RunDeferredDeletes();
-    musical_test::TakeSizeHintWarnings();
 }
 
 // ---- The program's close road on the real main window ---------------------------------------------
@@ -352,7 +350,6 @@ TEST_F(MainWindowPlaysDemo, SaveAndCloseKeepsTheEditForTheNextStart)
     EXPECT_FALSE(main->HasUnsavedEdits());
     launcher.reset();
     musical_test::RunDeferredDeletes();
-    musical_test::TakeSizeHintWarnings();
     qputenv("XDG_DATA_HOME", previousHome);
     qputenv(brix::qt::kShowFolderVariable, previousShow);
 }

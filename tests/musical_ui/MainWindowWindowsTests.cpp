@@ -503,7 +503,6 @@ TEST_F(MainWindowWindowsTest, EachMenuEntryOrWindowSignalOpensItsWindowAndItsOkR
         EXPECT_EQ(Names(), std::vector<QString>{}) << "an error was shown";
         controller_.reset();
         // The OSC Manager is a dialog of the widget module.
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -528,7 +527,6 @@ TEST_F(MainWindowWindowsTest, ASecondOpenOfAKindReplacesTheFirst)
         ASSERT_FALSE(second.isNull());
         EXPECT_TRUE(Visible(second));
         controller_.reset();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -590,7 +588,6 @@ TEST_F(MainWindowWindowsTest, TheClickToolShowsItsNoticeUnlessTheProductHasTheNo
         }
         EXPECT_TRUE(Visible(Only("ClickTool")));
         controller_.reset();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -829,7 +826,6 @@ TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesIt
     EXPECT_TRUE(Events() == before) << "one Undo did not take the whole change back";
     EXPECT_TRUE(Has(ListColumn(Window(), "eventListModel", "inTime"), 7 * kBar));
     controller_.reset();
-    musical_test::TakeSizeHintWarnings();
 }
 
 }  // namespace

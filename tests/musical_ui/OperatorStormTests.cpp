@@ -718,8 +718,6 @@ private:
         }
         dialogs_.clear();
         QStringList warnings = musical_test::TakeQtWarnings();
-        // The offscreen platform's word on a dialog window that fits its size (see TakeSizeHintWarnings).
-        warnings.removeIf([](const QString& warning) { return warning.contains("propagateSizeHints"); });
         if (!warnings.isEmpty())
             return "Qt warned: " + warnings.join(QStringLiteral(" | ")).toStdString();
 
@@ -822,7 +820,6 @@ TEST_F(OperatorStorm, RandomOperatorStepsKeepTheWindowTheEngineAndTheDeviceInSte
     }
     if (!fault.empty())
         ADD_FAILURE() << fault;
-    musical_test::TakeSizeHintWarnings();
 }
 
 }  // namespace

@@ -254,7 +254,6 @@ TEST_F(ShowDownloadRun, ServerFailuresEndInTheErrorDialogAndFinishOnceAcknowledg
         EXPECT_EQ(finished.first().at(0).value<ShowRecord>().id, folder.String());
         EXPECT_TRUE(folder.Files().empty());
         server.Release();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 
@@ -288,7 +287,6 @@ TEST_F(ShowDownloadRun, EveryWayOutOfTheErrorDialogFinishesTheDownloadOnce) {
         WaitFor([] { return false; }, 100ms);
         EXPECT_EQ(finished.count(), 1);
         server.Release();
-        musical_test::TakeSizeHintWarnings();
     }
 }
 

@@ -26,18 +26,20 @@ QMutex warningsMutex;
 QStringList warnings;
 QtMessageHandler previousHandler = nullptr;
 
-// Qt's animation timer prints this, of its own, when its queued stop reaches an animation driver that
-// has already stopped (which comes first depends on how loaded the machine is); nothing of the
-// program's is wrong, and every other warning still fails the test.
-bool IsAnimationDriverRace(const QString& message)
+// Notices the test platform prints of its own, whichever test is running: Qt's animation timer when its
+// queued stop reaches an animation driver that has already stopped, and the offscreen platform when a
+// dialog's window gets size limits (whether either comes depends on how loaded the machine is).
+// Nothing of the program's is wrong; every other warning still fails the test.
+bool IsPlatformNotice(const QString& message)
 {
-    return message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
+    return message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running") ||
+           message == QLatin1String("This plugin does not support propagateSizeHints()");
 }
 
 // Records warnings and errors of Qt and the QML engine, from any thread, and lets them print as usual.
 void RecordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !IsAnimationDriverRace(message)) {
+    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !IsPlatformNotice(message)) {
         QMutexLocker lock(&warningsMutex);
         warnings.append(message);
     }
@@ -118,14 +120,6 @@ int RunQtTests(int argc, char** argv)
     for (const QString& warning : stray)
         std::fprintf(stderr, "FAIL: Qt warning outside a test: %s\n", qPrintable(warning));
     return (result != 0 || !stray.isEmpty()) ? 1 : 0;
-}
-
-void TakeSizeHintWarnings()
-{
-    QStringList kept = TakeQtWarnings();
-    kept.removeIf([](const QString& warning) { return warning.contains("propagateSizeHints"); });
-    for (const QString& warning : kept)
-        ADD_FAILURE() << "Qt warning: " << warning.toStdString();
 }
 
 void QmlTest::SetUp()

@@ -27,10 +27,6 @@ int RunQtTests(int argc, char** argv);
 
 // The warnings recorded since the last call, taken out of the record.
 QStringList TakeQtWarnings();
-// The dialogs of the widget module fit their height to their content once they show, so their size
-// limits change while they show, which the offscreen platform reports as a warning. Takes the
-// recorded warnings and fails the test on every other one.
-void TakeSizeHintWarnings();
 
 // Processes events until `done` holds or the timeout passes; returns whether it holds.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
