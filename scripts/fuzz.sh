@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzzers of fuzz/ with clang 16 (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# into build-fuzz/ and runs each for SECONDS seconds (default 10), one after the other.
+# into build-fuzz/ and runs each for SECONDS seconds (default 10).
 #   scripts/fuzz.sh [SECONDS]
 # Each fuzzer starts from its corpus in build-fuzz/corpus/<name>, which keeps what earlier runs found
 # and is topped up with the fuzzer's seeds (fuzz/<name>/seeds, fuzz/<name>/regressions, files of the
-# demo show). Fails when any fuzzer finds a crash, a leak, a timeout or an input that takes too much
-# memory; the input is left in build-fuzz/artifacts/<name>/. Once mended, copy it to
-# fuzz/<name>/regressions/, where ctest replays it in every build.
+# demo show). As many fuzzers run at once as there are cores. Fails when any fuzzer finds a crash, a
+# leak, a timeout or an input that takes too much memory; the input is left in
+# build-fuzz/artifacts/<name>/. Once mended, copy it to fuzz/<name>/regressions/, where ctest replays it
+# in every build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,14 +28,26 @@ cmake --build "$dir"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-failed=()
-summary=()
+# Runs one fuzzer from its corpus and leaves "ok" or "FAILED" in its status file.
+run_fuzzer() {
+  local fuzzer="$1" name="$2" status=ok
+  if ! "$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -close_fd_mask=1 \
+       -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" "$dir/corpus/$name" \
+       > "$dir/logs/$name.log" 2>&1; then
+    status=FAILED
+  fi
+  echo "$status" > "$dir/logs/$name.status"
+}
+
+# Each fuzzer runs on one core: as many run at once as there are cores.
+parallel="$(nproc)"
+names=()
 for fuzzer in "$dir"/fuzz/fuzz_*; do
   name="${fuzzer##*/fuzz_}"
+  names+=("$name")
   corpus="$dir/corpus/$name"
-  artifacts="$dir/artifacts/$name"
-  log="$dir/logs/$name.log"
-  mkdir -p "$corpus" "$artifacts" "$dir/logs"
+  mkdir -p "$corpus" "$dir/artifacts/$name" "$dir/logs"
+  rm -f "$dir/logs/$name.status"
   while IFS= read -r seed; do
     if [ -d "$seed" ]; then
       find "$seed" -maxdepth 1 -type f -exec cp {} "$corpus/" \;
@@ -43,12 +56,20 @@ for fuzzer in "$dir"/fuzz/fuzz_*; do
     fi
   done < "$dir/fuzz/$name.seeds"
 
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    wait -n || true
+  done
   echo "fuzz.sh: $name for $seconds s"
-  if "$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -close_fd_mask=1 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1; then
-    status=ok
-  else
-    status=FAILED
+  run_fuzzer "$fuzzer" "$name" &
+done
+wait
+
+failed=()
+summary=()
+for name in "${names[@]}"; do
+  log="$dir/logs/$name.log"
+  status="$(cat "$dir/logs/$name.status" 2>/dev/null || echo FAILED)"
+  if [ "$status" != ok ]; then
     failed+=("$name")
     tail -n 60 "$log" >&2
   fi
