@@ -61,7 +61,8 @@ Window {
         answer("negated")
     }
 
-    maximumWidth: 425
+    // Wide enough for the buttons when their texts are long (three buttons of a few words each).
+    maximumWidth: Math.max(425, buttonRow.implicitWidth + 2 * content.anchors.margins)
     maximumHeight: content.implicitHeight + 32
     minimumWidth: maximumWidth
     minimumHeight: maximumHeight
@@ -202,6 +203,8 @@ Window {
                 Component.onCompleted: field.focus = true
             }
             RowLayout {
+                id: buttonRow
+                objectName: "buttonRow"
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 16
 

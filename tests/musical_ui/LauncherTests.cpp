@@ -416,6 +416,19 @@ TEST_F(LauncherTest, TheUnsavedChangesDialogOffersSaveCloseAndCancel) {
     auto* message = qobject_cast<QQuickItem*>(FindByName(prompt, QStringLiteral("message")));
     ASSERT_NE(message, nullptr);
     EXPECT_LT(caption->mapToScene({0, 0}).y(), message->mapToScene({0, 0}).y());
+    // All three buttons, with their long texts, lie inside the window's margins.
+    auto* content = qobject_cast<QQuickItem*>(FindByName(prompt, QStringLiteral("content")));
+    ASSERT_NE(content, nullptr);
+    for (const char* name : {"cancelButton", "okButton", "negateButton"}) {
+        auto* button = qobject_cast<QQuickItem*>(FindByName(prompt, QString::fromLatin1(name)));
+        ASSERT_NE(button, nullptr) << name;
+        const auto sceneBox = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        EXPECT_TRUE(WaitFor([&] { return sceneBox(content).contains(sceneBox(button)); }))
+            << name << " reaches from " << sceneBox(button).left() << " to " << sceneBox(button).right()
+            << ", past the margins at " << sceneBox(content).left() << " and " << sceneBox(content).right();
+    }
 }
 
 TEST_F(LauncherTest, ClosingTheDownloadWindowStopsTheDownloadAndOpensTheShowOnce) {
