@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -826,6 +827,31 @@ TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesIt
     EXPECT_TRUE(Events() == before) << "one Undo did not take the whole change back";
     EXPECT_TRUE(Has(ListColumn(Window(), "eventListModel", "inTime"), 7 * kBar));
     controller_.reset();
+}
+
+// A show folder whose listing fails (here a change-log name that links to itself, which cannot be
+// looked at) makes the Event Log Manager say why in a dialog; the window goes on, and the manager
+// opens with its list once the folder can be listed again.
+TEST_F(MainWindowWindowsTest, TheEventLogManagerOnAFolderThatCannotBeListedSaysSoAndTheWindowGoesOn)
+{
+    Open();
+    const std::filesystem::path loop = LogFile("lanterns-1.4.logdata").toStdString();
+    std::filesystem::create_symlink(loop.filename(), loop);
+
+    QMetaObject::invokeMethod(Window(), "changelogManagerOpened");
+    QObject* dialog = Only("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowOf(dialog)->property("title").toString(),
+              QString::fromLatin1(MusicalMainController::kSlotFailedTitle));
+    EXPECT_TRUE(WindowOf(dialog)->property("text").toString().contains("lanterns-1.4.logdata"))
+        << WindowOf(dialog)->property("text").toString().toStdString();
+
+    std::filesystem::remove(loop);
+    announced_.clear();
+    QMetaObject::invokeMethod(Window(), "changelogManagerOpened");
+    QObject* manager = Only("ChangelogManager");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(Visible(manager));
 }
 
 }  // namespace
