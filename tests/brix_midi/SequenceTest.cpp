@@ -12,26 +12,26 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using RawBytes = std::vector<unsigned char>;
 
-Bytes BinaryOf(cmn::BRIXSequence const& sequence, cmn::FileVersion version = {1, 0})
+RawBytes BinaryOf(cmn::BRIXSequence const& sequence, cmn::FileVersion version = {1, 0})
 {
     std::ostringstream out;
     sequence.WriteBinary(out, version);
     std::string const text = out.str();
-    return Bytes(text.begin(), text.end());
+    return RawBytes(text.begin(), text.end());
 }
 
-Bytes LittleEndian32(std::uint32_t value)
+RawBytes LittleEndian32(std::uint32_t value)
 {
     return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
             static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
 }
 
-Bytes Concat(std::vector<Bytes> const& parts)
+RawBytes Concat(std::vector<RawBytes> const& parts)
 {
-    Bytes all;
-    for (Bytes const& part : parts) {
+    RawBytes all;
+    for (RawBytes const& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
     }
     return all;
@@ -39,7 +39,7 @@ Bytes Concat(std::vector<Bytes> const& parts)
 
 struct EmptySequenceCase {
     char const* name;
-    std::function<Bytes()> write;
+    std::function<RawBytes()> write;
     unsigned char code;
 };
 
@@ -56,7 +56,7 @@ TEST(Sequence, EmptySequenceWritesItsCodeAndAZeroCountOnly)
         {"transpositions", [] { return BinaryOf(CL::ChangeLogSequence<CL::Transpose>()); }, 'C'},
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(c.write(), (Bytes{c.code, 0, 0, 0, 0})) << c.name;
+        EXPECT_EQ(c.write(), (RawBytes{c.code, 0, 0, 0, 0})) << c.name;
     }
 }
 
@@ -64,15 +64,15 @@ TEST(Sequence, TimelineSequenceWritesCodeCountAndRawLittleEndianRecords)
 {
     TL::TimelineSequence<TL::Tempo> const tempos(
         {TL::Tempo(0, 500000), TL::Tempo(1920, 400000), TL::Tempo(0x01020304, 0x0A0B0C0D)});
-    Bytes const expected = Concat({{'t'}, LittleEndian32(3), LittleEndian32(0), LittleEndian32(500000),
+    RawBytes const expected = Concat({{'t'}, LittleEndian32(3), LittleEndian32(0), LittleEndian32(500000),
                                    LittleEndian32(1920), LittleEndian32(400000), LittleEndian32(0x01020304),
                                    LittleEndian32(0x0A0B0C0D)});
-    Bytes const written = BinaryOf(tempos);
+    RawBytes const written = BinaryOf(tempos);
     EXPECT_EQ(written.size(), 1u + 4u + 24u);
     EXPECT_EQ(written, expected);
 
     TL::TimelineSequence<TL::BarsBeats> const bars({TL::BarsBeats(960, 12, 3)});
-    Bytes const expectedBars =
+    RawBytes const expectedBars =
         Concat({{'b'}, LittleEndian32(1), LittleEndian32(960), {'1', '2', 0, 0, 0, 0, 0, 0}, LittleEndian32(3)});
     EXPECT_EQ(BinaryOf(bars), expectedBars);
 
@@ -92,7 +92,7 @@ TEST(Sequence, ChangeLogSequenceWritesEachEventInItsOwnFormForTheFileVersion)
         event.WriteBinary(eventBytes, version);
     }
     std::string const eventText = eventBytes.str();
-    Bytes const expected = Concat({{'F'}, LittleEndian32(2), Bytes(eventText.begin(), eventText.end())});
+    RawBytes const expected = Concat({{'F'}, LittleEndian32(2), RawBytes(eventText.begin(), eventText.end())});
     EXPECT_EQ(BinaryOf(sequence, version), expected);
 }
 

@@ -25,8 +25,8 @@ namespace {
 // Track ids of the demo show. Port 0's tracks sound on their own channels; port 1's (the guitar, 20,
 // and the vocal lead and harmony, 16 and 17) all sound on the output's channel 16.
 constexpr int kPort1Channel = 15;
-constexpr unsigned short kPiano = 0;
-constexpr unsigned short kBass = 1;
+constexpr unsigned short kPianoTrack = 0;
+constexpr unsigned short kBassTrack = 1;
 constexpr unsigned short kWinds = 3;
 constexpr unsigned short kDrums = 9;
 constexpr unsigned short kGuitar = 20;
@@ -82,9 +82,9 @@ TEST(TarnwickMixerWithPlayer, LoadingASongSendsThatSongsOwnMix)
     TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("2");
-    show.mixer.SetTrackVolume(kBass, 77);
-    show.mixer.SetTrackPan(kBass, 20);
-    show.mixer.SetTrackProgramId(kBass, 40);
+    show.mixer.SetTrackVolume(kBassTrack, 77);
+    show.mixer.SetTrackPan(kBassTrack, 20);
+    show.mixer.SetTrackProgramId(kBassTrack, 40);
 
     const std::size_t beforeSong1 = show.harness.EventCount();
     show.Player().LoadSong("1");
@@ -173,24 +173,24 @@ TEST(TarnwickMixerWithPlayer, ReportedProgramsReachTheGuiUnlessTheUserChoseOne)
     show.mixer.SetTrackProgramId(kWinds, 40);  // muted by default: stored only
     show.harness.gui.Clear();
 
-    std::map<unsigned short, unsigned char> report = {{kPiano, 5}, {kWinds, 71}, {99, 7}};
+    std::map<unsigned short, unsigned char> report = {{kPianoTrack, 5}, {kWinds, 71}, {99, 7}};
     notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
     using notify::GuiEvent;
     using notify::GuiEventKind;
     EXPECT_EQ(show.harness.gui.Of(GuiEventKind::ProgramChange),
-              (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPiano, 5, ""}}));
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kPiano), 5);  // reported
+              (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPianoTrack, 5, ""}}));
+    EXPECT_EQ(show.mixer.GetTrackProgramId(kPianoTrack), 5);  // reported
     EXPECT_EQ(show.mixer.GetTrackProgramId(kWinds), 40);  // the user's
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kBass), 32);   // neither: the default
+    EXPECT_EQ(show.mixer.GetTrackProgramId(kBassTrack), 32);   // neither: the default
 
     show.harness.gui.Clear();
     show.mixer.NotifyGuiProgramIds();
     EXPECT_EQ(show.harness.gui.Of(GuiEventKind::ProgramChange),
-              (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPiano, 5, ""},
+              (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPianoTrack, 5, ""},
                                      {GuiEventKind::ProgramChange, kWinds, 71, ""}}));
 
     show.Player().LoadSong("10");  // a loaded song forgets the reports of the one before
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kPiano), 0);
+    EXPECT_EQ(show.mixer.GetTrackProgramId(kPianoTrack), 0);
 }
 
 TEST(TarnwickMixerWithPlayer, PlayingASongRelaysTheProgramsItsStreamsReport)
@@ -217,7 +217,7 @@ TEST(TarnwickMixerWithPlayer, AnAttaccaSongGetsItsMixAndAStopRightAfterDoesNotHa
     TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("2");
-    show.mixer.SetTrackVolume(kBass, 77);
+    show.mixer.SetTrackVolume(kBassTrack, 77);
     show.Player().LoadSong("1");  // attacca: song "2" follows at once
     const std::size_t before = show.harness.EventCount();
     show.Player().Seek(11 * 1920);  // the last bar

@@ -27,7 +27,7 @@ using brix::networking::ShowRecord;
 using nettest::ShowServer;
 using nettest::TempFolder;
 
-constexpr auto kJson = "application/json";
+constexpr auto kJsonType = "application/json";
 constexpr auto kBytes = "application/octet-stream";
 
 std::uint32_t Crc(const std::string& bytes) {
@@ -300,7 +300,7 @@ TEST(PortalRoute, ThePlanListsOnlyTheFilesToFetch) {
             return list;
         }() + "]}";
     server.Routes().Get("/portal/shows/quay/plan", [&body](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, kJson);
+        res.set_content(body, kJsonType);
     });
     server.Start();
     TempFolder folder;
@@ -326,7 +326,7 @@ TEST(PortalRoute, LogsFileAndShareTravelAsTheRoutesSay) {
         }
         res.set_content(R"({"logs": [{"fileUuid": "u-2", "major": 2, "minor": 0, "modified": 1700000000},
                                      {"fileUuid": "u-1", "major": 1, "minor": 3, "modified": 1600000000}]})",
-                        kJson);
+                        kJsonType);
     });
     server.Routes().Get("/portal/files/u-2", [&log](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value("type") != "2") {

@@ -18,12 +18,6 @@ namespace {
 using Song = TimelineSong;
 using namespace brix::qt;
 
-template <class Tool>
-std::unique_ptr<EditToolController> Make(QQmlEngine* engine, EditController* edits, std::shared_ptr<Interface> fake)
-{
-    return std::make_unique<Tool>(engine, edits, std::move(fake));
-}
-
 class PositionToolsTest : public EditToolTest {
 protected:
     void SetUp() override

@@ -23,13 +23,6 @@ namespace {
 using brix::qt::EditToolController;
 using Song = TimelineSong;
 
-template <class Tool>
-std::unique_ptr<EditToolController> Make(QQmlEngine* engine, brix::qt::EditController* edits,
-                                         std::shared_ptr<Interface> fake)
-{
-    return std::make_unique<Tool>(engine, edits, std::move(fake));
-}
-
 // One range tool: how to make and open it, its kind, an event of the song to change, and a value typed
 // into its spin box (empty for the tools without one) with the event value expected from it.
 struct RangeTool {

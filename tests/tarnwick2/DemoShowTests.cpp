@@ -1,3 +1,5 @@
+#include "ReadAll.h"
+
 #include <ShowStore.h>
 
 #include <gtest/gtest.h>
@@ -8,10 +10,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using brix_test::ReadAll;
 
 TEST(DemoShow, IsCopiedOnceWholeAndWritableAndAChangedCopyIsKept) {
     QTemporaryDir data;

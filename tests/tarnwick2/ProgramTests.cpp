@@ -1,5 +1,7 @@
 // The program tarnwick2 run as a whole, on the offscreen platform: what it writes and where when it
 // fails, and its exit status.
+#include "ReadAll.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,10 +24,7 @@ struct Result {
     QByteArray err;
 };
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using brix_test::ReadAll;
 
 class Program : public ::testing::Test {
 protected:

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using winmm_virtual::Call;
 using winmm_virtual::VirtualMidiOutput;
 
-constexpr auto kTimeout = 5s;
+constexpr auto kWaitLimit = 5s;
 
 // One stream buffer: a header over its own storage of 12-byte records.
 struct StreamBuffer {
@@ -56,7 +56,7 @@ struct DoneLog {
     bool WaitForCount(std::size_t count)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, kTimeout, [&] { return headers.size() >= count; });
+        return changed.wait_for(lock, kWaitLimit, [&] { return headers.size() >= count; });
     }
 
     std::size_t Count()
@@ -152,7 +152,7 @@ TEST_F(MidiStreamTest, ReportsEachHeaderDoneOnceInOrderOnTheStreamThread)
 
     ASSERT_EQ(midiStreamRestart(stream), MMSYSERR_NOERROR);
     ASSERT_TRUE(log.WaitForCount(3));
-    ASSERT_TRUE(output.WaitForEventCount(3, kTimeout));
+    ASSERT_TRUE(output.WaitForEventCount(3, kWaitLimit));
 
     std::lock_guard lock(log.mutex);
     ASSERT_EQ(log.headers.size(), 3u);
@@ -199,7 +199,7 @@ TEST_F(MidiStreamTest, WithheldHeaderStaysQueuedThroughStopUntilTheDeviceReturns
     StreamBuffer buffer({Short(0x90, 60, 100)});
     PrepareAndQueue(buffer);
     ASSERT_EQ(midiStreamRestart(stream), MMSYSERR_NOERROR);
-    ASSERT_TRUE(output.WaitForEventCount(1, kTimeout));
+    ASSERT_TRUE(output.WaitForEventCount(1, kWaitLimit));
 
     ASSERT_EQ(midiStreamStop(stream), MMSYSERR_NOERROR);
     EXPECT_EQ(log.Count(), 0u);

@@ -20,6 +20,14 @@ namespace musical_test {
 using ToolFactory = std::function<std::unique_ptr<brix::qt::EditToolController>(
     QQmlEngine*, brix::qt::EditController*, std::shared_ptr<Interface>)>;
 
+// The factory of a tool class.
+template <class Tool>
+std::unique_ptr<brix::qt::EditToolController> Make(QQmlEngine* engine, brix::qt::EditController* edits,
+                                                   std::shared_ptr<Interface> fake)
+{
+    return std::make_unique<Tool>(engine, edits, std::move(fake));
+}
+
 class EditToolTest : public EditTest {
 protected:
     void SetUp() override;
