@@ -15,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -133,12 +134,33 @@ TEST_F(ShowDownloader, TheWindowShowsTheOverallSizeInWholeMegabytesOrKilobytes) 
     }
 }
 
+// Each emission of one of the controller's signals, recorded on the GUI thread: at once when the GUI
+// thread emits it, through the event loop when the download's worker does. (QSignalSpy records on the
+// emitting thread: the worker's emissions would race the test's reads, and a cancel emitted by both
+// threads at once would corrupt the record.)
+template <typename Value>
+class Recorded {
+public:
+    template <typename Signal>
+    Recorded(ShowDownloaderController& controller, Signal signal) {
+        QObject::connect(&controller, signal, &receiver_, [this](const auto&... args) { values_.push_back(Value{args...}); });
+    }
+    int count() const { return static_cast<int>(values_.size()); }
+    const Value& first() const { return values_.front(); }
+
+private:
+    QObject receiver_;
+    std::vector<Value> values_;
+};
+
+struct Signalled {};
+
 class ShowDownloadRun : public ShowDownloader {
 protected:
     // Waits for the controller's end of download and gives the record it carried.
-    static ShowRecord Finished(QSignalSpy& spy, std::chrono::milliseconds timeout = 20s) {
-        EXPECT_TRUE(WaitFor([&spy] { return spy.count() > 0; }, timeout)) << "no end of download";
-        return spy.isEmpty() ? ShowRecord{} : spy.first().at(0).value<ShowRecord>();
+    static ShowRecord Finished(const Recorded<ShowRecord>& finished) {
+        EXPECT_TRUE(WaitFor([&finished] { return finished.count() > 0; })) << "no end of download";
+        return finished.count() == 0 ? ShowRecord{} : finished.first();
     }
 };
 
@@ -154,8 +176,8 @@ TEST_F(ShowDownloadRun, MissingAndOutdatedFilesLandByteForByteAndTheDownloadFini
     folder.Write("songs/one.mid", "an outdated song");
 
     ShowDownloaderController controller(Engine(), nullptr);
-    QSignalSpy finished(&controller, &ShowDownloaderController::DownloadFinishedSignal);
-    QSignalSpy errors(&controller, &ShowDownloaderController::downloadError);
+    Recorded<ShowRecord> finished(controller, &ShowDownloaderController::DownloadFinishedSignal);
+    Recorded<QString> errors(controller, &ShowDownloaderController::downloadError);
     controller.Download(folder.Path(), musical_test::QuayRecord(server.Address(), folder.String()),
                         std::make_unique<DownloadPlan>(show.plan));
     const ShowRecord record = Finished(finished);
@@ -167,7 +189,7 @@ TEST_F(ShowDownloadRun, MissingAndOutdatedFilesLandByteForByteAndTheDownloadFini
         EXPECT_EQ(folder.Read(file.name), show.contentById.at(file.id)) << file.name;
     }
     EXPECT_EQ(controller.GetStatus(), "Download complete.");
-    ASSERT_TRUE(WaitFor([&] { return Visible(controller); }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return Visible(controller); }));
     EXPECT_TRUE(WaitFor([&] {
         return Find(controller, "status")->property("text").toString() == "Status: Download complete.";
     }, 20s));
@@ -196,15 +218,15 @@ TEST_F(ShowDownloadRun, CancelHidesTheWindowAtOnceRemovesThePartialFileAndStillF
 
     ShowDownloaderController controller(Engine(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return Visible(controller); }));
-    QSignalSpy finished(&controller, &ShowDownloaderController::DownloadFinishedSignal);
-    QSignalSpy cancelled(&controller, &ShowDownloaderController::Cancelled);
+    Recorded<ShowRecord> finished(controller, &ShowDownloaderController::DownloadFinishedSignal);
+    Recorded<Signalled> cancelled(controller, &ShowDownloaderController::Cancelled);
     const ShowRecord started = musical_test::QuayRecord(server.Address(), folder.String());
     controller.Download(folder.Path(), started, std::make_unique<DownloadPlan>(show.plan));
     ASSERT_TRUE(WaitFor([&] { return folder.Exists("big.mid.part"); }, 20s)) << "big.mid never started";
 
+    // The window goes while the worker is still held in the middle of big.mid.
     QMetaObject::invokeMethod(controller.GetQmlObject(), "cancel");
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(Visible(controller));
+    EXPECT_TRUE(WaitFor([&] { return !Visible(controller); }));
     server.Release();
 
     const ShowRecord record = Finished(finished);
@@ -228,8 +250,8 @@ TEST_F(ShowDownloadRun, ServerFailuresEndInTheErrorDialogAndFinishOnceAcknowledg
         DownloadPlan plan{{{"MIDI", {1, 0}, "song.mid", song.size(), musical_test::Crc(song), "f1"}}};
 
         ShowDownloaderController controller(Engine(), nullptr);
-        QSignalSpy finished(&controller, &ShowDownloaderController::DownloadFinishedSignal);
-        QSignalSpy errors(&controller, &ShowDownloaderController::downloadError);
+        Recorded<ShowRecord> finished(controller, &ShowDownloaderController::DownloadFinishedSignal);
+        Recorded<QString> errors(controller, &ShowDownloaderController::downloadError);
         const auto start = std::chrono::steady_clock::now();
         controller.Download(folder.Path(),
                             musical_test::QuayRecord(address, folder.String(), musical_test::kShortReadTimeout),
@@ -241,9 +263,10 @@ TEST_F(ShowDownloadRun, ServerFailuresEndInTheErrorDialogAndFinishOnceAcknowledg
         }, 20s));
         // Within the connect and read timeouts (2 s and 0.5 s here), with room for a loaded machine.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        ASSERT_TRUE(WaitFor([&] { return errors.count() > 0; }));
         ASSERT_EQ(errors.count(), 1);
-        EXPECT_FALSE(errors.first().at(0).toString().isEmpty());
-        EXPECT_EQ(dialog->property("text").toString(), errors.first().at(0).toString());
+        EXPECT_FALSE(errors.first().isEmpty());
+        EXPECT_EQ(dialog->property("text").toString(), errors.first());
         EXPECT_EQ(dialog->property("title").toString(), "Error");
         EXPECT_TRUE(WaitFor([&] { return !Visible(controller); }));
         EXPECT_EQ(controller.GetStatus(), "Error!");
@@ -251,7 +274,7 @@ TEST_F(ShowDownloadRun, ServerFailuresEndInTheErrorDialogAndFinishOnceAcknowledg
 
         QMetaObject::invokeMethod(dialog, "accept");
         ASSERT_EQ(finished.count(), 1);
-        EXPECT_EQ(finished.first().at(0).value<ShowRecord>().id, folder.String());
+        EXPECT_EQ(finished.first().id, folder.String());
         EXPECT_TRUE(folder.Files().empty());
         server.Release();
     }
@@ -272,7 +295,7 @@ TEST_F(ShowDownloadRun, EveryWayOutOfTheErrorDialogFinishesTheDownloadOnce) {
         DownloadPlan plan{{{"MIDI", {1, 0}, "song.mid", song.size(), musical_test::Crc(song), "f1"}}};
 
         ShowDownloaderController controller(Engine(), nullptr);
-        QSignalSpy finished(&controller, &ShowDownloaderController::DownloadFinishedSignal);
+        Recorded<ShowRecord> finished(controller, &ShowDownloaderController::DownloadFinishedSignal);
         controller.Download(folder.Path(), musical_test::QuayRecord(address, folder.String()),
                             std::make_unique<DownloadPlan>(plan));
         QObject* dialog = nullptr;
@@ -283,7 +306,7 @@ TEST_F(ShowDownloadRun, EveryWayOutOfTheErrorDialogFinishesTheDownloadOnce) {
         EXPECT_EQ(finished.count(), 0);
 
         QMetaObject::invokeMethod(dialog, way);
-        EXPECT_TRUE(WaitFor([&] { return finished.count() > 0; }, 5s));
+        EXPECT_TRUE(WaitFor([&] { return finished.count() > 0; }));
         WaitFor([] { return false; }, 100ms);
         EXPECT_EQ(finished.count(), 1);
         server.Release();

@@ -28,8 +28,9 @@ int RunQtTests(int argc, char** argv);
 // The warnings recorded since the last call, taken out of the record.
 QStringList TakeQtWarnings();
 
-// Processes events until `done` holds or the timeout passes; returns whether it holds.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Processes events until `done` holds or the timeout passes; returns whether it holds. The default
+// leaves room for a loaded machine that stalls the test for seconds: a wait that holds returns at once.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Runs the event loop's deferred deletions (deleteLater) now.
 void RunDeferredDeletes();
