@@ -65,12 +65,12 @@ protected:
         playing_ = true;
         factory_->oscCallbacks.back()->EnqueueEvent(CL::Osc(0, "S9", {"/marker", "lights"}), 0);
         const QByteArray marker = brix::osc::BuildOscDatagram("/marker");
+        // This marker, not one of an earlier call: the sentinel must follow it.
         EXPECT_TRUE(WaitFor([&] {
             desk_.WaitForCount(0, 0);
-            for (const auto& cue : desk_.Cues())
-                if (cue.datagram == marker)
-                    return true;
-            return false;
+            const auto received = desk_.Cues();
+            return std::any_of(received.begin() + static_cast<std::ptrdiff_t>(std::min(consumed_, received.size())),
+                               received.end(), [&](const auto& cue) { return cue.datagram == marker; });
         }));
         EXPECT_TRUE(desk_.Sentinel());
         std::vector<QByteArray> cues;
