@@ -55,16 +55,13 @@ void MidiStreamCollection::RunLoadStreams_()
     } catch (...) {
         BrixLogCurrentException(kLogSource, kLogLine);
     }
+    // Loading has ended, however the loop ended, so no GetStream waits for a stream never built; and
+    // after the log, so a caller refused a song that failed to build finds the failure logged.
+    Loaded(true);
 }
 
 void MidiStreamCollection::LoadStreams()
 {
-    // Marks loading ended however the loop ends, so no GetStream waits for a stream never built.
-    struct EndOfLoading {
-        MidiStreamCollection& collection;
-        ~EndOfLoading() { collection.Loaded(true); }
-    } endOfLoading{*this};
-
     for (const auto& [number, songData] : show.GetSongs()) {
         {
             std::lock_guard<std::mutex> guard(lock);

@@ -52,7 +52,7 @@ public:
     void SetMutedTracks(const std::map<unsigned short, bool>& muted);
 
     // The loader's work: builds every song's stream in the show's song order. Only the loader thread
-    // runs it. Loading counts as ended on every exit, also by an exception.
+    // runs it. Loading counts as ended when that run returns or throws, once a failure is logged.
     void LoadStreams();
 
 protected:
@@ -69,7 +69,7 @@ protected:
     void JoinLoadStreamsThread();
 
 private:
-    // Entry of the loader thread.
+    // Entry of the loader thread: LoadStreams, the log of its failure, then the end of loading.
     void RunLoadStreams_();
     // Sets loaded and wakes every waiter.
     void Loaded(bool isLoaded);
