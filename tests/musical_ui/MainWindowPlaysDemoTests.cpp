@@ -59,7 +59,16 @@ TEST_F(MainWindowPlaysDemo, PlayPauseContinueReleaseAndStopFromTheWindow)
     const unsigned int pausedAt = show.Engine().GetTickIndex();
     EXPECT_TRUE(WaitFor([&] { return FindByName(show.Window(), "playControl")->property("pauseToggled").toBool(); }));
     show.controller->ContinuePlay_();
-    EXPECT_TRUE(WaitFor([&] { return show.Engine().GetTickIndex() > pausedAt + 240; }, seconds(10)));
+    // It plays on by a quarter of a beat, counted across the vamp's jump back to its start (a pause
+    // near the vamp's end goes on there).
+    unsigned int lastTick = pausedAt;
+    unsigned int advanced = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const unsigned int tick = show.Engine().GetTickIndex();
+        advanced += tick > lastTick ? tick - lastTick : 0;
+        lastTick = tick;
+        return advanced > 240;
+    }, seconds(10))) << "paused at " << pausedAt << ", advanced " << advanced;
 
     // The vamp over bars 1-2 holds until released; released, bar 3 and on play.
     QMetaObject::invokeMethod(show.Window(), "continueFlow");
