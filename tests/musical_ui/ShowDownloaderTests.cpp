@@ -224,7 +224,8 @@ TEST_F(ShowDownloadRun, CancelHidesTheWindowAtOnceRemovesThePartialFileAndStillF
     controller.Download(folder.Path(), started, std::make_unique<DownloadPlan>(show.plan));
     ASSERT_TRUE(WaitFor([&] { return folder.Exists("big.mid.part"); }, 20s)) << "big.mid never started";
 
-    // The window goes while the worker is still held in the middle of big.mid.
+    // The window hides without waiting for the worker, which the server holds in the middle of big.mid
+    // (unless the cancel caught it between two blocks of the first answer).
     QMetaObject::invokeMethod(controller.GetQmlObject(), "cancel");
     EXPECT_TRUE(WaitFor([&] { return !Visible(controller); }));
     server.Release();
