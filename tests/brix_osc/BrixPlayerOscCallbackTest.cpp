@@ -40,12 +40,14 @@ protected:
         QObject::connect(callback_.get(), &BrixPlayerOscCallback::OutgoingNotification, [this] { ++sent_; });
     }
 
-    // An engine that plays, with the network "n1" on the receiver and "bad" on an IP text that does
-    // not parse.
+    // An engine that plays until playing_ is cleared, with the network "n1" on the receiver and "bad"
+    // on an IP text that does not parse. A test stops it through playing_, not with a new ON_CALL:
+    // the pool threads may be calling the mock, and gMock's defaults must not change under a call.
     std::shared_ptr<NiceMock<FakeEngine>> PlayingEngine()
     {
         auto engine = std::make_shared<NiceMock<FakeEngine>>();
-        ON_CALL(*engine, GetIsPlaying()).WillByDefault(Return(true));
+        playing_ = true;
+        ON_CALL(*engine, GetIsPlaying()).WillByDefault([this] { return playing_.load(); });
         ON_CALL(*engine, GetNetwork("n1"))
             .WillByDefault(Return(CL::NetworkPath("Desk", "n1", "127.0.0.1", receiver_.Port(), false)));
         ON_CALL(*engine, GetNetwork("bad")).WillByDefault(Return(CL::NetworkPath("Desk", "bad", "not.an.ip", 9000, false)));
@@ -64,8 +66,9 @@ protected:
     }
 
     CueReceiver receiver_;
-    // Before the callback, so it outlives the callback's tasks.
+    // Before the callback, so they outlive the callback's tasks.
     std::atomic<int> sent_{0};
+    std::atomic<bool> playing_{true};
     std::unique_ptr<BrixPlayerOscCallback> callback_;
 };
 
@@ -95,7 +98,7 @@ TEST_F(Callback, CuesThatCannotGoAreNeitherSentNorReported)
     callback_->ExecuteEvent(Cue("/cue/1", "bad"), 0);
     callback_->ExecuteEvent(Cue("/cue/2", "noport"), 0);
     callback_->ExecuteEvent(Cue("/cue/3", "unknown"), 0);
-    ON_CALL(*engine, GetIsPlaying()).WillByDefault(Return(false));
+    playing_ = false;
     callback_->ExecuteEvent(Cue("/cue/4"), 0);
     EXPECT_EQ(Finish(), 0);
     EXPECT_TRUE(receiver_.Cues().empty());
@@ -106,7 +109,7 @@ TEST_F(Callback, StopCancelsAWaitingCueAtOnce)
     auto engine = PlayingEngine();
     callback_->SetInterface(engine);
     callback_->ExecuteEvent(Cue("/late"), 20000);
-    ON_CALL(*engine, GetIsPlaying()).WillByDefault(Return(false));
+    playing_ = false;
     notify::SendEngineEvent(notify::EngineEvent::PlaybackStopped);
     QElapsedTimer closing;
     closing.start();
@@ -121,7 +124,7 @@ TEST_F(Callback, ACueDueAfterTheEngineStoppedIsDropped)
     auto engine = PlayingEngine();
     callback_->SetInterface(engine);
     callback_->ExecuteEvent(Cue("/late"), 200);
-    ON_CALL(*engine, GetIsPlaying()).WillByDefault(Return(false));
+    playing_ = false;
     EXPECT_EQ(Finish(), 0);
     EXPECT_TRUE(receiver_.Cues().empty());
 }
