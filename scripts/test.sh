@@ -21,4 +21,6 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # process, which LeakSanitizer reports now and then.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan-qt.supp}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-ctest --test-dir "$dir" --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+# Twice as many tests at once as there are cores: many tests spend most of their time waiting (songs
+# played at their tempo, timeouts, Xvfb), and the others fill the cores meanwhile.
+ctest --test-dir "$dir" --output-on-failure --timeout 300 -j "$((2 * $(nproc)))" "$@"
