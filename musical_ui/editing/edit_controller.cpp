@@ -115,8 +115,11 @@ template <class Edit>
 bool EditController::RunEdit(const std::string& failurePrefix, Edit&& edit)
 {
     try {
-        edit(ChangeLogEditor());
-        editedSinceRefresh_ = true;
+        CL::Editor& editor = ChangeLogEditor();
+        edit(editor);
+        // An edit that leaves the log as it was (a move to where the event is) has nothing to save.
+        if (!editor.GetEditedCodes().empty())
+            editedSinceRefresh_ = true;
         return true;
     } catch (const std::exception& e) {
         emit error(failurePrefix + e.what(), kEditFailed);

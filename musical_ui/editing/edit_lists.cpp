@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVariant>
 
+#include <algorithm>
 #include <iostream>
 
 namespace brix::qt {
@@ -298,14 +299,12 @@ void EventListController::Refresh()
 
 void EventListController::SelectEvent(const cmn::BrixEvent& event)
 {
-    const EventInfoItem wanted = EventInfoItem::FromEvent(event);
-    int row = -1;
-    const auto& rows = model_->Rows();
-    for (std::size_t i = 0; i < rows.size() && row < 0; ++i) {
-        if (rows[i].item == wanted)
-            row = static_cast<int>(i);
-    }
-    SetCurrentIndexOf(*this, row);
+    // The rows are the model's event rows in their order; two events may show the same record (two OSC
+    // cues at one tick with one message for two destinations), so the row is found by the event's id.
+    const std::vector<cmn::BrixEvent>& events = editModel_->GetEventRows();
+    const auto found = std::find_if(events.begin(), events.end(),
+                                    [&event](const cmn::BrixEvent& row) { return row.EventId() == event.EventId(); });
+    SetCurrentIndexOf(*this, found == events.end() ? -1 : static_cast<int>(found - events.begin()));
 }
 
 void EventListController::SetCurrentRow(int index)

@@ -1001,10 +1001,13 @@ void MusicalMainController::onBrixEditDragged(const cmn::BrixEvent* event, int s
         if (!edit_ || !showManager_ || !engine_ || event == nullptr)
             return;
         // The event keeps within the song: its start not before the song's first tick, its end not after
-        // the song's length; an edge that is not being dragged keeps the event's length.
+        // the song's length; an edge that is not being dragged keeps the event's length. A move keeps the
+        // event's own length, which the timeline's whole pixels of 25 ticks may have cut.
         const std::string song = engine_->GetCurrentSongNumber();
         const std::int64_t lo = showManager_->GetSongStartTickIndex(song);
         const std::int64_t hi = showManager_->GetSongLength(song);
+        if (!adjustLeft && !adjustRight)
+            end = static_cast<int>(start + static_cast<std::int64_t>(event->GetLengthTicks()));
         const std::int64_t length = std::int64_t{end} - start;
         const std::int64_t newEnd = std::min(std::max<std::int64_t>(end, adjustLeft ? 0 : lo + length), hi);
         const std::int64_t newStart =

@@ -2,7 +2,8 @@ import QtQuick
 
 // A change-log region of a timeline row: position and width in unscaled pixels, drawn at viewScale.
 // The body drags along the row and the 3-pixel handles at its ends resize it (only when editable); a
-// release reports the new bounds in unscaled pixels.
+// release reports the new bounds in unscaled pixels, and only when they differ from the drawn ones. A
+// click anywhere on the region, its handles included, selects it.
 Rectangle {
     id: region
 
@@ -22,8 +23,17 @@ Rectangle {
 
     // The drawn bounds follow the base values except while the operator drags.
     property bool dragging: false
-    x: dragging ? x : basePosition * viewScale
-    width: dragging ? width : Math.max(1, baseWidth * viewScale)
+    function drawnX() { return basePosition * viewScale }
+    function drawnWidth() { return Math.max(1, baseWidth * viewScale) }
+    // Ends a drag that reports nothing: the bounds follow the base values again (a drag assigned them,
+    // which undid their bindings).
+    function endDragInPlace() {
+        dragging = false
+        x = Qt.binding(() => region.dragging ? region.x : region.drawnX())
+        width = Qt.binding(() => region.dragging ? region.width : region.drawnWidth())
+    }
+    x: dragging ? x : drawnX()
+    width: dragging ? width : drawnWidth()
     height: parent ? parent.height : 16
     z: x
     opacity: 0.7
@@ -49,55 +59,74 @@ Rectangle {
         drag.target: region.editable ? region : null
         drag.axis: Drag.XAxis
         drag.threshold: 2
+        // The region keeps the pressed point under the pointer: back where it was pressed, it is back too.
+        drag.smoothed: false
         onPressed: region.dragging = true
         onClicked: region.clicked()
         onDoubleClicked: region.doubleClicked()
         onReleased: {
-            const moved = drag.active || region.x !== region.basePosition * region.viewScale
+            if (region.x === region.drawnX() || !region.editable) {
+                region.endDragInPlace()
+                return
+            }
             region.dragging = false
-            if (moved && region.editable)
-                region.dragged(region.x / region.viewScale, (region.x + region.width) / region.viewScale, false, false)
+            region.dragged(region.x / region.viewScale, (region.x + region.width) / region.viewScale, false, false)
         }
     }
 
-    MouseArea {
-        id: leftHandle
-        objectName: "leftHandle"
+    // An end handle resizes only once the pointer moved while pressed (as far as the body's drag
+    // threshold); a press and release in place is a click on the region.
+    component Handle: MouseArea {
+        required property bool leftEdge
         width: 3
-        height: parent.height
+        height: region.height
         enabled: region.editable
         cursorShape: Qt.SizeHorCursor
         property real pressX: 0
-        onPressed: (mouse) => { pressX = mouse.x; region.dragging = true }
+        property bool resizing: false
+        onPressed: (mouse) => { pressX = mouse.x; resizing = false; region.dragging = true }
+        // The handle moves with the edge it drags, so each step is measured from the press point anew.
         onPositionChanged: (mouse) => {
-            const right = region.x + region.width
-            const newX = Math.min(region.x + mouse.x - pressX, right - 3)
-            region.width = right - newX
-            region.x = newX
+            const dx = mouse.x - pressX
+            if (!resizing && Math.abs(dx) < body.drag.threshold)
+                return
+            resizing = true
+            if (leftEdge) {
+                const right = region.x + region.width
+                const newX = Math.min(region.x + dx, right - 3)
+                region.width = right - newX
+                region.x = newX
+            } else {
+                region.width = Math.max(width, region.width + dx)
+            }
         }
         onReleased: {
+            const moved = leftEdge ? region.x !== region.drawnX() : region.width !== region.drawnWidth()
+            if (!resizing || !moved) {
+                region.endDragInPlace()
+                return
+            }
             region.dragging = false
             const start = region.x / region.viewScale
             const end = (region.x + region.width) / region.viewScale
-            region.dragged(Math.min(start, end - 3), end, true, false)
+            if (leftEdge)
+                region.dragged(Math.min(start, end - 3), end, true, false)
+            else
+                region.dragged(start, Math.max(end, start + 3), false, true)
         }
+        onClicked: { if (!resizing) region.clicked() }
+        onDoubleClicked: region.doubleClicked()
+        onCanceled: { resizing = false; region.endDragInPlace() }
     }
 
-    MouseArea {
-        id: rightHandle
+    Handle {
+        objectName: "leftHandle"
+        leftEdge: true
+    }
+
+    Handle {
         objectName: "rightHandle"
+        leftEdge: false
         anchors.right: parent.right
-        width: 3
-        height: parent.height
-        enabled: region.editable
-        cursorShape: Qt.SizeHorCursor
-        onPressed: region.dragging = true
-        onPositionChanged: (mouse) => { region.width = Math.max(leftHandle.width, region.width + mouse.x - width / 2) }
-        onReleased: {
-            region.dragging = false
-            const start = region.x / region.viewScale
-            const end = (region.x + region.width) / region.viewScale
-            region.dragged(start, Math.max(end, start + 3), false, true)
-        }
     }
 }

@@ -218,7 +218,9 @@ void TimelineController::Update()
     const auto place = [&order](const QmlController& item, bool made) {
         order.emplace_back(qobject_cast<QQuickItem*>(item.GetQmlObject()), made);
     };
-    {
+    // All or nothing: the items made so far point into the new log, which goes with a failure, so a
+    // failure retires every item, as a rebuild that fails leaves none.
+    try {
         KeptItems<BrixEventController> oldRegions(regions_);
         KeptItems<BrixEventController> oldCaesuras(caesuras_);
         KeptItems<TimeLineMarkerController> oldMarkers(markers_);
@@ -301,6 +303,9 @@ void TimelineController::Update()
                     item.release()->Retire();
             }
         }
+    } catch (...) {
+        RetireItems();
+        throw;
     }
     shownLog_ = std::move(shown);
     keyLabels_ = std::move(keyLabels);
@@ -440,7 +445,10 @@ void TimelineController::SelectMatching(const std::function<bool(const cmn::Brix
 
 void TimelineController::SelectEvent(const EventInfoItem& row)
 {
-    SelectMatching([&row](const cmn::BrixEvent& event) { return EventInfoItem::FromEvent(event) == row; });
+    const cmn::BrixEvent* chosen = editModel_->GetSelectedEvent();
+    if (chosen != nullptr && !(EventInfoItem::FromEvent(*chosen) == row))
+        chosen = nullptr;
+    SelectMatching([chosen](const cmn::BrixEvent& event) { return chosen != nullptr && event.EventId() == chosen->EventId(); });
 }
 
 void TimelineController::SelectMarker(const MarkerInfoItem& row)

@@ -66,8 +66,9 @@ public:
     // Edit mode: the change-log items can be dragged and resized only while it is on (on at start).
     void SetEditMode(bool on);
     bool GetEditMode() const { return editMode_; }
-    // Marks the change-log items of the list row (and no other item) and scrolls the view to the
-    // first of them, also during a scroll hold.
+    // Marks the item of the list row's event (and no other item) and scrolls the view to it, also
+    // during a scroll hold. The row's event is the one the edit model selected for it: rows of equal
+    // records stay apart, and a row the model refused (an OSC cue while OSC is off) marks nothing.
     void SelectEvent(const EventInfoItem& item);
     void SelectMarker(const MarkerInfoItem& item);
     // Holds the view where it is for ms milliseconds: SetViewStart_ does not move it meanwhile. A hold

@@ -567,6 +567,45 @@ TEST_F(MainWindowTest, AnEditFromTheTimelineAndTheMenuReachesTheEngineAndIsUnsav
     EXPECT_TRUE(Find("responsiveMenu")->property("canUndo").toBool());
 }
 
+// Only an edit that changed the log marks it unsaved: a drag that puts an event back where it is, or an
+// edge dragged to where it is, leaves Save and Share off; a real move turns them on.
+TEST_F(MainWindowTest, AnEditThatChangesNothingLeavesTheLogSaved)
+{
+    using Song = musical_test::TimelineSong;
+    Create();
+    notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+    ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
+    QObject* save = Find("saveButton");
+    QObject* share = Find("shareButton");
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(share, nullptr);
+    struct Case {
+        const char* what;
+        int start;
+        int end;
+        bool adjustLeft;
+        bool adjustRight;
+        bool unsaved;
+    };
+    const int bar5 = static_cast<int>(5 * Song::kBar);
+    const int bar6 = static_cast<int>(6 * Song::kBar);
+    const Case cases[] = {
+        {"moved to where it is", bar5, bar6, false, false, false},
+        {"left edge to where it is", bar5, bar6 - 20, true, false, false},
+        {"right edge to where it is", bar5 + 20, bar6, false, true, false},
+        {"moved by a beat", bar5 + 480, bar6 + 480, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cmn::BrixEvent cut = factory_->editor->GetEventsByEventId().at("B1");
+        ASSERT_EQ(cut.start(), 5 * Song::kBar);
+        controller_->onBrixEditDragged(&cut, c.start, c.end, c.adjustLeft, c.adjustRight);
+        EXPECT_EQ(controller_->HasUnsavedEdits(), c.unsaved);
+        EXPECT_EQ(save->property("enabled").toBool(), c.unsaved);
+        EXPECT_EQ(share->property("enabled").toBool(), c.unsaved);
+    }
+}
+
 // A click on an OSC cue on the timeline while OSC is off selects nothing, so neither the event list
 // nor the cue's glyph shows it as selected; a click on a cut selects it in both.
 TEST_F(MainWindowTest, AnOscCueClickedWhileOscIsOffIsMarkedNowhere)
@@ -625,6 +664,9 @@ TEST_F(MainWindowTest, ADraggedEventStaysInsideTheSong)
     constexpr std::uint32_t kLastTick = Song::kLength - 1;
     const Case cases[] = {
         {"moved inside", 5 * bar, 6 * bar, false, false, 5 * Song::kBar, 6 * Song::kBar},
+        // The timeline reports whole pixels of 25 ticks: the bar of 1920 ticks is 76 of them.
+        {"moved by whole pixels keeps its own length", 5 * bar + 250, 5 * bar + 250 + 76 * 25, false, false,
+         5 * Song::kBar + 250, 6 * Song::kBar + 250},
         {"moved before the start keeps its length", -bar / 2, bar / 2, false, false, 0, Song::kBar},
         {"moved past the end keeps its length", static_cast<int>(kLastTick) - bar / 2,
          static_cast<int>(kLastTick) + bar / 2, false, false, kLastTick - Song::kBar, kLastTick},

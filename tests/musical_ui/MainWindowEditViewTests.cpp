@@ -5,9 +5,12 @@
 
 #include "edit_lists.h"
 
+#include <OscSettings.h>
+#include <brix_core/EventCodes.h>
 #include <brix_core/EventObserver.h>
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -31,12 +34,15 @@ using Song = musical_test::TimelineSong;
 
 class MainWindowEditViewTest : public MainWindowTest {
 protected:
-    // The window on song 1, active so that its shortcuts reach it.
-    void Open()
+    // The window on song 1, active so that its shortcuts reach it; beforeLoad runs before the song loads.
+    void Open(brix::PlayerFactory::Product product = musical_test::FakeEngineFactory::DefaultProduct(),
+              const std::function<void()>& beforeLoad = {})
     {
-        Create();
+        Create(product);
         QObject::connect(controller_.get(), &MusicalMainController::controllerCreated, controller_.get(),
                          [this](const QString& name, QObject*) { announced_.push_back(name); });
+        if (beforeLoad)
+            beforeLoad();
         notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
         ASSERT_TRUE(WaitFor([this] { return Rows("markerListModel") == 3; }));
         QuickWindow()->requestActivate();
@@ -77,6 +83,19 @@ protected:
     }
     // A row of a list view (header 35, rows 25 high).
     void ClickRow(const char* list, int row) const { Click(Item(list), QPointF(40, 35 + 25 * row + 12)); }
+    // A row of a list view, scrolled into view first.
+    void ClickRowInView(const char* list, int row) const
+    {
+        QQuickItem* view = Item(list);
+        ASSERT_NE(view, nullptr);
+        if (!view->inherits("QQuickListView"))
+            view = view->findChild<QQuickItem*>(QString::fromLatin1(list));
+        ASSERT_NE(view, nullptr);
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 1 /* ListView.End */));
+        QQuickItem* delegate = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegate), Q_ARG(int, row));
+        ClickCentre(delegate);
+    }
 
     // The change-log items shown on the timeline (those retired by a rebuild are hidden).
     std::vector<QQuickItem*> ChangeLogItems() const
@@ -265,6 +284,61 @@ TEST_F(MainWindowEditViewTest, ChoosingAListRowMarksItsItemOnTheTimelineAndBring
         const double viewEnd = Timeline()->property("viewEnd").toDouble() * 25;
         EXPECT_LE(viewStart, c.tick);
         EXPECT_GE(viewEnd, c.tick);
+    }
+}
+
+// Two OSC cues at one tick with one message for two destinations show equal rows: a click on either
+// row keeps that row current and marks one glyph, its own. While OSC is off a cue's row marks no glyph,
+// as a click on the glyph selects nothing.
+TEST_F(MainWindowEditViewTest, AnEventRowMarksItsOwnEventAndACueRowNothingWhileOscIsOff)
+{
+    // The twin of the song's cue S1 ("/lights/cue 5" to N1), for the destination N2.
+    const auto addTwin = [this] {
+        factory_->editor->SelectSongLogForEditing("1");
+        factory_->editor->AddEvent(CL::Osc(11 * Song::kBar, "S2", CL::OscProperties("/lights/cue 5", "N2")));
+        Fake().LoadNewChangeLog();
+    };
+    struct Case {
+        const char* what;
+        bool osc;
+        int cue;  // which of the two cue rows is clicked
+        std::size_t marked;
+    };
+    const Case cases[] = {
+        {"OSC on, first cue", true, 0, 1},
+        {"OSC on, second cue", true, 1, 1},
+        {"OSC off", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller_.reset();
+        // Incoming OSC stays off, so no server takes a port.
+        brix::osc::OscSettings(false, 55037).Write(QDir(DataFolder()).filePath("osc_settings.brix").toStdString());
+        auto product = musical_test::FakeEngineFactory::DefaultProduct();
+        product.oscEnable = c.osc;
+        ASSERT_NO_FATAL_FAILURE(Open(product, addTwin));
+
+        auto* events = qobject_cast<brix::qt::EventListModel*>(Window()->property("eventListModel").value<QObject*>());
+        ASSERT_NE(events, nullptr);
+        std::vector<int> cueRows;
+        for (std::size_t i = 0; i < events->Rows().size(); ++i) {
+            if (events->Rows()[i].item.code == codes::osc)
+                cueRows.push_back(static_cast<int>(i));
+        }
+        ASSERT_EQ(cueRows.size(), 2u);
+        ASSERT_TRUE(events->Rows()[cueRows[0]].item == events->Rows()[cueRows[1]].item);
+        const int row = cueRows[static_cast<std::size_t>(c.cue)];
+
+        ClickRowInView("eventList", row);
+        std::size_t marked = 0;
+        for (QQuickItem* item : ChangeLogItems()) {
+            if (item->property("glyphPath").toString().endsWith(QLatin1String("lan.svg")) &&
+                item->property("selected").toBool())
+                ++marked;
+        }
+        EXPECT_EQ(marked, c.marked);
+        if (c.osc)
+            EXPECT_EQ(Item("eventList")->property("currentIndex").toInt(), row);
     }
 }
 

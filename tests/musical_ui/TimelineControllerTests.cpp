@@ -299,6 +299,75 @@ TEST_F(TimelineTest, ADragThatEndsInARebuildLeavesTheDraggedItemAliveUntilItsHan
     EXPECT_TRUE(draggedItem.isNull());
 }
 
+// A region is edited only by a pointer that moved: a click anywhere on it, its 3-pixel end handles
+// included, selects it and edits nothing; an edge or the body dragged out and back edits nothing and
+// leaves the region following the zoom; a handle dragged away resizes. The cut B1 runs from 9600 to
+// 11520 ticks: at 384 pixels, 76 wide (its end at 11500 in whole pixels, so an edge click that reported
+// would cut 20 ticks). The cut B9 of 500 ticks is narrower than its two handles at the least zoom.
+TEST_F(TimelineTest, ARegionIsEditedOnlyByAPointerThatMoved)
+{
+    song_.log.AddCut(CL::Cut(11 * kBar, 11 * kBar + 500, "B9", 0));
+    CreateTimeline(true, 1400);
+    controller_->LoadSong("1");
+    auto* window = qobject_cast<QQuickWindow*>(host_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QSignalSpy selected(controller_.get(), &TimelineController::EditSelectedSignal);
+    QSignalSpy dragged(controller_.get(), &TimelineController::EditDraggedSignal);
+
+    struct Case {
+        const char* what;
+        const char* id;
+        double scale;
+        // The pointer's path in pixels from the region's left edge: press, moves, release.
+        std::vector<int> path;
+        bool selects;
+        std::vector<int> drag;  // start and end ticks, adjustLeft, adjustRight; empty: none
+    };
+    const Case cases[] = {
+        {"click on the left edge", "B1", 1.0, {1}, true, {}},
+        {"click on the right edge", "B1", 1.0, {75}, true, {}},
+        {"click on the body", "B1", 1.0, {38}, true, {}},
+        {"left edge dragged out and back", "B1", 1.0, {1, 11, 21, 11, 1}, false, {}},
+        {"right edge dragged out and back", "B1", 1.0, {75, 65, 55, 75}, false, {}},
+        {"body dragged out and back", "B1", 1.0, {38, 48, 58, 48, 38}, false, {}},
+        {"right edge dragged right", "B1", 1.0, {75, 85, 95}, false, {9600, 12000, 0, 1}},
+        {"left edge dragged left", "B1", 1.0, {1, -9, -19}, false, {9100, 11500, 1, 0}},
+        {"click on a region narrower than its two handles", "B9", 0.15, {1}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller_->Rebuild();
+        TimelineItem()->setProperty("viewScale", c.scale);
+        QObject* found = nullptr;
+        for (const auto& region : controller_->GetRegions()) {
+            if (region->GetEvent()->EventId() == c.id)
+                found = region->GetQmlObject();
+        }
+        auto* region = qobject_cast<QQuickItem*>(found);
+        ASSERT_NE(region, nullptr);
+        selected.clear();
+        dragged.clear();
+        const QPoint origin = region->mapToScene(QPointF(0, region->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, origin + QPoint(c.path.front(), 0));
+        for (std::size_t i = 1; i < c.path.size(); ++i)
+            QTest::mouseMove(window, origin + QPoint(c.path[i], 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, origin + QPoint(c.path.back(), 0));
+
+        EXPECT_EQ(!selected.isEmpty(), c.selects);
+        std::vector<int> drag;
+        if (!dragged.isEmpty()) {
+            const QList<QVariant>& d = dragged.first();
+            drag = {d.at(1).toInt(), d.at(2).toInt(), d.at(3).toBool(), d.at(4).toBool()};
+        }
+        EXPECT_EQ(drag, c.drag);
+        if (drag.empty()) {
+            TimelineItem()->setProperty("viewScale", 2.0);
+            EXPECT_EQ(Prop(region, "x"), 2.0 * Prop(region, "basePosition"));
+            EXPECT_EQ(Prop(region, "width"), 2.0 * Prop(region, "baseWidth"));
+        }
+    }
+}
+
 // The ids of the events of a vector of items, in its order.
 template <class Items>
 std::vector<std::string> EventIds(const Items& items)
