@@ -42,7 +42,7 @@ void ShowManager::SetPlayer(std::shared_ptr<Interface> engine)
     ReadAttaccaStates();
     showDirectory_ = engine_->GetShowDirectory();
     editor_ = engine_->GetChangeLogEditor();
-    ShowNotices({Notice::TempoScaleWarnings, Notice::EditedClickLog, Notice::RepairedLoops});
+    ShowNotices({Notice::UnreadChangeLog, Notice::TempoScaleWarnings, Notice::EditedClickLog, Notice::RepairedLoops});
 }
 
 void ShowManager::ReleasePlayer()
@@ -149,6 +149,10 @@ void ShowManager::ShowNotices(const std::vector<Notice>& order)
     std::erase_if(notices_, [](const auto& notice) { return !notice->isVisible(); });
     for (const Notice notice : order) {
         switch (notice) {
+        case Notice::UnreadChangeLog:
+            if (auto unread = engine_->GetUnreadChangeLogNotice(); !unread.empty())
+                ShowNotice(unread);
+            break;
         case Notice::TempoScaleWarnings:
             if (auto warnings = engine_->GetTempoScaleWarnings(); !warnings.empty())
                 ShowNotice(warnings);

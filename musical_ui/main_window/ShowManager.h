@@ -22,7 +22,8 @@ namespace brix {
 // ShowManager: the one holder of the loaded show's engine. The controllers reach the engine, its
 // change-log editor, song lengths and bar texts through it. Taking over an engine, and choosing
 // another change-log file, shows the engine's notices about edits it repaired on load, each in a
-// window of its own.
+// window of its own; taking over an engine first tells of newer change-log files the engine could not
+// read.
 // Threads: the GUI thread only.
 class ShowManager {
 public:
@@ -68,7 +69,7 @@ public:
     std::vector<QQuickView*> GetOpenNotices() const;
 
 private:
-    enum class Notice { TempoScaleWarnings, EditedClickLog, RepairedLoops };
+    enum class Notice { UnreadChangeLog, TempoScaleWarnings, EditedClickLog, RepairedLoops };
 
     std::shared_ptr<Interface> Engine() const;
     void ReadAttaccaStates();

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -282,6 +284,74 @@ TEST(LogDataFile, AFailedWriteLeavesThePreviousFileAsItWas) {
     EXPECT_EQ(ScratchFolder::ReadBytes(path.string()), before);
 }
 
+// Logs the editor should never hold, but which the reader refuses: a save of one must fail before it
+// replaces anything.
+TEST(LogDataFile, ALogThatWouldNotReadBackIsNotSavedAndNothingOnDiskChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(CL::ChangeLog&)> spoil;
+        std::string problem;
+    };
+    const std::vector<Case> cases{
+        {"one event id in two songs",
+         [](CL::ChangeLog& log) {
+             CL::SongLog two("2", "B");
+             two.AddEvent(CL::Marker(0, "Again", "L1"));
+             log.AddSongLog(two);
+         },
+         "\"L1\" appears twice"},
+        {"one network id twice",
+         [](CL::ChangeLog& log) {
+             log.SetNetworks({{"Lights", "N0", "10.0.0.5", 53000, false}, {"Sound", "N0", "10.0.0.6", 53000, true}});
+         },
+         "\"N0\" appears twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        // The same version saved before, and another file: both stay as they were.
+        const fs::path path = scratch.Folder() / "show-1.2.logdata";
+        ScratchFolder::WriteBytes(path.string(), "earlier save");
+        ScratchFolder::WriteBytes(scratch.Path("notes.txt"), "notes");
+        CL::ChangeLog log = SmallLog();
+        c.spoil(log);
+        std::string why;
+        try {
+            CL::ReadLogData(CL::WriteLogData(log), "show-1.2.logdata");
+        } catch (const fennic::IoError& error) {
+            why = error.what();
+        }
+        EXPECT_NE(why.find(c.problem), std::string::npos) << why;
+        try {
+            CL::WriteLogDataFile(scratch.Folder(), "show", log);
+            ADD_FAILURE() << "saved";
+        } catch (const fennic::IoError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      path.string() + ": not saved: the change log would not read back: " + why);
+        }
+        EXPECT_EQ(ScratchFolder::ReadBytes(path.string()), "earlier save");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(scratch.Folder())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "show-1.2.logdata"}));
+    }
+}
+
+// The file holds neither the modification time nor the devices of the output paths, so neither keeps a
+// log from being saved.
+TEST(LogDataFile, WhatTheFileDoesNotHoldNeverKeepsALogFromBeingSaved) {
+    ScratchFolder scratch;
+    CL::ChangeLog log = RichLog();
+    log.SetModificationTime(1700000000);
+    log.SetOutputPath(CL::OutputPath("a-id", "Pit", "hw:1", "Pit Speakers"));
+    const fs::path path = CL::WriteLogDataFile(scratch.Folder(), "show", log);
+    CL::ChangeLog read = CL::ReadLogDataFile(path);
+    EXPECT_EQ(read.GetOutputPaths().at("a-id"), CL::OutputPath("a-id", "Pit", "", ""));
+    EXPECT_EQ(read.GetSongLogs(), log.GetSongLogs());
+}
+
 TEST(LogDataFile, AMissingOrOversizedFileIsAnIoErrorNamingIt) {
     ScratchFolder scratch;
     const fs::path missing = scratch.Folder() / "gone-1.0.logdata";
@@ -325,9 +395,11 @@ CL::ChangeLog ShowLog() {
 
 TEST(LogDataFile, AShowWithoutAFileStartsWithItsEmptyLogOfVersionOnePointZero) {
     ScratchFolder scratch;
-    const CL::ChangeLog log = CL::LoadLatestLogData(scratch.Folder(), ShowLog());
-    EXPECT_EQ(log, ShowLog());
-    EXPECT_EQ(log.GetVersion(), cmn::BRIXVersion(1, 0));
+    const CL::LoadedLogData loaded = CL::LoadNewestReadableLogData(scratch.Folder(), ShowLog());
+    EXPECT_EQ(loaded.log, ShowLog());
+    EXPECT_EQ(loaded.log.GetVersion(), cmn::BRIXVersion(1, 0));
+    EXPECT_EQ(loaded.file, std::nullopt);
+    EXPECT_TRUE(loaded.unread.empty());
 }
 
 TEST(LogDataFile, TheLatestFileIsLoadedInTheShowsSongOrderKeepingSongsTheShowLacks) {
@@ -347,7 +419,10 @@ TEST(LogDataFile, TheLatestFileIsLoadedInTheShowsSongOrderKeepingSongsTheShowLac
     older.SetVersion(cmn::BRIXVersion(1, 9));
     CL::WriteLogDataFile(scratch.Folder(), "show", older);
 
-    const CL::ChangeLog log = CL::LoadLatestLogData(scratch.Folder(), ShowLog());
+    const CL::LoadedLogData loaded = CL::LoadNewestReadableLogData(scratch.Folder(), ShowLog());
+    EXPECT_EQ(loaded.file, scratch.Folder() / "show-2.1.logdata");
+    EXPECT_TRUE(loaded.unread.empty());
+    const CL::ChangeLog& log = loaded.log;
     EXPECT_EQ(log.GetVersion(), cmn::BRIXVersion(2, 1));
     EXPECT_EQ(log.GetNetworks(), saved.GetNetworks());
     EXPECT_EQ(log.GetOutputPaths(), saved.GetOutputPaths());
@@ -357,6 +432,74 @@ TEST(LogDataFile, TheLatestFileIsLoadedInTheShowsSongOrderKeepingSongsTheShowLac
     EXPECT_EQ(log.GetSongLogs()[1].GetSongName(), "Finale");
     EXPECT_EQ(log.GetSongLogs()[1].GetCuts(), two.GetCuts());
     EXPECT_EQ(log.GetSongLogs()[2], gone);
+}
+
+// The show opens on the newest file that reads; the files passed over are listed with the reader's
+// message and left as they were.
+TEST(LogDataFile, TheNewestFileThatReadsIsLoadedAndTheUnreadableNewerOnesAreListed) {
+    const std::string damaged = "no change log at all";
+    const std::string newer = Patched(CL::WriteLogData(SmallLog()), 8, LE32(2));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes; "" for a good log
+        std::optional<std::string> loaded;
+        std::vector<std::pair<std::string, std::string>> unread;  // name, start of the reason
+    };
+    const std::vector<Case> cases{
+        {"no file", {}, std::nullopt, {}},
+        {"damaged newest",
+         {{"show-1.1.logdata", ""}, {"show-1.2.logdata", damaged}},
+         "show-1.1.logdata",
+         {{"show-1.2.logdata", ": damaged change-log file: "}}},
+        {"newest of a newer format",
+         {{"show-1.1.logdata", ""}, {"show-2.0.logdata", newer}},
+         "show-1.1.logdata",
+         {{"show-2.0.logdata", ": the change log has format 2, but this program reads formats up to 1"}}},
+        {"falls back past several",
+         {{"show-1.0.logdata", ""}, {"show-1.1.logdata", ""}, {"show-1.9.logdata", ""},
+          {"show-1.10.logdata", damaged}, {"a-1.10.logdata", newer}},
+         "show-1.9.logdata",
+         {{"a-1.10.logdata", ": the change log has format 2"}, {"show-1.10.logdata", ": damaged change-log file: "}}},
+        {"every file damaged",
+         {{"show-1.0.logdata", damaged}, {"show-1.1.logdata", damaged + " too"}},
+         std::nullopt,
+         {{"show-1.1.logdata", ": damaged change-log file: "}, {"show-1.0.logdata", ": damaged change-log file: "}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        for (const auto& [name, bytes] : c.files) {
+            if (bytes.empty()) {
+                CL::ChangeLog log = SmallLog();
+                log.SetVersion(*CL::LogDataFileVersion(name));
+                log.GetSongLog("1").AddEvent(CL::Marker(0, name, "E1"));
+                ScratchFolder::WriteBytes(scratch.Path(name), CL::WriteLogData(log));
+            } else {
+                ScratchFolder::WriteBytes(scratch.Path(name), bytes);
+            }
+        }
+
+        const CL::LoadedLogData loaded = CL::LoadNewestReadableLogData(scratch.Folder(), ShowLog());
+
+        if (c.loaded) {
+            EXPECT_EQ(loaded.file, scratch.Folder() / *c.loaded);
+            EXPECT_EQ(loaded.log.GetVersion(), *CL::LogDataFileVersion(*c.loaded));
+            EXPECT_EQ(loaded.log.GetSongLog("1").GetMarkers().GetMarkers().at(0).value(), *c.loaded);
+        } else {
+            EXPECT_EQ(loaded.file, std::nullopt);
+            EXPECT_EQ(loaded.log, ShowLog());
+        }
+        ASSERT_EQ(loaded.unread.size(), c.unread.size());
+        for (std::size_t i = 0; i < c.unread.size(); ++i) {
+            const fs::path file = scratch.Folder() / c.unread[i].first;
+            EXPECT_EQ(loaded.unread[i].file, file);
+            EXPECT_EQ(loaded.unread[i].reason.rfind(file.string() + c.unread[i].second, 0), 0u)
+                << loaded.unread[i].reason;
+        }
+        for (const auto& [name, bytes] : c.files) {
+            EXPECT_TRUE(fs::exists(scratch.Folder() / name)) << name << " was left in the folder";
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <brix_core/Editor.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace engine_test;
@@ -179,3 +181,84 @@ TEST(EngineBarsOnTheClickGrid, APickupBarKeepsItsFirstBeatNumber)
 }
 
 }  // namespace
+
+// A show whose newest change-log files cannot be read opens on the newest one that reads, tells which
+// were passed over and why, and leaves them in the show folder.
+TEST(EngineChangeLogLoad, AShowWhoseNewestLogCannotBeReadOpensOnTheNewestThatReads)
+{
+    CL::ChangeLog newer;
+    newer.AddSongLog(CL::SongLog("1", "Overture"));
+    std::string newerFormat = CL::WriteLogData(newer);
+    newerFormat[8] = 2;  // the format number
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> unreadable;  // file name, bytes
+        std::string opened;                                            // "" for the show's own log
+        std::string version;
+        std::vector<std::string> reasons;
+        std::string closing;
+    };
+    const std::vector<Case> cases{
+        {"damaged newest",
+         {{"demo-1.2.logdata", "no change log"}},
+         "demo-1.1.logdata",
+         "1.1",
+         {"damaged change-log file: magic word at byte 8: this is no change-log file"},
+         "The show opened on version 1.1 (\"demo-1.1.logdata\"). The unreadable file was left in the show folder."},
+        {"newest of a newer format",
+         {{"demo-2.0.logdata", newerFormat}},
+         "demo-1.1.logdata",
+         "1.1",
+         {"the change log has format 2, but this program reads formats up to 1"},
+         "The show opened on version 1.1 (\"demo-1.1.logdata\"). The unreadable file was left in the show folder."},
+        {"none reads",
+         {{"demo-1.1.logdata", newerFormat}, {"demo-1.0.logdata", "no change log"}},
+         "",
+         "1.0",
+         {"the change log has format 2, but this program reads formats up to 1",
+          "damaged change-log file: magic word at byte 8: this is no change-log file"},
+         "The show opened without saved edits (version 1.0). The unreadable files were left in the show folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowCopy show;
+        winmm_virtual::VirtualMidiOutput device(u"engine test output");
+        CL::ChangeLog good;
+        good.SetVersion(cmn::BRIXVersion(1, 1));
+        CL::SongLog song("1", "Overture");
+        song.AddMarker(CL::Marker(0, "Readable", "M1"));
+        good.AddSongLog(song);
+        CL::WriteLogDataFile(show.Folder(), "demo", good);
+        for (const auto& [name, bytes] : c.unreadable) {
+            std::ofstream(show.Folder() / name, std::ios::binary | std::ios::trunc) << bytes;
+        }
+
+        std::unique_ptr<brix::Tarnwick2Interface> engine;
+        ASSERT_NO_THROW(engine = std::make_unique<brix::Tarnwick2Interface>(show.Folder().string(),
+                                                                            show.DataFolder().string(), nullptr));
+
+        EXPECT_EQ(engine->GetChangelogFilename(), c.opened.empty() ? "" : (show.Folder() / c.opened).string());
+        EXPECT_EQ(engine->GetLogVersion(), c.version);
+        EXPECT_EQ(engine->GetChangeLogEditor()->GetChangeLog().GetSongLog("1").GetMarkers().GetMarkers().size(),
+                  c.opened.empty() ? 0u : 1u);
+        std::string notice;
+        for (std::size_t i = 0; i < c.unreadable.size(); ++i) {
+            const std::string& name = c.unreadable[i].first;
+            notice += (i == 0 ? "The newest change log \"" : "The change log \"") + name + "\" could not be read" +
+                      (i == 0 ? "" : " either") + ": " + (show.Folder() / name).string() + ": " + c.reasons[i] +
+                      "\n";
+        }
+        EXPECT_EQ(engine->GetUnreadChangeLogNotice(), notice + c.closing);
+        for (const auto& [name, bytes] : c.unreadable) {
+            std::ifstream in(show.Folder() / name, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << name << " left as it was";
+        }
+
+        // Choosing a file that reads leaves nothing to tell.
+        if (!c.opened.empty()) {
+            engine->SetChangelogFilename((show.Folder() / c.opened).string());
+            EXPECT_EQ(engine->GetUnreadChangeLogNotice(), "");
+        }
+        engine.reset();
+    }
+}

@@ -22,11 +22,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,9 @@ using brix::qt::ChangelogFilesController;
 using brix::qt::WindowOf;
 using changelog_test::DemoShow;
 using nettest::ShowServer;
+using testing::_;
 using testing::HasSubstr;
+using testing::NiceMock;
 using testing::StartsWith;
 
 constexpr auto kJson = "application/json";
@@ -72,16 +76,22 @@ protected:
     void SetUp() override
     {
         QmlTest::SetUp();
-        files = std::make_unique<ChangelogFilesController>(
-            Engine(), demo.showManager, [this] { return Record(); }, [] { return 53535; }, "Tarn|Wick");
-        QObject::connect(files.get(), &ChangelogFilesController::information, files.get(),
+        files = MakeController(demo.showManager);
+    }
+    // A controller of the demo show's folder whose messages and signals the test records.
+    std::unique_ptr<ChangelogFilesController> MakeController(std::shared_ptr<brix::ShowManager> showManager)
+    {
+        auto controller = std::make_unique<ChangelogFilesController>(
+            Engine(), std::move(showManager), [this] { return Record(); }, [] { return 53535; }, "Tarn|Wick");
+        QObject::connect(controller.get(), &ChangelogFilesController::information, controller.get(),
                          [this](std::string text, std::string title) { messages.push_back({"information", title, text}); });
-        QObject::connect(files.get(), &ChangelogFilesController::error, files.get(),
+        QObject::connect(controller.get(), &ChangelogFilesController::error, controller.get(),
                          [this](std::string text, std::string title) { messages.push_back({"error", title, text}); });
         for (auto signal : {&ChangelogFilesController::ChangeLogSaved, &ChangelogFilesController::ChangeLogShared,
                             &ChangelogFilesController::SaveCompleted, &ChangelogFilesController::SignalAttaccaUpdate}) {
-            QObject::connect(files.get(), signal, files.get(), [this, signal] { emitted.push_back(signal); });
+            QObject::connect(controller.get(), signal, controller.get(), [this, signal] { emitted.push_back(signal); });
         }
+        return controller;
     }
     void TearDown() override
     {
@@ -168,6 +178,71 @@ TEST_F(ChangelogFilesTest, ASaveWritesTheNextLocalVersionAndNeverOverwritesAnOld
         EXPECT_TRUE(Emitted(&ChangelogFilesController::SaveCompleted));
         std::filesystem::remove(demo.Folder() / c.written);
     }
+}
+
+// The show opened past a newest file it could not read: the next save still goes above that file and
+// leaves it as it was.
+TEST_F(ChangelogFilesTest, ASaveAfterTheShowOpenedPastAnUnreadableNewestLogWritesAboveIt)
+{
+    const std::filesystem::path unreadable = demo.Folder() / "demo-1.1.logdata";
+    std::ofstream(unreadable, std::ios::binary) << "no change log";
+    ASSERT_NO_THROW(demo.engine->LoadChangeLogEditor());  // as the show does when it opens
+    EXPECT_EQ(LoadedFile(), "lanterns_on_the_quay-1.0.logdata");
+
+    files->onSaveButton();
+
+    EXPECT_EQ(OnlyMessage().title, "Save Complete");
+    EXPECT_EQ(LoadedFile(), "demo-1.2.logdata");
+    std::ifstream in(unreadable, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "no change log");
+}
+
+// The folder's files with their sizes and write times.
+std::vector<std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type>> Listing(
+    const std::filesystem::path& folder)
+{
+    std::vector<std::tuple<std::string, std::uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.emplace_back(entry.path().string(), entry.file_size(), entry.last_write_time());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// An engine whose editor holds a log that the reader would refuse (one id in two songs): the save
+// fails with the reason, completes nothing and changes nothing on disk.
+TEST_F(ChangelogFilesTest, ASaveOfALogThatWouldNotReadBackFailsAndChangesNothing)
+{
+    auto engine = std::make_shared<NiceMock<musical_test::FakeInterface>>(demo.Folder().string(), "");
+    ON_CALL(*engine, GetShowDirectory()).WillByDefault(testing::Return(demo.Folder().string()));
+    ON_CALL(*engine, SaveChangelog(_, _)).WillByDefault([this](std::uint16_t major, std::uint16_t minor) {
+        CL::ChangeLog log;
+        log.SetVersion({major, minor});
+        for (const char* number : {"1", "2"}) {
+            CL::SongLog song(number, "");
+            song.AddMarker(CL::Marker(0, "Twice", "E1"));
+            log.AddSongLog(song);
+        }
+        return CL::WriteLogDataFile(demo.Folder(), "demo", log).filename().string();
+    });
+    const auto showManager = std::make_shared<brix::ShowManager>(engine);
+    auto saver = MakeController(showManager);
+    const auto before = Listing(demo.Folder());
+
+    saver->onSaveButton();
+
+    const Message message = OnlyMessage();
+    EXPECT_EQ(message.kind, "error");
+    EXPECT_EQ(message.title, "Save Failed");
+    EXPECT_THAT(message.text, StartsWith("The edits could not be saved. " + (demo.Folder() / "demo-1.1.logdata").string() +
+                                         ": not saved: the change log would not read back: demo-1.1.logdata: "
+                                         "damaged change-log file: event id"));
+    EXPECT_THAT(message.text, HasSubstr("\"E1\" appears twice"));
+    EXPECT_FALSE(Emitted(&ChangelogFilesController::SaveCompleted));
+    EXPECT_FALSE(Emitted(&ChangelogFilesController::ChangeLogSaved));
+    EXPECT_EQ(Listing(demo.Folder()), before);
+    saver.reset();
+    showManager->ReleasePlayer();
 }
 
 TEST_F(ChangelogFilesTest, SaveAndShareSavesTheNextMajorAfterTheServersAndUploadsIt)

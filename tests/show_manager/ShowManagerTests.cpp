@@ -45,6 +45,11 @@ const std::string repairedLoops =
     "We have detected and automatically fixed some unusual change log edits. Please review the following "
     "changes to ensure that they work as you expect.\n\nSong 2, Vamp: bars 9 to 5 became 5 to 9.";
 
+const std::string unreadLog =
+    "The newest change log \"lanterns-1.2.logdata\" could not be read: /shows/lanterns/lanterns-1.2.logdata: "
+    "damaged change-log file: magic word at byte 8: this is no change-log file\n"
+    "The show opened on version 1.1 (\"lanterns-1.1.logdata\"). The unreadable file was left in the show folder.";
+
 void GiveEveryNotice(FakeEngine& engine)
 {
     ON_CALL(engine, GetTempoScaleWarnings()).WillByDefault(Return("Song 1, bar 3: 3.00 plays as 2.00."));
@@ -78,6 +83,7 @@ TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
         std::string tempoWarnings, clickLog;
         int loops;
         std::vector<std::string> expected;
+        std::string unreadLog = "";
     };
     const std::vector<Case> cases{
         {"tempo-scale warnings", "Song 1, bar 3: 3.00 plays as 2.00.", "", 0,
@@ -86,6 +92,9 @@ TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
         {"repaired loops", "", "", 1, {repairedLoops}},
         {"all, in load order", "Song 1, bar 3: 3.00 plays as 2.00.", "Song 1: click at bar 4 moved.", 1,
          {"Song 1, bar 3: 3.00 plays as 2.00.", "Song 1: click at bar 4 moved.", repairedLoops}},
+        {"unread change log", "", "", 0, {unreadLog}, unreadLog},
+        {"unread change log before the others", "Song 1, bar 3: 3.00 plays as 2.00.", "", 1,
+         {unreadLog, "Song 1, bar 3: 3.00 plays as 2.00.", repairedLoops}, unreadLog},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +104,7 @@ TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
         ON_CALL(*engine, GetInvertedLoopEventCount()).WillByDefault(Return(c.loops));
         ON_CALL(*engine, GetInvertedLoopEventDescription())
             .WillByDefault(Return("Song 2, Vamp: bars 9 to 5 became 5 to 9."));
+        ON_CALL(*engine, GetUnreadChangeLogNotice()).WillByDefault(Return(c.unreadLog));
 
         brix::ShowManager manager(engine);
         EXPECT_EQ(NoticeTexts(manager), c.expected);

@@ -59,6 +59,7 @@ public:
     MOCK_METHOD(void, LoadNewChangeLog, (), (override));
     MOCK_METHOD(void, SetChangelogFilename, (const std::string&), (override));
     MOCK_METHOD(void, LoadChangeLogEditor, (), (override));
+    MOCK_METHOD(std::string, GetUnreadChangeLogNotice, (), (override));
     MOCK_METHOD(std::string, GetLogVersion, (), (override));
     MOCK_METHOD(std::string, GetTempoScaleWarnings, (), (override));
     MOCK_METHOD(std::string, GetModifiedClickEditLog, (), (override));

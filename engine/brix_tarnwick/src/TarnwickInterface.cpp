@@ -280,6 +280,31 @@ std::vector<cmn::BrixEvent> PanelEventsOf(const CL::SongLog& log)
     return events;
 }
 
+// What the show manager tells the user when the newest change-log files could not be read; "" when
+// none was passed over.
+std::string UnreadChangeLogNotice(const CL::LoadedLogData& loaded)
+{
+    if (loaded.unread.empty()) {
+        return {};
+    }
+    std::ostringstream notice;
+    for (const CL::UnreadLogDataFile& unread : loaded.unread) {
+        notice << (&unread == &loaded.unread.front() ? "The newest change log \"" : "The change log \"")
+               << unread.file.filename().string() << "\" could not be read"
+               << (&unread == &loaded.unread.front() ? "" : " either") << ": " << unread.reason << "\n";
+    }
+    if (loaded.file) {
+        notice << "The show opened on version " << loaded.log.GetVersion().GetAsString() << " (\""
+               << loaded.file->filename().string() << "\").";
+    } else {
+        notice << "The show opened without saved edits (version " << loaded.log.GetVersion().GetAsString()
+               << ").";
+    }
+    notice << (loaded.unread.size() == 1 ? " The unreadable file was left in the show folder."
+                                         : " The unreadable files were left in the show folder.");
+    return notice.str();
+}
+
 std::vector<cmn::BrixEvent> MarkersOf(const CL::SongLog& log)
 {
     const auto& markers = log.GetMarkers().GetMarkers();
@@ -612,22 +637,29 @@ void TarnwickInterface::SetChangelogFilename(const std::string& path)
     outputPaths_ = read.GetOutputPaths();
     editor_ = std::make_unique<CL::Editor>(loaded_.show, std::move(read));
     changeLogFile_ = path;
+    unreadChangeLogNotice_.clear();
     LoadNewChangeLog();
 }
 
 void TarnwickInterface::LoadChangeLogEditor()
 {
-    const auto latest = CL::FindLatestLogDataFile(GetShowDirectory());
-    CL::ChangeLog log = CL::LoadLatestLogData(GetShowDirectory(), loaded_.changeLog);
-    repairs_ = RepairChangeLog(log, loaded_.show);
-    outputPaths_ = log.GetOutputPaths();
-    editor_ = std::make_unique<CL::Editor>(loaded_.show, std::move(log));
-    changeLogFile_ = latest ? latest->string() : std::string();
+    CL::LoadedLogData loaded = CL::LoadNewestReadableLogData(GetShowDirectory(), loaded_.changeLog);
+    std::string notice = UnreadChangeLogNotice(loaded);
+    repairs_ = RepairChangeLog(loaded.log, loaded_.show);
+    outputPaths_ = loaded.log.GetOutputPaths();
+    editor_ = std::make_unique<CL::Editor>(loaded_.show, std::move(loaded.log));
+    changeLogFile_ = loaded.file ? loaded.file->string() : std::string();
+    unreadChangeLogNotice_ = std::move(notice);
     if (player_) {
         LoadNewChangeLog();
     } else {
         ActivateEditorLog_();
     }
+}
+
+std::string TarnwickInterface::GetUnreadChangeLogNotice()
+{
+    return unreadChangeLogNotice_;
 }
 
 std::string TarnwickInterface::GetTempoScaleWarnings()

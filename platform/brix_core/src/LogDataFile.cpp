@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 using brix_core_detail::WriteLengthAndBytes;
@@ -152,6 +153,56 @@ std::int64_t ModificationTime(const std::filesystem::path& file) {
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
+// The folder's regular ".logdata" files whose names give a version, from the greatest version down;
+// of equal versions, the name that sorts first first. Empty when the folder cannot be read.
+std::vector<std::filesystem::path> LogDataFilesNewestFirst(const std::filesystem::path& folder) {
+    std::vector<std::pair<cmn::BRIXVersion, std::filesystem::path>> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) {
+            continue;
+        }
+        if (const std::optional<cmn::BRIXVersion> version = LogDataFileVersion(it->path())) {
+            files.emplace_back(*version, it->path());
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::filesystem::path> paths;
+    for (auto& [version, path] : files) {
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+// The log of a file in the show's song order under the show's song names, the songs the show lacks
+// following in the file's order.
+ChangeLog InShowOrder(const ChangeLog& file, const ChangeLog& showLog) {
+    ChangeLog merged;
+    merged.SetVersion(file.GetVersion());
+    merged.SetModificationTime(file.GetModificationTime());
+    merged.SetNetworks(file.GetNetworks());
+    for (const auto& [id, path] : file.GetOutputPaths()) {
+        merged.SetOutputPath(path);
+    }
+    for (const SongLog& showSong : showLog.GetSongLogs()) {
+        SongLog song = file.HasSongLog(showSong.GetSongNumber())
+                           ? file.GetSongLog(showSong.GetSongNumber())
+                           : showSong;
+        song.SetSongName(showSong.GetSongName());
+        merged.AddSongLog(std::move(song));
+    }
+    for (const SongLog& fileSong : file.GetSongLogs()) {
+        if (!merged.HasSongLog(fileSong.GetSongNumber())) {
+            merged.AddSongLog(fileSong);
+        }
+    }
+    return merged;
+}
+
 }  // namespace
 
 std::string LogDataFileName(const std::string& showKey, const cmn::BRIXVersion& version) {
@@ -177,23 +228,8 @@ std::optional<cmn::BRIXVersion> LogDataFileVersion(const std::filesystem::path& 
 }
 
 std::optional<std::filesystem::path> FindLatestLogDataFile(const std::filesystem::path& folder) {
-    std::optional<std::filesystem::path> latest;
-    std::optional<cmn::BRIXVersion> latestVersion;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) {
-            continue;
-        }
-        const std::optional<cmn::BRIXVersion> version = LogDataFileVersion(it->path());
-        if (version && (!latestVersion || *version > *latestVersion ||
-                        (*version == *latestVersion && it->path() < *latest))) {
-            latest = it->path();
-            latestVersion = version;
-        }
-    }
-    return latest;
+    const std::vector<std::filesystem::path> files = LogDataFilesNewestFirst(folder);
+    return files.empty() ? std::nullopt : std::optional<std::filesystem::path>(files.front());
 }
 
 std::string WriteLogData(const ChangeLog& log) {
@@ -248,7 +284,20 @@ ChangeLog ReadLogData(std::string_view bytes, const std::string& name) {
 std::filesystem::path WriteLogDataFile(const std::filesystem::path& folder, const std::string& showKey,
                                        const ChangeLog& log) {
     const std::filesystem::path target = folder / LogDataFileName(showKey, log.GetVersion());
-    fennic::ReplaceFileContents(target, WriteLogData(log));
+    const std::string bytes = WriteLogData(log);
+    // Read back as the loader reads it; written again, the log must give the same bytes.
+    std::string why;
+    try {
+        if (WriteLogData(ReadLogData(bytes, target.filename().string())) != bytes) {
+            why = "it reads back as another log";
+        }
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    if (!why.empty()) {
+        throw fennic::IoError(target.string() + ": not saved: the change log would not read back: " + why);
+    }
+    fennic::ReplaceFileContents(target, bytes);
     return target;
 }
 
@@ -274,32 +323,18 @@ ChangeLog ReadLogDataFile(const std::filesystem::path& file) {
     return log;
 }
 
-ChangeLog LoadLatestLogData(const std::filesystem::path& folder, const ChangeLog& showLog) {
-    const std::optional<std::filesystem::path> latest = FindLatestLogDataFile(folder);
-    if (!latest) {
-        return showLog;
-    }
-    const ChangeLog file = ReadLogDataFile(*latest);
-    ChangeLog merged;
-    merged.SetVersion(file.GetVersion());
-    merged.SetModificationTime(file.GetModificationTime());
-    merged.SetNetworks(file.GetNetworks());
-    for (const auto& [id, path] : file.GetOutputPaths()) {
-        merged.SetOutputPath(path);
-    }
-    for (const SongLog& showSong : showLog.GetSongLogs()) {
-        SongLog song = file.HasSongLog(showSong.GetSongNumber())
-                           ? file.GetSongLog(showSong.GetSongNumber())
-                           : showSong;
-        song.SetSongName(showSong.GetSongName());
-        merged.AddSongLog(std::move(song));
-    }
-    for (const SongLog& fileSong : file.GetSongLogs()) {
-        if (!merged.HasSongLog(fileSong.GetSongNumber())) {
-            merged.AddSongLog(fileSong);
+LoadedLogData LoadNewestReadableLogData(const std::filesystem::path& folder, const ChangeLog& showLog) {
+    LoadedLogData loaded{showLog, std::nullopt, {}};
+    for (const std::filesystem::path& file : LogDataFilesNewestFirst(folder)) {
+        try {
+            loaded.log = InShowOrder(ReadLogDataFile(file), showLog);
+            loaded.file = file;
+            return loaded;
+        } catch (const std::exception& error) {
+            loaded.unread.push_back({file, error.what()});
         }
     }
-    return merged;
+    return loaded;
 }
 
 }  // namespace CL

@@ -108,6 +108,7 @@ inline void MakeEveryCallThrow(testing::NiceMock<FakeInterface>& fake, const std
     ON_CALL(fake, LoadNewChangeLog()).WillByDefault(fail);
     ON_CALL(fake, SetChangelogFilename(_)).WillByDefault(fail);
     ON_CALL(fake, LoadChangeLogEditor()).WillByDefault(fail);
+    ON_CALL(fake, GetUnreadChangeLogNotice()).WillByDefault(fail);
     ON_CALL(fake, GetLogVersion()).WillByDefault(fail);
     ON_CALL(fake, GetTempoScaleWarnings()).WillByDefault(fail);
     ON_CALL(fake, GetModifiedClickEditLog()).WillByDefault(fail);

@@ -26,12 +26,13 @@ class TarnwickPlayer;
 }  // namespace brix_tarnwick
 
 // TarnwickInterface: the engine of one show. The constructor loads the show folder, the newest
-// ".logdata" file of it (none: an empty change log, version 1.0), makes that log the one the player
+// ".logdata" file of it that reads (none: an empty change log, version 1.0; the newer files passed over
+// are told of by GetUnreadChangeLogNotice), makes that log the one the player
 // plays and gives it to a change-log editor, builds the player on the first MIDI output device
 // (stopped, at the show's first song), the show's mixer ("mixersettings" in the show folder), the MIDI
 // remote control (its settings file "midicommandsettings" in the data folder) and the engine-event
-// reporter. It throws what loading throws (CL::ChangeLogVersionError for a change log of a newer
-// format, fennic::IoError, brix_midi::ShowFolderError ...), and nothing is left running then.
+// reporter. It throws what loading the show throws (brix_midi::ShowFolderError ...), and nothing is
+// left running then.
 //
 // The change log: the editor holds the log being edited; the player plays a copy of it, taken at
 // construction, by LoadNewChangeLog and by SetChangelogFilename. GetSongLog answers the played copy
@@ -94,6 +95,7 @@ public:
     std::string GetChangelogFilename() override;
     void SetChangelogFilename(const std::string& path) override;
     void LoadChangeLogEditor() override;
+    std::string GetUnreadChangeLogNotice() override;
     std::string GetLogVersion() override;
     // The player's limits are HowToPlay::kMinTempoScale and kMaxTempoScale.
     std::string GetTempoScaleWarnings() override;
@@ -180,6 +182,7 @@ private:
     std::string changeLogFile_;
     std::unique_ptr<CL::Editor> editor_;
     ChangeLogRepairs repairs_;
+    std::string unreadChangeLogNotice_;
     // The output paths: saved with the next version (the editor keeps no paths).
     std::map<std::string, CL::OutputPath> outputPaths_;
     mutable std::mutex playedMutex_;

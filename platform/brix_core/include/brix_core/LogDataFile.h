@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The ".logdata" file: one saved version of a show's change log, kept in the show folder and named
 // "<show key>-<major>.<minor>.logdata" (the version follows the last "-" of the name).
@@ -76,7 +77,11 @@ ChangeLog ReadLogData(std::string_view bytes, const std::string& name);
 
 // Writes the log under LogDataFileName(showKey, its version) in the folder, through a temporary file
 // renamed over the final name, so a crash never leaves a half-written version. Returns the path.
-// Throws fennic::IoError naming the file when it cannot be written.
+// Before anything on disk changes, the bytes are read back (ReadLogData) and must give a log that is
+// written as the same bytes again, that is, equal to the log in all the file holds (not the
+// modification time, not the devices of the output paths); otherwise it throws fennic::IoError
+// "<file>: not saved: the change log would not read back: <why>" and writes nothing. Throws
+// fennic::IoError naming the file when it cannot be written.
 std::filesystem::path WriteLogDataFile(const std::filesystem::path& folder, const std::string& showKey,
                                        const ChangeLog& log);
 
@@ -84,11 +89,30 @@ std::filesystem::path WriteLogDataFile(const std::filesystem::path& folder, cons
 // fennic::IoError naming the file when it cannot be read or is larger than kMaxLogDataFileSize.
 ChangeLog ReadLogDataFile(const std::filesystem::path& file);
 
+// A change-log file that could not be read, and the reader's message why.
+struct UnreadLogDataFile {
+    std::filesystem::path file;
+    std::string reason;
+
+    friend bool operator==(const UnreadLogDataFile&, const UnreadLogDataFile&) = default;
+};
+
+// The change log a show starts with (LoadNewestReadableLogData).
+struct LoadedLogData {
+    ChangeLog log;
+    // The file the log was read from; empty for the show's own log.
+    std::optional<std::filesystem::path> file;
+    // The newer files that could not be read, newest first.
+    std::vector<UnreadLogDataFile> unread;
+};
+
 // The change log a show starts with. showLog is the show's own empty log (one song log per song, in
-// the show's order). Without a ".logdata" file in the folder that is the result, version 1.0.
-// Otherwise the latest file (FindLatestLogDataFile) is read and its songs are put in the show's order
-// under the show's song names; songs the show lacks follow in the file's order, so nothing of the
-// file is lost. Throws what ReadLogDataFile throws.
-ChangeLog LoadLatestLogData(const std::filesystem::path& folder, const ChangeLog& showLog);
+// the show's order). The ".logdata" files of the folder are tried from the greatest version down (of
+// equal versions, the name that sorts first first); the first one that reads (ReadLogDataFile) is the
+// result, its songs put in the show's order under the show's song names and the songs the show lacks
+// after them in the file's order, so nothing of the file is lost. A file that cannot be read, for
+// whatever reason the reader throws (a newer format, damage, a read error), is passed over, left as it
+// is, and listed in unread. Without a file that reads the result is showLog, version 1.0.
+LoadedLogData LoadNewestReadableLogData(const std::filesystem::path& folder, const ChangeLog& showLog);
 
 }  // namespace CL

@@ -161,10 +161,14 @@ public:
     virtual std::string GetChangelogFilename();
     // Loads a ".logdata" file: a new editor, and the player plays it. Throws what reading it throws.
     virtual void SetChangelogFilename(const std::string& path) = 0;
-    // Takes the newest ".logdata" file of the show folder (none: an empty log 1.0) into a new editor,
-    // and the player plays it. Throws what reading it throws (CL::ChangeLogVersionError for a newer
-    // format), keeping the editor and log it had.
+    // Takes the newest ".logdata" file of the show folder that reads (none: the show's empty log 1.0)
+    // into a new editor, and the player plays it. Newer files that cannot be read are passed over and
+    // left in the folder; GetUnreadChangeLogNotice tells of them.
     virtual void LoadChangeLogEditor() = 0;
+    // The notice about the newer change-log files that LoadChangeLogEditor could not read: each file
+    // with the reason, the version the show opened on instead, and that the files were left in the show
+    // folder; "" when the newest file read (and after SetChangelogFilename).
+    virtual std::string GetUnreadChangeLogNotice() = 0;
     // The repairs made to the change log when it was loaded (LoadChangeLogEditor, SetChangelogFilename),
     // which the show manager reports: the click edits whose click the song's meters cannot hold, each
     // given the largest click value that fits (one line each; "" when there was none), and the vamps
