@@ -451,15 +451,11 @@ TEST(LogDataFile, TheNewestFileThatReadsIsLoadedAndTheUnreadableNewerOnesAreList
          {{"show-1.1.logdata", ""}, {"show-1.2.logdata", damaged}},
          "show-1.1.logdata",
          {{"show-1.2.logdata", ": damaged change-log file: "}}},
-        {"newest of a newer format",
-         {{"show-1.1.logdata", ""}, {"show-2.0.logdata", newer}},
-         "show-1.1.logdata",
-         {{"show-2.0.logdata", ": the change log has format 2, but this program reads formats up to 1"}}},
         {"falls back past several",
          {{"show-1.0.logdata", ""}, {"show-1.1.logdata", ""}, {"show-1.9.logdata", ""},
-          {"show-1.10.logdata", damaged}, {"a-1.10.logdata", newer}},
+          {"show-1.10.logdata", damaged}, {"a-1.10.logdata", Patched(CL::WriteLogData(SmallLog()), 0, "XRIX")}},
          "show-1.9.logdata",
-         {{"a-1.10.logdata", ": the change log has format 2"}, {"show-1.10.logdata", ": damaged change-log file: "}}},
+         {{"a-1.10.logdata", ": damaged change-log file: "}, {"show-1.10.logdata", ": damaged change-log file: "}}},
         {"every file damaged",
          {{"show-1.0.logdata", damaged}, {"show-1.1.logdata", damaged + " too"}},
          std::nullopt,
@@ -500,6 +496,13 @@ TEST(LogDataFile, TheNewestFileThatReadsIsLoadedAndTheUnreadableNewerOnesAreList
             EXPECT_TRUE(fs::exists(scratch.Folder() / name)) << name << " was left in the folder";
         }
     }
+
+    // A newer format is no damage: only a newer program can open the show as it was last saved.
+    ScratchFolder scratch;
+    ScratchFolder::WriteBytes(scratch.Path("show-1.1.logdata"), CL::WriteLogData(SmallLog()));
+    ScratchFolder::WriteBytes(scratch.Path("show-1.2.logdata"), damaged);
+    ScratchFolder::WriteBytes(scratch.Path("show-2.0.logdata"), newer);
+    EXPECT_THROW(CL::LoadNewestReadableLogData(scratch.Folder(), ShowLog()), CL::ChangeLogVersionError);
 }
 
 }  // namespace

@@ -186,10 +186,6 @@ TEST(EngineBarsOnTheClickGrid, APickupBarKeepsItsFirstBeatNumber)
 // were passed over and why, and leaves them in the show folder.
 TEST(EngineChangeLogLoad, AShowWhoseNewestLogCannotBeReadOpensOnTheNewestThatReads)
 {
-    CL::ChangeLog newer;
-    newer.AddSongLog(CL::SongLog("1", "Overture"));
-    std::string newerFormat = CL::WriteLogData(newer);
-    newerFormat[8] = 2;  // the format number
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> unreadable;  // file name, bytes
@@ -205,17 +201,11 @@ TEST(EngineChangeLogLoad, AShowWhoseNewestLogCannotBeReadOpensOnTheNewestThatRea
          "1.1",
          {"damaged change-log file: magic word at byte 8: this is no change-log file"},
          "The show opened on version 1.1 (\"demo-1.1.logdata\"). The unreadable file was left in the show folder."},
-        {"newest of a newer format",
-         {{"demo-2.0.logdata", newerFormat}},
-         "demo-1.1.logdata",
-         "1.1",
-         {"the change log has format 2, but this program reads formats up to 1"},
-         "The show opened on version 1.1 (\"demo-1.1.logdata\"). The unreadable file was left in the show folder."},
         {"none reads",
-         {{"demo-1.1.logdata", newerFormat}, {"demo-1.0.logdata", "no change log"}},
+         {{"demo-1.1.logdata", "no change log"}, {"demo-1.0.logdata", "no change log either"}},
          "",
          "1.0",
-         {"the change log has format 2, but this program reads formats up to 1",
+         {"damaged change-log file: magic word at byte 8: this is no change-log file",
           "damaged change-log file: magic word at byte 8: this is no change-log file"},
          "The show opened without saved edits (version 1.0). The unreadable files were left in the show folder."},
     };

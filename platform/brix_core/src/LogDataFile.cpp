@@ -330,6 +330,8 @@ LoadedLogData LoadNewestReadableLogData(const std::filesystem::path& folder, con
             loaded.log = InShowOrder(ReadLogDataFile(file), showLog);
             loaded.file = file;
             return loaded;
+        } catch (const ChangeLogVersionError&) {
+            throw;  // only a newer program can open the show as it was last saved
         } catch (const std::exception& error) {
             loaded.unread.push_back({file, error.what()});
         }

@@ -110,9 +110,10 @@ struct LoadedLogData {
 // the show's order). The ".logdata" files of the folder are tried from the greatest version down (of
 // equal versions, the name that sorts first first); the first one that reads (ReadLogDataFile) is the
 // result, its songs put in the show's order under the show's song names and the songs the show lacks
-// after them in the file's order, so nothing of the file is lost. A file that cannot be read, for
-// whatever reason the reader throws (a newer format, damage, a read error), is passed over, left as it
-// is, and listed in unread. Without a file that reads the result is showLog, version 1.0.
+// after them in the file's order, so nothing of the file is lost. A file that cannot be read (damage,
+// a read error) is passed over, left as it is, and listed in unread. Without a file that reads the
+// result is showLog, version 1.0. A file of a newer format throws ChangeLogVersionError: the show was
+// saved by a newer program, which alone can open it as it was saved.
 LoadedLogData LoadNewestReadableLogData(const std::filesystem::path& folder, const ChangeLog& showLog);
 
 }  // namespace CL
