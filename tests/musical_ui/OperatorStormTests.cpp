@@ -10,9 +10,12 @@
 // - Save is on exactly while edits are unsaved;
 // - after Stop every note that sounded on the device was ended;
 // - a saved log reads back equal to the edited one.
-// A failure names the seed, the step and its action. The seed and the number of steps come from the
-// command line (--seed=N --steps=N) or the environment (BRIX_OPERATOR_SEED, BRIX_OPERATOR_STEPS); the
-// default is the short fixed sequence CTest runs.
+// A failure names the seed, the step and its action. A run also counts how often each of these checks
+// found something to check, and fails naming a check that never did: a sequence that never saves
+// proves nothing about saving. The seed and the number of steps come from the command line
+// (--seed=N --steps=N) or the environment (BRIX_OPERATOR_SEED, BRIX_OPERATOR_STEPS); a value that is
+// not a whole number in range fails the test. Without a seed, the test runs the short sequences of
+// kCheckedSeeds, each of which reaches every check.
 #include "DemoShowWindow.h"
 #include "MixerControllerTW.h"
 #include "changelog_manager_controller.h"
@@ -32,15 +35,21 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -52,24 +61,74 @@ using musical_test::QmlTest;
 using musical_test::WaitFor;
 using std::chrono::seconds;
 
-constexpr unsigned int kDefaultSeed = 40;
+// Seeds whose sequences of kDefaultSteps reach every check (among them a Save read back and a Stop
+// while notes sound); a change to the actions or their weights needs them chosen again.
+constexpr std::array<unsigned long long, 3> kCheckedSeeds{4, 6, 12};
 constexpr int kDefaultSteps = 60;
 
-// "--name=value" from the command line, else the environment variable, else the default.
-unsigned long long Setting(const char* name, const char* variable, unsigned long long fallback)
+// A count the test reads from its command line ("--name=N") or else from an environment variable.
+struct Setting {
+    const char* name;
+    const char* variable;
+    unsigned long long low;
+    unsigned long long high;
+};
+constexpr Setting kSeedSetting{"seed", "BRIX_OPERATOR_SEED", 0, std::numeric_limits<unsigned long long>::max()};
+constexpr Setting kStepsSetting{"steps", "BRIX_OPERATOR_STEPS", 1,
+                                static_cast<unsigned long long>(std::numeric_limits<int>::max())};
+
+// The setting's value from `arguments` (the first "--name=" wins) or else from `environment` (the
+// variable's value when it is set); nothing when neither gives one. Throws std::invalid_argument
+// naming the setting when the value is not all decimal digits within the setting's range (empty,
+// signed, with spaces or other characters after it, or too large).
+std::optional<unsigned long long> ReadSetting(const Setting& setting, const QStringList& arguments,
+                                              const std::optional<QByteArray>& environment)
 {
-    const QString prefix = QStringLiteral("--%1=").arg(QString::fromLatin1(name));
-    for (const QString& argument : QCoreApplication::arguments()) {
-        if (argument.startsWith(prefix))
-            return argument.mid(prefix.size()).toULongLong();
+    const QString flag = QStringLiteral("--%1").arg(QString::fromLatin1(setting.name));
+    std::string source;
+    std::optional<QByteArray> text;
+    for (const QString& argument : arguments) {
+        if (argument == flag || argument.startsWith(flag + u'=')) {
+            source = argument.toStdString();
+            text = argument.mid(flag.size() + 1).toUtf8();
+            break;
+        }
     }
-    return qEnvironmentVariableIsSet(variable) ? qgetenv(variable).toULongLong() : fallback;
+    if (!text && environment) {
+        source = std::string(setting.variable) + "=" + environment->toStdString();
+        text = environment;
+    }
+    if (!text)
+        return std::nullopt;
+    unsigned long long value = 0;
+    const char* end = text->constData() + text->size();
+    const auto [stop, error] = std::from_chars(text->constData(), end, value);
+    if (error != std::errc() || stop != end || value < setting.low || value > setting.high)
+        throw std::invalid_argument("\"" + source + "\" is refused: the " + setting.name +
+                                    " must be a whole number from " + std::to_string(setting.low) + " to " +
+                                    std::to_string(setting.high));
+    return value;
+}
+
+std::optional<unsigned long long> ReadSetting(const Setting& setting)
+{
+    return ReadSetting(setting, QCoreApplication::arguments(),
+                       qEnvironmentVariableIsSet(setting.variable) ? std::optional(qgetenv(setting.variable))
+                                                                   : std::nullopt);
 }
 
 // The error and warning dialogs a step may raise, by title; every other one is a fault.
 using Titles = std::set<QString>;
 const Titles kNoDialog{};
 const Titles kEditRefused{QStringLiteral("Edit Failed")};
+
+// The checks of the header comment, each counted whenever it found something to check.
+enum class Check { kDialogs, kQtWarnings, kViewsShowTheLog, kEnginePlaysTheLog, kSaveState, kSilenceAfterStop,
+                   kSavedLogReadsBack };
+constexpr std::array<const char*, 7> kCheckNames{
+    "a dialog the step may raise", "no Qt or QML warning", "the lists and timeline show the editor's log",
+    "the engine plays the editor's log", "Save is on exactly while edits are unsaved",
+    "every note ended after Stop", "a saved log reads back equal"};
 
 // A change-log event as the views show it: code, start, end, id.
 using Shown = std::tuple<int, std::uint32_t, std::uint32_t, std::string>;
@@ -114,19 +173,24 @@ std::string Describe(const std::vector<Shown>& events)
 // note of the channel.
 class SoundingNotes {
 public:
-    void Follow(const std::vector<winmm_virtual::CapturedEvent>& events)
+    // Follows the events not seen yet; returns how many notes they started.
+    int Follow(const std::vector<winmm_virtual::CapturedEvent>& events)
     {
+        int started = 0;
         for (; seen_ < events.size(); ++seen_) {
             const auto& event = events[seen_];
             const int channel = event.status & 0x0F;
             const int kind = event.status & 0xF0;
-            if (kind == 0x90 && event.data2 > 0)
+            if (kind == 0x90 && event.data2 > 0) {
                 sounding_.insert({channel, event.data1});
-            else if (kind == 0x80 || kind == 0x90)
+                ++started;
+            } else if (kind == 0x80 || kind == 0x90) {
                 sounding_.erase({channel, event.data1});
-            else if (kind == 0xB0 && (event.data1 == 123 || event.data1 == 120))
+            } else if (kind == 0xB0 && (event.data1 == 123 || event.data1 == 120)) {
                 std::erase_if(sounding_, [channel](const auto& note) { return note.first == channel; });
+            }
         }
+        return started;
     }
     const std::set<std::pair<int, int>>& Sounding() const { return sounding_; }
 
@@ -200,12 +264,21 @@ public:
             if (EditedSongs() != before)
                 ++changes_;
         }
-        show_.controller->Stop_();
+        if (std::string fault = Stop(); !fault.empty())
+            return Fault(steps, "the closing stop", fault);
         std::printf("[operator seed %llu] %d steps clean, %d changed the log, %zu notes played; dialogs:", seed_,
                     steps, changes_, show_.NoteOns());
         for (const auto& [title, count] : dialogTally_)
             std::printf(" \"%s\" %d", qPrintable(title), count);
+        std::printf("\n[operator seed %llu] checks run:", seed_);
+        for (std::size_t check = 0; check < ran_.size(); ++check)
+            std::printf(" \"%s\" %d", kCheckNames[check], ran_[check]);
         std::printf("\n");
+        std::fflush(stdout);
+        for (std::size_t check = 0; check < ran_.size(); ++check)
+            if (ran_[check] == 0)
+                return "seed " + std::to_string(seed_) + ", " + std::to_string(steps) + " steps: the check \"" +
+                       kCheckNames[check] + "\" never ran";
         return {};
     }
 
@@ -392,10 +465,18 @@ private:
         Signal(Window(), "stop");
         if (!WaitFor([this] { return Engine().IsStopped(); }, seconds(5)))
             return "the engine did not stop";
-        // What the player sent before it stopped reaches the device within its lead.
-        QTest::qWait(250);
-        notes_.Follow(show_.device.GetEvents());
-        if (!notes_.Sounding().empty()) {
+        // What the player sent before it stopped, and the ends of its notes, reach the device within a
+        // while.
+        int started = 0;
+        const bool silent = WaitFor(
+            [this, &started] {
+                started += notes_.Follow(show_.device.GetEvents());
+                return notes_.Sounding().empty();
+            },
+            seconds(5));
+        if (started > 0)
+            Ran(Check::kSilenceAfterStop);
+        if (!silent) {
             std::ostringstream text;
             text << notes_.Sounding().size() << " notes still sound after Stop, e.g. channel "
                  << notes_.Sounding().begin()->first + 1 << " note " << notes_.Sounding().begin()->second;
@@ -637,8 +718,12 @@ private:
         Signal(Find("editBar"), "saveButton");
         if (dialogs_.size() == dialogs || dialogs_.back().title != QLatin1String("Save Complete"))
             return {};  // the dialog check names what came instead
-        // The saved file reads back as the log the editor holds.
+        // The saved file is the show's latest, which the next start loads, and reads back as the log the
+        // editor holds.
         const std::string file = Engine().GetChangelogFilename();
+        const auto latest = CL::FindLatestLogDataFile(Engine().GetShowDirectory());
+        if (!latest || *latest != std::filesystem::path(file))
+            return "Save wrote " + file + " but the show's latest log is " + (latest ? latest->string() : "none");
         try {
             const CL::ChangeLog read = CL::ReadLogDataFile(file);
             const CL::ChangeLog& edited = Engine().GetChangeLogEditor()->GetChangeLog();
@@ -651,6 +736,7 @@ private:
         } catch (const std::exception& e) {
             return "the saved log " + file + " does not read back: " + e.what();
         }
+        Ran(Check::kSavedLogReadsBack);
         return {};
     }
 
@@ -711,6 +797,7 @@ private:
     {
         for (const Dialog& dialog : dialogs_) {
             ++dialogTally_[dialog.title];
+            Ran(Check::kDialogs);
             // Notes and confirmations may come with any step; an error or warning only where allowed.
             if (dialog.type != QLatin1String("info") && allowed.count(dialog.title) == 0)
                 return "an " + dialog.type.toStdString() + " dialog \"" + dialog.title.toStdString() +
@@ -718,17 +805,30 @@ private:
         }
         dialogs_.clear();
         QStringList warnings = musical_test::TakeQtWarnings();
+        Ran(Check::kQtWarnings);
         if (!warnings.isEmpty())
             return "Qt warned: " + warnings.join(QStringLiteral(" | ")).toStdString();
 
         // Song changes reach the views through the event loop: they must agree within a while.
         std::string mismatch;
-        if (!WaitFor([&] { return (mismatch = Disagreement()).empty(); }, seconds(5)))
+        std::set<Check> reached;
+        if (!WaitFor(
+                [&] {
+                    reached.clear();
+                    return (mismatch = Disagreement(reached)).empty();
+                },
+                seconds(5)))
             return mismatch;
+        for (Check check : reached)
+            Ran(check);
         return {};
     }
 
-    std::string Disagreement() const
+    void Ran(Check check) { ++ran_[static_cast<std::size_t>(check)]; }
+
+    // The first way the window disagrees with the editor or the engine; adds to `reached` the checks it
+    // got to.
+    std::string Disagreement(std::set<Check>& reached) const
     {
         CL::Editor* editor = Engine().GetChangeLogEditor();
         if (editor == nullptr)
@@ -740,6 +840,7 @@ private:
         if (!log.HasSongLog(song))
             return {};
         const CL::SongLog& edited = log.GetSongLog(song);
+        reached.insert(Check::kEnginePlaysTheLog);
         if (!(Engine().GetSongLog() == edited))
             return "the engine plays another log of song " + song + " than the editor holds";
 
@@ -786,11 +887,14 @@ private:
         const std::vector<Shown> expectedItems = TimelineEventsOf(edited);
         if (items != expectedItems)
             return "the timeline shows" + Describe(items) + "\n  the editor holds" + Describe(expectedItems);
+        reached.insert(Check::kViewsShowTheLog);
 
         // Save is on exactly while there are unsaved edits (in edit mode).
         QQuickItem* save = EditBarButton("saveControl");
-        if (save != nullptr && show_.controller->GetAdminPermission() &&
-            save->isEnabled() != show_.controller->HasUnsavedEdits())
+        if (save == nullptr || !show_.controller->GetAdminPermission())
+            return {};
+        reached.insert(Check::kSaveState);
+        if (save->isEnabled() != show_.controller->HasUnsavedEdits())
             return std::string("Save is ") + (save->isEnabled() ? "on" : "off") + " while the edits are " +
                    (show_.controller->HasUnsavedEdits() ? "unsaved" : "saved");
         return {};
@@ -802,6 +906,7 @@ private:
     std::map<QString, QPointer<QObject>> announced_;
     std::vector<Dialog> dialogs_;
     std::map<QString, int> dialogTally_;
+    std::array<int, kCheckNames.size()> ran_{};
     int changes_ = 0;
     SoundingNotes notes_;
     // What the current step chose, for the report.
@@ -810,16 +915,80 @@ private:
 
 TEST_F(OperatorStorm, RandomOperatorStepsKeepTheWindowTheEngineAndTheDeviceInStep)
 {
-    const unsigned long long seed = Setting("seed", "BRIX_OPERATOR_SEED", kDefaultSeed);
-    const int steps = static_cast<int>(Setting("steps", "BRIX_OPERATOR_STEPS", kDefaultSteps));
-    std::printf("[operator] seed %llu, %d steps\n", seed, steps);
-    std::string fault;
-    {
-        Operator op(Engine(), seed);
-        fault = op.Run(steps);
+    std::vector<unsigned long long> seeds(kCheckedSeeds.begin(), kCheckedSeeds.end());
+    int steps = kDefaultSteps;
+    try {
+        if (const auto seed = ReadSetting(kSeedSetting))
+            seeds = {*seed};
+        steps = static_cast<int>(ReadSetting(kStepsSetting).value_or(kDefaultSteps));
+    } catch (const std::invalid_argument& e) {
+        FAIL() << e.what();
     }
-    if (!fault.empty())
-        ADD_FAILURE() << fault;
+    for (const unsigned long long seed : seeds) {
+        std::printf("[operator] seed %llu, %d steps\n", seed, steps);
+        std::string fault;
+        {
+            Operator op(Engine(), seed);
+            fault = op.Run(steps);
+        }
+        if (!fault.empty())
+            ADD_FAILURE() << fault;
+    }
+}
+
+// The seed and the number of steps are read whole, or refused: a typo never runs another sequence
+// than the one asked for.
+TEST(OperatorSettings, ReadsAWholeNumberInRangeOrRefusesIt)
+{
+    const auto none = std::nullopt;
+    const QByteArray empty;
+    struct Case {
+        const char* what;
+        const Setting& setting;
+        QStringList arguments;
+        std::optional<QByteArray> environment;
+        std::optional<unsigned long long> expected;  // nothing: not given
+        bool refused;
+    };
+    const Case cases[] = {
+        {"neither given", kStepsSetting, {}, none, none, false},
+        {"on the command line", kStepsSetting, {"--seed=3", "--steps=400"}, none, 400, false},
+        {"in the environment", kStepsSetting, {}, QByteArray("250"), 250, false},
+        {"the command line wins", kStepsSetting, {"--steps=7"}, QByteArray("9"), 7, false},
+        {"the first of two", kStepsSetting, {"--steps=7", "--steps=8"}, none, 7, false},
+        {"another flag that starts alike", kSeedSetting, {"--seeds=4"}, none, none, false},
+        {"seed 0", kSeedSetting, {"--seed=0"}, none, 0, false},
+        {"the largest seed", kSeedSetting, {"--seed=18446744073709551615"}, none,
+         std::numeric_limits<unsigned long long>::max(), false},
+        {"the most steps", kStepsSetting, {"--steps=2147483647"}, none, 2147483647, false},
+        {"no value", kStepsSetting, {"--steps="}, none, none, true},
+        {"no '='", kSeedSetting, {"--seed", "5"}, none, none, true},
+        {"an empty variable", kSeedSetting, {}, empty, none, true},
+        {"negative", kStepsSetting, {"--steps=-5"}, none, none, true},
+        {"a plus sign", kStepsSetting, {"--steps=+5"}, none, none, true},
+        {"a space before", kSeedSetting, {}, QByteArray(" 12"), none, true},
+        {"trailing garbage", kStepsSetting, {"--steps=12x"}, none, none, true},
+        {"a fraction", kSeedSetting, {"--seed=4.5"}, none, none, true},
+        {"not a number", kSeedSetting, {}, QByteArray("abc"), none, true},
+        {"zero steps", kStepsSetting, {"--steps=0"}, none, none, true},
+        {"more steps than an int holds", kStepsSetting, {"--steps=2147483648"}, none, none, true},
+        {"a seed beyond 64 bits", kSeedSetting, {"--seed=18446744073709551616"}, none, none, true},
+        {"a bad command line over a good variable", kStepsSetting, {"--steps=1e3"}, QByteArray("5"), none, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const auto value = ReadSetting(c.setting, c.arguments, c.environment);
+            EXPECT_FALSE(c.refused) << "read as " << value.value_or(0);
+            EXPECT_EQ(value, c.expected);
+        } catch (const std::invalid_argument& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            // The message names where the refused value came from.
+            const std::string source =
+                c.arguments.isEmpty() ? std::string(c.setting.variable) + "=" : std::string("--") + c.setting.name;
+            EXPECT_NE(std::string(e.what()).find(source), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
