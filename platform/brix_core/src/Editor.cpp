@@ -112,6 +112,11 @@ Editor::Editor(brix_midi::ShowData show, ChangeLog changeLog)
             changeLog_.AddSongLog(SongLog(number, song->GetSongName()));
         }
     }
+    for (const SongLog& log : changeLog_.GetSongLogs()) {
+        for (const cmn::BrixEvent& event : log.GetAllEvents()) {
+            idSongs_.emplace(event.EventId(), log.GetSongNumber());
+        }
+    }
 }
 
 const brix_midi::SongData& Editor::SongOf(const std::string& songNumber) const {
@@ -275,9 +280,16 @@ cmn::BrixEvent Editor::AddEvent(const cmn::BrixEvent& event) {
     if (IdInShow(added.EventId())) {
         throw EditorError("An event with id " + Quoted(added.EventId()) + " already exists.");
     }
+    const auto owner = idSongs_.find(added.EventId());
+    if (owner != idSongs_.end() && owner->second != selectedSong_) {
+        throw EditorError("The id " + Quoted(added.EventId()) + " was given to an event of song " +
+                          owner->second + ", which Undo or Redo can bring back there; give this event "
+                          "another id.");
+    }
     CheckRules(added);
     SongLog before = log;
     log.AddEvent(added);
+    idSongs_.emplace(added.EventId(), selectedSong_);
     Record(HistoryItem{selectedSong_, std::nullopt, added}, std::move(before));
     return added;
 }
@@ -405,16 +417,11 @@ std::string Editor::GetSuggestedEventIdAtTick(std::uint32_t /*tick*/, int code) 
     if (KindName(code).empty()) {
         throw EditorError("Code " + std::to_string(code) + " is no kind of change-log event.");
     }
-    std::set<std::string> taken;
-    for (const SongLog& log : changeLog_.GetSongLogs()) {
-        for (const cmn::BrixEvent& event : log.GetAllEvents()) {
-            taken.insert(event.EventId());
-        }
-    }
+    // Every event the show has now is among them.
     const std::string prefix(1, static_cast<char>(code));
     for (std::size_t number = 1;; ++number) {
         std::string id = prefix + std::to_string(number);
-        if (taken.count(id) == 0) {
+        if (idSongs_.count(id) == 0) {
             return id;
         }
     }
