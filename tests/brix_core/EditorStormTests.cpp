@@ -508,7 +508,14 @@ TEST(EditorStorm, FixedSeedsKeepEveryRule) {
         std::uint64_t seeds;
         std::size_t steps;
     };
-    for (const Run& run : {Run{1, 40, 300}, Run{1001, 2, 3000}}) {
+    const Run runs[] = {
+        {1, 40, 300},
+        {1001, 2, 3000},
+        // A change of two edits that undid each other made a step of the history.
+        {100026, 1, 2000},
+        {100244, 1, 2000},
+    };
+    for (const Run& run : runs) {
         for (std::uint64_t seed = run.firstSeed; seed < run.firstSeed + run.seeds; ++seed) {
             if (const std::optional<std::string> broken = RunSeed(seed, run.steps)) {
                 ADD_FAILURE() << *broken;

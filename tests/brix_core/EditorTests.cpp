@@ -454,6 +454,7 @@ TEST_F(EditorTest, AChangeOfSeveralEditsIsOneStepOrNothing) {
         {"the count kept, then moved", {Int("A1", 3), Move("A1", 5760, 7680)}, false, true, {65}},
         {"a marker moved and a cut changed", {Move("E1", 100, 100), Int("B1", 3)}, false, true, {66, 69}},
         {"nothing changed", {Move("A1", 7680, 9600), Int("A1", 3)}, false, true, {}},
+        {"moved away and back", {Move("A1", 5760, 7680), Move("A1", 7680, 9600)}, false, true, {}},
         {"moved, the count refused", {Move("A1", 5760, 7680), Int("A1", 0)}, false, false, {}},
         {"refused at the move", {Move("A1", 8640, 10560), Int("A1", 5)}, false, false, {}},
         {"moved and counted, then given up", {Move("A1", 5760, 7680), Int("A1", 5)}, true, false, {}},

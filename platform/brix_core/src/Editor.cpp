@@ -263,6 +263,10 @@ bool Editor::EditAsOneStep(const std::function<bool()>& edits) {
         return false;
     }
     const bool recorded = openChange_->recorded;
+    if (recorded && histories_[selectedSong_].undo.back().songLog == changeLog_.GetSongLog(selectedSong_)) {
+        putBack();  // its edits undid each other: no step, as for an edit that changes nothing
+        return true;
+    }
     openChange_.reset();
     // The codes of the whole change, also when its last edit changed nothing.
     editedCodes_ = recorded ? GetAffectedCodes(histories_[selectedSong_].undo.back().items) : std::vector<int>();

@@ -120,8 +120,9 @@ public:
     // so one Undo takes all of them back, and GetEditedCodes then names the codes of all of them. When
     // edits returns false or throws, none of it stays: the song's log and its history (the redo steps
     // too) are as they were before, GetEditedCodes is empty, and the exception goes on. edits keeps the
-    // selected song and neither undoes nor redoes; a call inside edits joins the outer change. Returns
-    // what edits returned.
+    // selected song and neither undoes nor redoes; a call inside edits joins the outer change. A kept
+    // change whose edits undid each other makes no step, as an edit that changes nothing. Returns what
+    // edits returned.
     bool EditAsOneStep(const std::function<bool()>& edits);
 
     // For the selected song; false before a song is selected.
