@@ -263,7 +263,8 @@ bool Editor::EditAsOneStep(const std::function<bool()>& edits) {
         return false;
     }
     const bool recorded = openChange_->recorded;
-    if (recorded && histories_[selectedSong_].undo.back().songLog == changeLog_.GetSongLog(selectedSong_)) {
+    if (recorded &&
+        histories_[selectedSong_].undo.back().songLog == changeLog_.GetSongLog(selectedSong_)) {
         putBack();  // its edits undid each other: no step, as for an edit that changes nothing
         return true;
     }
@@ -421,7 +422,7 @@ std::string Editor::GetSuggestedEventIdAtTick(std::uint32_t /*tick*/, int code) 
     if (KindName(code).empty()) {
         throw EditorError("Code " + std::to_string(code) + " is no kind of change-log event.");
     }
-    // Every event the show has now is among them.
+    // idSongs_ holds the id of every event the show has now, and of every one it had.
     const std::string prefix(1, static_cast<char>(code));
     for (std::size_t number = 1;; ++number) {
         std::string id = prefix + std::to_string(number);
