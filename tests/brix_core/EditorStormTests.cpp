@@ -1,13 +1,13 @@
 // Random edit sequences over a show of three songs, checked after every step: every id names one
 // event of the show, and never events of two songs; the log a save would write reads back equal; a
-// refused edit changes nothing; undo and redo follow a model of each song's history, and undoing all
-// of a song's steps gives back its oldest remembered log, redoing them all its latest.
+// refused edit changes nothing; undo and redo follow a model of each song's history, and undoing
+// all of a song's steps gives back its oldest remembered log, redoing them all its latest.
 //
 // CTest runs the fixed seeds of the tests below. A long run, from the command line:
 //   brix_core_editor_storm --seed 1 --steps 1000000 [--length 2000]
 // runs sequences of --length steps with the seeds from --seed up until --steps steps have run, and
-// prints each failing sequence (its seed and steps) and a summary. A failing seed is kept as a fixed
-// case below.
+// prints each failing sequence (its seed and steps) and a summary. A failing seed is kept as a
+// fixed case below.
 
 #include "ChangeLogFixtures.h"
 
@@ -120,7 +120,9 @@ private:
     std::size_t Below(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
     bool Chance(unsigned percent) { return Below(100) < percent; }
     template <class T>
-    const T& Pick(const std::vector<T>& from) { return from[Below(from.size())]; }
+    const T& Pick(const std::vector<T>& from) {
+        return from[Below(from.size())];
+    }
 
     const std::string& Song() const { return editor_.GetSelectedSongNumber(); }
     std::uint32_t LastTick() const {
@@ -149,7 +151,8 @@ private:
     }
     std::uint32_t RandomEnd(std::uint32_t start) {
         if (Chance(5)) {
-            return start - static_cast<std::uint32_t>(Below(std::min<std::uint32_t>(start, 960) + 1));
+            return start -
+                   static_cast<std::uint32_t>(Below(std::min<std::uint32_t>(start, 960) + 1));
         }
         return Chance(60) ? start + static_cast<std::uint32_t>(1 + Below(4)) * kBeat
                           : start + static_cast<std::uint32_t>(1 + Below(4000));
@@ -162,7 +165,9 @@ private:
         return Chance(50) ? 0.5 + 0.25 * static_cast<double>(Below(7))
                           : 0.3 + 2.0 * static_cast<double>(Below(1001)) / 1000.0;
     }
-    std::string RandomText() { return Pick<std::string>({"", "Intro", "Verse 2", "Coda \xE2\x80\x93 \xC3\xBC", "A"}); }
+    std::string RandomText() {
+        return Pick<std::string>({"", "Intro", "Verse 2", "Coda \xE2\x80\x93 \xC3\xBC", "A"});
+    }
     CL::OscProperties RandomCue() {
         return {Pick<std::string>({"/brix/volume -6", "/go", "", "/brix/fadeto -10 5"}),
                 Pick<std::string>({"NETWORK0", "NETWORK1", ""})};
@@ -194,14 +199,19 @@ private:
         return ids;
     }
 
-    // An id of the selected song (now and then one it lacks), given as the id alone or as the whole
-    // stored event.
+    // An id some event of the show has had (the start log's make sure there is one).
+    std::string RandomSeenId() {
+        return std::next(seen_.begin(), static_cast<long>(Below(seen_.size())))->first;
+    }
+
+    // An event of the selected song, given as the id alone or as the whole stored event; now and
+    // then an id that no event or an event of another song has.
     cmn::BrixEvent RandomTarget() {
         const std::vector<cmn::BrixEvent> events = SelectedLog().GetAllEvents();
         if (events.empty() || Chance(4)) {
-            cmn::BrixEvent missing;
-            missing.SetEventId(Chance(50) || seen_.empty() ? "X1" : std::next(seen_.begin(), static_cast<long>(Below(seen_.size())))->first);
-            return missing;
+            cmn::BrixEvent other;
+            other.SetEventId(Chance(50) ? "X1" : RandomSeenId());
+            return other;
         }
         const cmn::BrixEvent& stored = Pick(events);
         if (Chance(50)) {
@@ -218,15 +228,15 @@ private:
         if (choice < 4) {
             const std::vector<std::string> ids = IdsOfShow();
             id = ids.empty() ? "" : Pick(ids);
-        } else if (choice < 7 && !seen_.empty()) {
-            id = std::next(seen_.begin(), static_cast<long>(Below(seen_.size())))->first;
+        } else if (choice < 7) {
+            id = RandomSeenId();
         } else if (choice < 10) {
             id = std::string(1, Pick<char>({'L', 'B', 'E', 'S'})) + std::to_string(1 + Below(40));
         }
         const cmn::BrixEvent event = RandomEvent(id);
         const auto owner = seen_.find(id);
-        const bool taken = !id.empty() && ((owner != seen_.end() && owner->second != Song()) ||
-                                           SongLogsHold(id));
+        const bool taken =
+            !id.empty() && ((owner != seen_.end() && owner->second != Song()) || SongLogsHold(id));
         return {"add " + Describe(event) + (id.empty() ? " (suggested id)" : ""),
                 [this, event] {
                     const cmn::BrixEvent added = editor_.AddEvent(event);
@@ -253,7 +263,8 @@ private:
         const std::string of = " of " + target.EventId();
         switch (Below(7)) {
         case 0:
-            return {"delete" + of, [this, target] { return Describe(editor_.DeleteEvent(target)); }};
+            return {"delete" + of,
+                    [this, target] { return Describe(editor_.DeleteEvent(target)); }};
         case 1:
         case 2: {
             const std::uint32_t start = RandomTick();
@@ -263,7 +274,8 @@ private:
             return {"move" + of + " to " + std::to_string(start) + "-" + std::to_string(end) +
                         (left ? " adjusting left" : "") + (right ? " adjusting right" : ""),
                     [=, this] {
-                        return Describe(editor_.EditEventStartEndValues(target, start, end, left, right));
+                        return Describe(
+                            editor_.EditEventStartEndValues(target, start, end, left, right));
                     }};
         }
         case 3: {
@@ -280,12 +292,14 @@ private:
             const double factor = RandomFactor();
             std::ostringstream what;
             what << "tempo scale" << of << " " << factor;
-            return {what.str(), [=, this] { return Describe(editor_.EditEventFloatValue(target, factor)); }};
+            return {what.str(),
+                    [=, this] { return Describe(editor_.EditEventFloatValue(target, factor)); }};
         }
         default: {
             const CL::OscProperties cue = RandomCue();
-            return {"OSC cue" + of + " \"" + cue.Message() + "\" to \"" + cue.NetworkId() + "\"",
-                    [=, this] { return Describe(editor_.EditEventOscPropertyValues(target, cue)); }};
+            return {
+                "OSC cue" + of + " \"" + cue.Message() + "\" to \"" + cue.NetworkId() + "\"",
+                [=, this] { return Describe(editor_.EditEventOscPropertyValues(target, cue)); }};
         }
         }
     }
@@ -297,7 +311,8 @@ private:
         Edit first = RandomEdit();
         Edit second = RandomEdit();
         const bool keep = Chance(80);
-        return {"one change of [" + first.what + "] and [" + second.what + "]" + (keep ? "" : ", given up"),
+        return {"one change of [" + first.what + "] and [" + second.what + "]" +
+                    (keep ? "" : ", given up"),
                 [this, first, second, keep] {
                     std::string made;
                     editor_.EditAsOneStep([&] {
@@ -328,7 +343,8 @@ private:
             return;
         }
         Note(edit.what + " -> " + made);
-        Expect(!edit.mustBeRefused, "the edit was not refused, although its id belongs to another event");
+        Expect(!edit.mustBeRefused,
+               "the edit was not refused, although its id belongs to another event");
         CL::ChangeLog expected = before;
         expected.GetSongLog(Song()) = SelectedLog();
         Expect(editor_.GetChangeLog() == expected, "the edit changed another song");
@@ -369,7 +385,8 @@ private:
                 Note(std::string(name) + " -> refused: " + error.what());
             }
             Expect(from.empty(), std::string(name) + " was refused with a step to take");
-            Expect(editor_.GetChangeLog() == before, std::string("the refused ") + name + " changed the log");
+            Expect(editor_.GetChangeLog() == before,
+                   std::string("the refused ") + name + " changed the log");
             CheckHistory();
             return;
         }
@@ -382,13 +399,14 @@ private:
         expected.GetSongLog(Song()) = from.back();
         from.pop_back();
         Expect(editor_.GetChangeLog() == expected,
-               std::string(name) + " did not give back the song's log as it was, or changed another song");
+               std::string(name) +
+                   " did not give back the song's log as it was, or changed another song");
         CheckHistory();
     }
 
-    // For every song: undo every step (the song's oldest remembered log comes back), redo every step
-    // (the latest comes back), and undo the steps that could be redone before, so the sequence goes
-    // on where it was.
+    // For every song: undo every step (the song's oldest remembered log comes back), redo every
+    // step (the latest comes back), and undo the steps that could be redone before, so the sequence
+    // goes on where it was.
     void RoundTripAllHistories() {
         const std::string selected = Song();
         for (const SongShape& song : kSongs) {
@@ -397,19 +415,22 @@ private:
             const std::size_t toRedo = history.redo.size();
             const CL::ChangeLog start = editor_.GetChangeLog();
             const std::optional<CL::SongLog> oldest =
-                history.undo.empty() ? std::nullopt : std::optional<CL::SongLog>(history.undo.front());
+                history.undo.empty() ? std::nullopt
+                                     : std::optional<CL::SongLog>(history.undo.front());
             Note("undo every step, redo every step, undo " + std::to_string(toRedo));
             while (editor_.CanUndo()) {
                 UndoOrRedo(true, false);
             }
-            Expect(!oldest || SelectedLog() == *oldest, "undoing every step did not give back the oldest log");
+            Expect(!oldest || SelectedLog() == *oldest,
+                   "undoing every step did not give back the oldest log");
             while (editor_.CanRedo()) {
                 UndoOrRedo(false, false);
             }
             for (std::size_t i = 0; i < toRedo; ++i) {
                 UndoOrRedo(true, false);
             }
-            Expect(editor_.GetChangeLog() == start, "undoing and redoing every step did not end where it began");
+            Expect(editor_.GetChangeLog() == start,
+                   "undoing and redoing every step did not end where it began");
         }
         editor_.SelectSongLogForEditing(selected);
     }
@@ -458,11 +479,12 @@ private:
         std::set<std::string> ids;
         for (const CL::SongLog& log : editor_.GetChangeLog().GetSongLogs()) {
             for (const cmn::BrixEvent& event : log.GetAllEvents()) {
-                Expect(ids.insert(event.EventId()).second, "two events have the id " + event.EventId());
+                Expect(ids.insert(event.EventId()).second,
+                       "two events have the id " + event.EventId());
                 const auto [owner, fresh] = seen_.emplace(event.EventId(), log.GetSongNumber());
                 Expect(fresh || owner->second == log.GetSongNumber(),
-                       "the id " + event.EventId() + " of song " + owner->second + " names an event of song " +
-                           log.GetSongNumber());
+                       "the id " + event.EventId() + " of song " + owner->second +
+                           " names an event of song " + log.GetSongNumber());
             }
         }
         CL::ChangeLog read;
@@ -547,12 +569,14 @@ int LongRun(int argc, char** argv) {
     for (int i = 1; i < argc; i += 2) {
         const auto option = options.find(argv[i]);
         if (option == options.end() || i + 1 >= argc) {
-            std::cerr << "usage: " << argv[0] << " [gtest flags] | --steps N [--seed N] [--length N]\n";
+            std::cerr << "usage: " << argv[0]
+                      << " [gtest flags] | --steps N [--seed N] [--length N]\n";
             return 2;
         }
         const std::optional<std::uint64_t> value = PositiveNumber(argv[i + 1]);
         if (!value) {
-            std::cerr << option->first << " needs a whole number above 0, not \"" << argv[i + 1] << "\"\n";
+            std::cerr << option->first << " needs a whole number above 0, not \"" << argv[i + 1]
+                      << "\"\n";
             return 2;
         }
         option->second = *value;
@@ -574,10 +598,11 @@ int LongRun(int argc, char** argv) {
         done += steps;
         ++seed;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::cout << done << " steps in " << seed - options["--seed"] << " sequences (seeds "
-              << options["--seed"] << " to " << seed - 1 << "): " << failures << " failed, " << seconds
-              << " s\n";
+              << options["--seed"] << " to " << seed - 1 << "): " << failures << " failed, "
+              << seconds << " s\n";
     return failures == 0 ? 0 : 1;
 }
 
