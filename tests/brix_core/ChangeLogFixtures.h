@@ -1,6 +1,7 @@
 #pragma once
 
 #include <brix_core/ChangeLog.h>
+#include <brix_core/LogDataFile.h>
 #include <brix_core/SongData.h>
 
 #include <algorithm>
@@ -64,6 +65,15 @@ inline std::vector<cmn::BrixEvent> ById(std::vector<cmn::BrixEvent> events) {
     std::sort(events.begin(), events.end(),
               [](const cmn::BrixEvent& a, const cmn::BrixEvent& b) { return a.EventId() < b.EventId(); });
     return events;
+}
+
+// The log as a save and the next load give it back: WriteLogData, then ReadLogData of those bytes.
+// The modification time is not written; the log's own is kept, so an equal log compares equal.
+// Throws what ReadLogData throws.
+inline CL::ChangeLog ReadBack(const CL::ChangeLog& log) {
+    CL::ChangeLog read = CL::ReadLogData(CL::WriteLogData(log), "saved.logdata");
+    read.SetModificationTime(log.GetModificationTime());
+    return read;
 }
 
 }  // namespace change_log_fixtures

@@ -242,6 +242,8 @@ TEST_F(EditorTest, RefusedEditsThrowAReadableEditorErrorAndChangeNothing) {
          "An event with id \"L1\" already exists."},
         {"an id another song has", {Select("2"), Add(CL::Cut(0, 960, "B7", 0)), Select("1")},
          Add(CL::Cut(13440, 14400, "B7", 0)), "An event with id \"B7\" already exists."},
+        {"the id of a deleted event of another song", {Delete("L1"), Select("2")},
+         Add(CL::Click(0, 960, "L1", 2)), "The id \"L1\" was given to an event of song 1"},
         {"overlapping clicks", {}, Add(CL::Click(960, 2880, "L2", 4)),
          "A Click must not overlap another Click (id \"L1\")."},
         {"overlapping tempo scales", {}, Add(CL::TempoScale(3000, 4000, "F2", 1.0)),
@@ -373,6 +375,44 @@ TEST_F(EditorTest, EachSongHasItsOwnHistory) {
     EXPECT_FALSE(editor.CanRedo());
 }
 
+// An id once given to an event of one song never names an event of another, whatever either song's
+// undo and redo bring back, so the saved log always reads back.
+TEST(Editor, UndoAndRedoNeverGiveTwoEventsOfTheShowOneId) {
+    CL::ChangeLog loaded;
+    CL::SongLog one("1", "Song 1");
+    one.AddClick(CL::Click(0, 960, "L1", 2));
+    one.AddClick(CL::Click(960, 1920, "L2", 2));
+    loaded.AddSongLog(one);
+    struct Case {
+        const char* name;
+        CL::ChangeLog start;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"a deleted click brought back after another song's new click took the free id",
+         {},
+         {Select("1"), Add(CL::Click(0, 960, "L1", 2)), Add(CL::Click(960, 1920, "L2", 2)),
+          Delete("L1"), Select("2"), Add(CL::Click(0, 960, "", 2)), Select("1"), Undo()}},
+        {"the same with the clicks of the loaded log", loaded,
+         {Select("1"), Delete("L1"), Select("2"), Add(CL::Click(0, 960, "", 2)), Select("1"), Undo()}},
+        {"an undone add redone after another song's new click took its id",
+         {},
+         {Select("1"), Add(CL::Click(0, 960, "", 2)), Undo(), Select("2"), Add(CL::Click(0, 960, "", 2)),
+          Select("1"), Redo()}},
+    };
+    for (const Case& c : cases) {
+        CL::Editor editor(MakeShow(), c.start);
+        for (const Step& step : c.steps) {
+            step.run(editor);
+        }
+        try {
+            EXPECT_EQ(ReadBack(editor.GetChangeLog()), editor.GetChangeLog()) << c.name;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.name << ": the saved log does not read back: " << error.what();
+        }
+    }
+}
+
 TEST_F(EditorTest, AnEditThatChangesNothingMakesNoStep) {
     editor.AddEvent(CL::Cut(0, 960, "B1", 0));
     editor.EditEventStartEndValues(Ref("B1"), 0, 960, false, false);
@@ -414,6 +454,7 @@ TEST_F(EditorTest, AChangeOfSeveralEditsIsOneStepOrNothing) {
         {"the count kept, then moved", {Int("A1", 3), Move("A1", 5760, 7680)}, false, true, {65}},
         {"a marker moved and a cut changed", {Move("E1", 100, 100), Int("B1", 3)}, false, true, {66, 69}},
         {"nothing changed", {Move("A1", 7680, 9600), Int("A1", 3)}, false, true, {}},
+        {"moved away and back", {Move("A1", 5760, 7680), Move("A1", 7680, 9600)}, false, true, {}},
         {"moved, the count refused", {Move("A1", 5760, 7680), Int("A1", 0)}, false, false, {}},
         {"refused at the move", {Move("A1", 8640, 10560), Int("A1", 5)}, false, false, {}},
         {"moved and counted, then given up", {Move("A1", 5760, 7680), Int("A1", 5)}, true, false, {}},
@@ -497,7 +538,7 @@ TEST_F(EditorTest, AChangeInsideAChangeJoinsIt) {
 
 // ---- ids, networks, bars and beats -------------------------------------------------------------
 
-TEST_F(EditorTest, SuggestedIdsAreTheCodeAndTheLowestNumberNoEventOfTheShowHas) {
+TEST_F(EditorTest, SuggestedIdsAreTheCodeAndTheLowestNumberNoEventOfTheShowHasHad) {
     editor.AddEvent(CL::Click(0, 960, "L1", 2));
     editor.AddEvent(CL::Click(960, 1920, "L2", 2));
     editor.SelectSongLogForEditing("2");
@@ -507,8 +548,8 @@ TEST_F(EditorTest, SuggestedIdsAreTheCodeAndTheLowestNumberNoEventOfTheShowHas) 
     EXPECT_EQ(editor.GetSuggestedEventIdAtTick(0, 70), "F1");
     EXPECT_EQ(editor.GetSuggestedEventIdAtTick(0, 64), "@1");
     editor.SelectSongLogForEditing("1");
-    editor.DeleteEvent(Ref("L1"));
-    EXPECT_EQ(editor.GetSuggestedEventIdAtTick(0, 76), "L1");
+    editor.DeleteEvent(Ref("L1"));  // an Undo could bring it back
+    EXPECT_EQ(editor.GetSuggestedEventIdAtTick(0, 76), "L4");
     // The tempo scale's code is 70 ('F'); 68 is no kind.
     EXPECT_THROW(editor.GetSuggestedEventIdAtTick(0, 68), CL::EditorError);
     EXPECT_THROW(editor.GetSuggestedEventIdAtTick(0, 0), CL::EditorError);

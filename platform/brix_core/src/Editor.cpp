@@ -112,6 +112,11 @@ Editor::Editor(brix_midi::ShowData show, ChangeLog changeLog)
             changeLog_.AddSongLog(SongLog(number, song->GetSongName()));
         }
     }
+    for (const SongLog& log : changeLog_.GetSongLogs()) {
+        for (const cmn::BrixEvent& event : log.GetAllEvents()) {
+            idSongs_.emplace(event.EventId(), log.GetSongNumber());
+        }
+    }
 }
 
 const brix_midi::SongData& Editor::SongOf(const std::string& songNumber) const {
@@ -258,6 +263,11 @@ bool Editor::EditAsOneStep(const std::function<bool()>& edits) {
         return false;
     }
     const bool recorded = openChange_->recorded;
+    if (recorded &&
+        histories_[selectedSong_].undo.back().songLog == changeLog_.GetSongLog(selectedSong_)) {
+        putBack();  // its edits undid each other: no step, as for an edit that changes nothing
+        return true;
+    }
     openChange_.reset();
     // The codes of the whole change, also when its last edit changed nothing.
     editedCodes_ = recorded ? GetAffectedCodes(histories_[selectedSong_].undo.back().items) : std::vector<int>();
@@ -275,9 +285,16 @@ cmn::BrixEvent Editor::AddEvent(const cmn::BrixEvent& event) {
     if (IdInShow(added.EventId())) {
         throw EditorError("An event with id " + Quoted(added.EventId()) + " already exists.");
     }
+    const auto owner = idSongs_.find(added.EventId());
+    if (owner != idSongs_.end() && owner->second != selectedSong_) {
+        throw EditorError("The id " + Quoted(added.EventId()) + " was given to an event of song " +
+                          owner->second + ", which Undo or Redo can bring back there; give this event "
+                          "another id.");
+    }
     CheckRules(added);
     SongLog before = log;
     log.AddEvent(added);
+    idSongs_.emplace(added.EventId(), selectedSong_);
     Record(HistoryItem{selectedSong_, std::nullopt, added}, std::move(before));
     return added;
 }
@@ -405,16 +422,11 @@ std::string Editor::GetSuggestedEventIdAtTick(std::uint32_t /*tick*/, int code) 
     if (KindName(code).empty()) {
         throw EditorError("Code " + std::to_string(code) + " is no kind of change-log event.");
     }
-    std::set<std::string> taken;
-    for (const SongLog& log : changeLog_.GetSongLogs()) {
-        for (const cmn::BrixEvent& event : log.GetAllEvents()) {
-            taken.insert(event.EventId());
-        }
-    }
+    // idSongs_ holds the id of every event the show has now, and of every one it had.
     const std::string prefix(1, static_cast<char>(code));
     for (std::size_t number = 1;; ++number) {
         std::string id = prefix + std::to_string(number);
-        if (taken.count(id) == 0) {
+        if (idSongs_.count(id) == 0) {
             return id;
         }
     }

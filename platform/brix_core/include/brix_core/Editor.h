@@ -52,6 +52,10 @@ std::vector<int> GetAffectedCodes(const std::list<HistoryItem>& history);
 // nothing changes):
 // - its code is a change-log kind (the codes of codes:: from vamp to OSC cue); its id is not empty
 //   and no other event of the show has it (AddEvent gives an event without an id a suggested one);
+// - its id never names an event of another song, now or after any undo or redo: the editor
+//   remembers the song of every id it has seen (the loaded log's, and each one AddEvent gave an
+//   event, even one deleted since), and AddEvent refuses an id remembered for another song. A
+//   deleted id may come back in its own song, whose history holds one log at a time;
 // - a region (cut, skip, vamp, repeat, click, tempo scale, transposition) ends after it starts, a
 //   single-position event (caesura, marker, OSC cue) has end == start; both lie within the song,
 //   from tick 0 to the song's last tick index;
@@ -116,8 +120,9 @@ public:
     // so one Undo takes all of them back, and GetEditedCodes then names the codes of all of them. When
     // edits returns false or throws, none of it stays: the song's log and its history (the redo steps
     // too) are as they were before, GetEditedCodes is empty, and the exception goes on. edits keeps the
-    // selected song and neither undoes nor redoes; a call inside edits joins the outer change. Returns
-    // what edits returned.
+    // selected song and neither undoes nor redoes; a call inside edits joins the outer change. A kept
+    // change whose edits undid each other makes no step, as an edit that changes nothing. Returns what
+    // edits returned.
     bool EditAsOneStep(const std::function<bool()>& edits);
 
     // For the selected song; false before a song is selected.
@@ -131,8 +136,9 @@ public:
     const std::vector<int>& GetEditedCodes() const { return editedCodes_; }
 
     // An id for a new event of a code: the code's character and the smallest number from 1 up that no
-    // event of the show has ("L3"). It does not depend on the tick, so ids stay meaningful when an
-    // event moves. Throws EditorError for a code that is no change-log kind.
+    // event of the show has had while this editor lives ("L3"), so a deleted event's id is not given
+    // again. It does not depend on the tick, so ids stay meaningful when an event moves. Throws
+    // EditorError for a code that is no change-log kind.
     std::string GetSuggestedEventIdAtTick(std::uint32_t tick, int code) const;
     // The selected song's events by id. A single-position event has end() == start(); tell a region by
     // IsPairedEvent().
@@ -197,6 +203,8 @@ private:
     ChangeLog changeLog_;
     std::string selectedSong_;
     std::map<std::string, History> histories_;
+    // Every id an event of the show has had while the editor lives, with its song.
+    std::map<std::string, std::string> idSongs_;
     std::vector<int> editedCodes_;
     std::optional<OpenChange> openChange_;
 };
