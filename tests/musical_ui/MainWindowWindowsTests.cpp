@@ -13,6 +13,7 @@
 
 #include <brix_core/Directories.h>
 #include <brix_core/EventObserver.h>
+#include <brix_core/LogDataFile.h>
 #include <sfx_virtual/InjectedOutputDevices.h>
 
 #include <QAbstractItemModel>
@@ -529,6 +530,49 @@ TEST_F(MainWindowWindowsTest, ASecondOpenOfAKindReplacesTheFirst)
         EXPECT_TRUE(Visible(second));
         controller_.reset();
     }
+}
+
+// An id once given to an event is never given to an event of another song: the click L1 deleted in
+// song 1, a click added with the Click tool in song 2, then Undo in song 1 brings L1 back there, and
+// the log the program would save still reads back.
+TEST_F(MainWindowWindowsTest, AnUndoAfterAnAddInAnotherSongLeavesEveryIdOnceAndTheLogReadsBack)
+{
+    Open();
+    Reload();  // the tools are announced from here on
+    const auto menu = [this](const char* entry) { QMetaObject::invokeMethod(Find("responsiveMenu"), entry); };
+    const auto loadSong = [this](const char* song, int markerRows) {
+        factory_->served.currentSong = song;
+        notify::SendEngineEvent(EngineEvent::SongLoaded, 0, song);
+        ASSERT_TRUE(WaitFor([&] { return MarkerRows() == markerRows; })) << song;
+    };
+
+    const cmn::BrixEvent click = Events().at("L1");
+    controller_->onBrixEditSelectedExternally(&click);
+    menu("deleteSelected");
+    ASSERT_EQ(Events().count("L1"), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(loadSong("2", 0));
+    announced_.clear();
+    Press("clickButtonPressed", 9 * kBar, 10 * kBar + kBeat)();
+    QPointer<QObject> tool = Only("ClickTool");
+    ASSERT_FALSE(tool.isNull());
+    RangeRequest("createClickRequest", 4)(*WindowOf(tool));
+    const std::map<std::string, cmn::BrixEvent> song2 = Events();
+    ASSERT_EQ(song2.size(), 1u) << "the Click tool added its click to song 2";
+    EXPECT_NE(song2.begin()->first, "L1");
+
+    ASSERT_NO_FATAL_FAILURE(loadSong("1", 3));
+    menu("undo");
+    EXPECT_EQ(Events().count("L1"), 1u) << "Undo brought the click back";
+
+    std::map<std::string, std::string> songOfId;
+    for (const CL::SongLog& log : factory_->editor->GetChangeLog().GetSongLogs()) {
+        for (const cmn::BrixEvent& event : log.GetAllEvents())
+            EXPECT_TRUE(songOfId.emplace(event.EventId(), log.GetSongNumber()).second)
+                << event.EventId() << " of song " << log.GetSongNumber() << " is also in song "
+                << songOfId[event.EventId()];
+    }
+    EXPECT_NO_THROW(CL::ReadLogData(CL::WriteLogData(factory_->editor->GetChangeLog()), "saved"));
 }
 
 TEST_F(MainWindowWindowsTest, TheEditButtonOpensTheToolOfTheEventsKindOnThatEvent)
