@@ -567,6 +567,19 @@ TEST_F(MainWindowTest, AnEditFromTheTimelineAndTheMenuReachesTheEngineAndIsUnsav
     EXPECT_TRUE(Find("responsiveMenu")->property("canUndo").toBool());
 }
 
+// What the timeline reports when the operator drags an event: its new bounds in ticks and which edge.
+struct TimelineDrag {
+    int start;
+    int end;
+    bool adjustLeft;
+    bool adjustRight;
+
+    void To(MusicalMainController& window, const cmn::BrixEvent& event) const
+    {
+        window.onBrixEditDragged(&event, start, end, adjustLeft, adjustRight);
+    }
+};
+
 // Only an edit that changed the log marks it unsaved: a drag that puts an event back where it is, or an
 // edge dragged to where it is, leaves Save and Share off; a real move turns them on.
 TEST_F(MainWindowTest, AnEditThatChangesNothingLeavesTheLogSaved)
@@ -581,25 +594,22 @@ TEST_F(MainWindowTest, AnEditThatChangesNothingLeavesTheLogSaved)
     ASSERT_NE(share, nullptr);
     struct Case {
         const char* what;
-        int start;
-        int end;
-        bool adjustLeft;
-        bool adjustRight;
+        TimelineDrag drag;
         bool unsaved;
     };
     const int bar5 = static_cast<int>(5 * Song::kBar);
     const int bar6 = static_cast<int>(6 * Song::kBar);
     const Case cases[] = {
-        {"moved to where it is", bar5, bar6, false, false, false},
-        {"left edge to where it is", bar5, bar6 - 20, true, false, false},
-        {"right edge to where it is", bar5 + 20, bar6, false, true, false},
-        {"moved by a beat", bar5 + 480, bar6 + 480, false, false, true},
+        {"moved to where it is", {bar5, bar6, false, false}, false},
+        {"left edge to where it is", {bar5, bar6 - 20, true, false}, false},
+        {"right edge to where it is", {bar5 + 20, bar6, false, true}, false},
+        {"moved by a beat", {bar5 + 480, bar6 + 480, false, false}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const cmn::BrixEvent cut = factory_->editor->GetEventsByEventId().at("B1");
         ASSERT_EQ(cut.start(), 5 * Song::kBar);
-        controller_->onBrixEditDragged(&cut, c.start, c.end, c.adjustLeft, c.adjustRight);
+        c.drag.To(*controller_, cut);
         EXPECT_EQ(controller_->HasUnsavedEdits(), c.unsaved);
         EXPECT_EQ(save->property("enabled").toBool(), c.unsaved);
         EXPECT_EQ(share->property("enabled").toBool(), c.unsaved);
@@ -653,23 +663,21 @@ TEST_F(MainWindowTest, ADraggedEventStaysInsideTheSong)
     using Song = musical_test::TimelineSong;
     struct Case {
         const char* what;
-        int start;
-        int end;
-        bool adjustLeft;
-        bool adjustRight;
+        TimelineDrag drag;
         std::uint32_t expectedStart;
         std::uint32_t expectedEnd;
     };
     const int bar = static_cast<int>(Song::kBar);
     constexpr std::uint32_t kLastTick = Song::kLength - 1;
     const Case cases[] = {
-        {"moved inside", 5 * bar, 6 * bar, false, false, 5 * Song::kBar, 6 * Song::kBar},
+        {"moved inside", {5 * bar, 6 * bar, false, false}, 5 * Song::kBar, 6 * Song::kBar},
         // The timeline reports whole pixels of 25 ticks: the bar of 1920 ticks is 76 of them.
-        {"moved by whole pixels keeps its own length", 5 * bar + 250, 5 * bar + 250 + 76 * 25, false, false,
+        {"moved by whole pixels keeps its own length", {5 * bar + 250, 5 * bar + 250 + 76 * 25, false, false},
          5 * Song::kBar + 250, 6 * Song::kBar + 250},
-        {"moved before the start keeps its length", -bar / 2, bar / 2, false, false, 0, Song::kBar},
-        {"moved past the end keeps its length", static_cast<int>(kLastTick) - bar / 2,
-         static_cast<int>(kLastTick) + bar / 2, false, false, kLastTick - Song::kBar, kLastTick},
+        {"moved before the start keeps its length", {-bar / 2, bar / 2, false, false}, 0, Song::kBar},
+        {"moved past the end keeps its length",
+         {static_cast<int>(kLastTick) - bar / 2, static_cast<int>(kLastTick) + bar / 2, false, false},
+         kLastTick - Song::kBar, kLastTick},
     };
     Create();
     // As the engine does, the song's length is its last tick.
@@ -679,7 +687,7 @@ TEST_F(MainWindowTest, ADraggedEventStaysInsideTheSong)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const cmn::BrixEvent cut = factory_->editor->GetEventsByEventId().at("B1");
-        controller_->onBrixEditDragged(&cut, c.start, c.end, c.adjustLeft, c.adjustRight);
+        c.drag.To(*controller_, cut);
         const cmn::BrixEvent moved = factory_->editor->GetEventsByEventId().at("B1");
         EXPECT_EQ(moved.start(), c.expectedStart);
         EXPECT_EQ(moved.end(), c.expectedEnd);
