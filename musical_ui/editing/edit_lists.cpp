@@ -2,7 +2,6 @@
 
 #include "EditModel.h"
 #include "ShowManager.h"
-#include "edit_value_text.h"
 
 #include <brix_core/CallbackDispatcher.h>
 #include <brix_core/EventCodes.h>
@@ -52,11 +51,6 @@ bool InRange(const Rows& rows, int index)
 }
 
 }  // namespace
-
-EventInfoItem EventInfoItem::FromEvent(const cmn::BrixEvent& event)
-{
-    return {event.start(), event.end(), event.code(), EventValueText(event), event.IsPairedEvent()};
-}
 
 // ---- models
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "edit_lists.h"
+#include "edit_list_items.h"
 #include "qml_controller.h"
 #include "timeline_items.h"
 

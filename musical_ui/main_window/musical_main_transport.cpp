@@ -1,0 +1,279 @@
+#include "musical_main_controller.h"
+
+#include "ShowManager.h"
+#include "edit_controller.h"
+
+#include <BrixPlayerOscCallback.h>
+
+#include <brix_player_core/Interface.h>
+
+#include <QMetaObject>
+
+#include <utility>
+
+namespace brix::qt {
+
+// ---- Transport ----------------------------------------------------------------------------------
+
+void MusicalMainController::Play_()
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->Play();
+        SendQueuedOscCues();
+    });
+}
+
+void MusicalMainController::Stop_()
+{
+    GuardedSlot([&] {
+        if (engine_)
+            engine_->Stop();
+    });
+}
+
+void MusicalMainController::ContinuePlay_()
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->Continue();
+        SendQueuedOscCues();
+    });
+}
+
+void MusicalMainController::PauseToggleSlot_()
+{
+    GuardedSlot([&] {
+        PauseToggle_(false);
+    });
+}
+
+void MusicalMainController::PauseToggle_(bool fadeCompleted)
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        if (!engine_->GetIsPaused() && (engine_->GetIsPlaying() || engine_->GetIsFaded()))
+            engine_->Pause(fadeCompleted);
+        else
+            Play_();
+    });
+}
+
+void MusicalMainController::Fade_(int fadeTimeMs)
+{
+    GuardedSlot([&] {
+        if (!engine_ || !engine_->GetIsPlaying())
+            return;
+        engine_->Fade(PostedToGui([](MusicalMainController& self) { emit self.FadeComplete(true); }),
+                      static_cast<float>(fadeTimeMs / 1000.0));
+    });
+}
+
+void MusicalMainController::FadeToStop_(int fadeTimeMs)
+{
+    GuardedSlot([&] {
+        if (!engine_ || !engine_->GetIsPlaying())
+            return;
+        // The fader's thread only posts; the stop and the next song happen here.
+        engine_->Fade(PostedToGui([](MusicalMainController& self) {
+                          if (self.engine_)
+                              self.engine_->Stop();
+                          emit self.FadeComplete(true);
+                      }),
+                      static_cast<float>(fadeTimeMs / 1000.0));
+    });
+}
+
+void MusicalMainController::FadeTo_(int fadeTimeMs, double targetVolumerPercent)
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->FadeTo(PostedToGui([](MusicalMainController& self) { emit self.FadeComplete(false); }),
+                        static_cast<float>(fadeTimeMs / 1000.0), static_cast<float>(targetVolumerPercent));
+    });
+}
+
+void MusicalMainController::FadeComplete_(bool gotoNextSong)
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        if (engine_->GetIsFaded() && gotoNextSong)
+            engine_->NextSong();
+        engine_->CancelFade();
+    });
+}
+
+void MusicalMainController::ContinueFlow_()
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->FlowControlExit();
+        SendQueuedOscCues();
+    });
+}
+
+void MusicalMainController::NextSong_()
+{
+    GuardedSlot([&] {
+        onClearOscQueue();
+        if (engine_)
+            engine_->NextSong();
+    });
+}
+
+void MusicalMainController::PrevSong_()
+{
+    GuardedSlot([&] {
+        onClearOscQueue();
+        if (engine_)
+            engine_->PrevSong();
+    });
+}
+
+void MusicalMainController::JumpToBar_(QString barNum)
+{
+    GuardedSlot([&] {
+        onClearOscQueue();
+        if (!engine_)
+            return;
+        emit JumpToBarResult(engine_->SeekToBar(barNum.toStdString()));
+    });
+}
+
+void MusicalMainController::JumpToBarStartRequested()
+{
+    GuardedSlot([&] {
+        QMetaObject::invokeMethod(GetQmlObject(), "startJumpToBar");
+    });
+}
+
+void MusicalMainController::SeekNextMarkerRequested_()
+{
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekRight();
+    });
+}
+
+void MusicalMainController::SeekPrevMarkerRequested_()
+{
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekLeft();
+    });
+}
+
+void MusicalMainController::SeekNextBarRequested_()
+{
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekToNextMeasure();
+    });
+}
+
+void MusicalMainController::SeekPrevBarRequested_()
+{
+    GuardedSlot([&] {
+        if (showManager_ && showManager_->GetInterface())
+            showManager_->GetInterface()->SeekToPreviousMeasure();
+    });
+}
+
+void MusicalMainController::JumpPlayheadByTicks_(int tickDelta)
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        const bool playing = engine_->GetIsPlaying();
+        if (playing)
+            engine_->Pause(false);
+        engine_->Seek(engine_->GetTickIndex() + static_cast<unsigned int>(tickDelta));
+        if (playing)
+            engine_->Play();
+    });
+}
+
+void MusicalMainController::ZoomInRequested_()
+{
+    GuardedSlot([&] {
+        if (QObject* timeline = WindowItem("timelineControl"))
+            QMetaObject::invokeMethod(timeline, "zoomin", Q_ARG(double, 0.6), Q_ARG(bool, true));
+    });
+}
+
+void MusicalMainController::ZoomOutRequested_()
+{
+    GuardedSlot([&] {
+        if (QObject* timeline = WindowItem("timelineControl"))
+            QMetaObject::invokeMethod(timeline, "zoomout", Q_ARG(double, 0.6), Q_ARG(bool, true));
+    });
+}
+
+void MusicalMainController::SeekToTick_(int tick)
+{
+    GuardedSlot([&] {
+        if (!engine_)
+            return;
+        engine_->Seek(static_cast<unsigned int>(tick));
+        SetWindowProperty("currentTick", static_cast<int>(engine_->GetTickIndex()));
+    });
+}
+
+void MusicalMainController::onAttaccaStageChanged(std::string songNum, std::uint8_t state)
+{
+    GuardedSlot([&] {
+        // A state the engine already has is a report of the loaded log (as when a show opens), not an
+        // edit: it changes nothing, so it must not count as one.
+        if (!engine_ || engine_->GetAttacca(songNum) == state)
+            return;
+        engine_->SetAttacca(songNum, state);
+        if (edit_)
+            edit_->MarkChangeLogChanged();
+    });
+}
+
+// ---- OSC cue queue ------------------------------------------------------------------------------
+
+void MusicalMainController::onEnqueueOscCommand(CL::Osc osc, uint32_t delay)
+{
+    GuardedSlot([&] {
+        if (engine_ && engine_->GetIsPlaying() && oscCueSender_) {
+            oscCueSender_->ExecuteEvent(osc, delay);
+            return;
+        }
+        oscCueQueue_.push_back({std::move(osc), delay, engine_ ? engine_->GetCurrentSongNumber() : std::string()});
+    });
+}
+
+void MusicalMainController::onClearOscQueue()
+{
+    GuardedSlot([&] {
+        oscCueQueue_.clear();
+    });
+}
+
+void MusicalMainController::SendQueuedOscCues()
+{
+    while (!oscCueQueue_.empty() && oscCueSender_) {
+        const QueuedOscCue cue = std::move(oscCueQueue_.front());
+        oscCueQueue_.pop_front();
+        std::string firstSong;
+        std::string currentSong;
+        if (engine_) {
+            const Interface::SongNames songs = engine_->GetSongNamesBySongNumber();
+            if (!songs.empty())
+                firstSong = songs.begin()->first;
+            currentSong = engine_->GetCurrentSongNumber();
+        }
+        if (cue.songNumber == currentSong || (cue.songNumber.empty() && currentSong == firstSong))
+            oscCueSender_->ExecuteEvent(cue.osc, cue.delay);
+    }
+}
+
+}  // namespace brix::qt
