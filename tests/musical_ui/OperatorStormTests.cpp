@@ -14,7 +14,7 @@
 // found something to check, and fails naming a check that never did: a sequence that never saves
 // proves nothing about saving. The seed and the number of steps come from the command line
 // (--seed=N --steps=N) or the environment (BRIX_OPERATOR_SEED, BRIX_OPERATOR_STEPS); a value that is
-// not a whole number in range fails the test. Without a seed, the test runs the short sequences of
+// not a whole number in range fails the test. Without a seed, CTest runs the short sequence of each of
 // kCheckedSeeds, each of which reaches every check.
 #include "DemoShowWindow.h"
 #include "MixerControllerTW.h"
@@ -913,28 +913,35 @@ private:
     std::string detail_;
 };
 
-TEST_F(OperatorStorm, RandomOperatorStepsKeepTheWindowTheEngineAndTheDeviceInStep)
+// One test per checked seed, so that CTest runs them side by side, each well within its time limit
+// under the sanitizers. A seed given on the command line runs once, in the first of them.
+class OperatorStormSeed : public OperatorStorm, public ::testing::WithParamInterface<unsigned long long> {};
+
+TEST_P(OperatorStormSeed, RandomOperatorStepsKeepTheWindowTheEngineAndTheDeviceInStep)
 {
-    std::vector<unsigned long long> seeds(kCheckedSeeds.begin(), kCheckedSeeds.end());
+    unsigned long long seed = GetParam();
     int steps = kDefaultSteps;
     try {
-        if (const auto seed = ReadSetting(kSeedSetting))
-            seeds = {*seed};
+        if (const auto given = ReadSetting(kSeedSetting)) {
+            if (seed != kCheckedSeeds.front())
+                GTEST_SKIP() << "the seed given runs once";
+            seed = *given;
+        }
         steps = static_cast<int>(ReadSetting(kStepsSetting).value_or(kDefaultSteps));
     } catch (const std::invalid_argument& e) {
         FAIL() << e.what();
     }
-    for (const unsigned long long seed : seeds) {
-        std::printf("[operator] seed %llu, %d steps\n", seed, steps);
-        std::string fault;
-        {
-            Operator op(Engine(), seed);
-            fault = op.Run(steps);
-        }
-        if (!fault.empty())
-            ADD_FAILURE() << fault;
+    std::printf("[operator] seed %llu, %d steps\n", seed, steps);
+    std::string fault;
+    {
+        Operator op(Engine(), seed);
+        fault = op.Run(steps);
     }
+    if (!fault.empty())
+        ADD_FAILURE() << fault;
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckedSeeds, OperatorStormSeed, ::testing::ValuesIn(kCheckedSeeds));
 
 // The seed and the number of steps are read whole, or refused: a typo never runs another sequence
 // than the one asked for.
