@@ -19,8 +19,6 @@ int WrappedPlatformCall(int value) {
     return result;
 }
 
-}  // namespace
-
 TEST_F(CallLogging, IsSilentByDefault) {
     CaptureCout capture;
     EXPECT_EQ(WrappedPlatformCall(2), 4);
@@ -48,3 +46,5 @@ TEST_F(CallLogging, FilterKeepsAttemptAndSuccessPairedWhenSwitchChanges) {
               "[CALL] timeSetEvent attempt at clock.cpp line 10\n"
               "[CALL] timeSetEvent success at clock.cpp line 12\n");
 }
+
+}  // namespace

@@ -337,8 +337,9 @@ TEST_F(MainWindowEditViewTest, AnEventRowMarksItsOwnEventAndACueRowNothingWhileO
                 ++marked;
         }
         EXPECT_EQ(marked, c.marked);
-        if (c.osc)
+        if (c.osc) {
             EXPECT_EQ(Item("eventList")->property("currentIndex").toInt(), row);
+        }
     }
 }
 
