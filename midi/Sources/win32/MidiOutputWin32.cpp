@@ -50,6 +50,16 @@ std::unique_ptr<MidiBuffer> MidiOutputWin32::NewMidiBuffer(unsigned char portCou
     return std::unique_ptr<MidiBuffer>(CreateMidiBuffer(portCount, capacity, name));
 }
 
+std::chrono::steady_clock::duration MidiOutputWin32::OneClock(const MidiBuffer& buffer, double beatsPerMinute)
+{
+    constexpr std::chrono::steady_clock::duration limit = std::chrono::seconds(1);
+    const double seconds = buffer.GetClockTimeSeconds(beatsPerMinute);
+    if (!std::isfinite(seconds) || seconds <= 0.0 || seconds >= 1.0) {
+        return limit;
+    }
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 {
     try {
@@ -66,8 +76,10 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
         if (!PlaybackIsActive()) {
             return;
         }
+        // The wait holds the player lock, so it lasts one clock at most: a buffer that is not ready
+        // by then costs this clock, and every transport command waits at most that long.
         MidiBuffer& buffer = GetPlayBuffer();
-        if (!buffer.WaitUntilReadyForOutput()) {
+        if (!buffer.WaitUntilReadyForOutput(OneClock(buffer, beatsPerMinute))) {
             return;
         }
         unsigned int tick = 0;

@@ -5,6 +5,7 @@
 #include "MidiOutputPortsWin32.h"
 #include "WinSynth.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ protected:
                                               const std::string& name) override;
 
 private:
+    // One MIDI clock at the tempo, with the buffer's clocks per click; at most one second.
+    static std::chrono::steady_clock::duration OneClock(const MidiBuffer& buffer, double beatsPerMinute);
     // Sends the play buffer; returns whether the step should check for a caesura at the tick.
     bool SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, unsigned int* tick);
     void SetGuiDelay(double seconds);
