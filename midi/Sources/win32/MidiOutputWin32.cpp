@@ -60,6 +60,28 @@ std::chrono::steady_clock::duration MidiOutputWin32::OneClock(const MidiBuffer& 
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer,
+                                        double beatsPerMinute)
+{
+    // Waits without the player lock, one clock at a time, so that no transport command waits for the
+    // filler; a disarm (and any re-arming) ends the wait within a clock. The clock is not let go on:
+    // every firing sends one buffer, or the clock's tick and the ring's would part.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool ready = false;
+    if (player.owns_lock()) {
+        player.unlock();
+    }
+    while (!ready && std::chrono::steady_clock::now() < deadline && GetClock().FiringIsCurrent() && PlaybackIsActive()) {
+        ready = buffer.WaitUntilReadyForOutput(OneClock(buffer, beatsPerMinute));
+    }
+    if (player.mutex() != nullptr) {
+        player.lock();
+    }
+    // Meanwhile the ring may have been disarmed and primed again: then this firing sends nothing.
+    return ready && GetClock().FiringIsCurrent() && PlaybackIsActive() && &GetPlayBuffer() == &buffer &&
+           buffer.WaitUntilReadyForOutput(std::chrono::seconds(0));
+}
+
 void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 {
     try {
@@ -76,10 +98,9 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
         if (!PlaybackIsActive()) {
             return;
         }
-        // The wait holds the player lock, so it lasts one clock at most: a buffer that is not ready
-        // by then costs this clock, and every transport command waits at most that long.
         MidiBuffer& buffer = GetPlayBuffer();
-        if (!buffer.WaitUntilReadyForOutput(OneClock(buffer, beatsPerMinute))) {
+        if (!buffer.WaitUntilReadyForOutput(std::chrono::seconds(0)) &&
+            !WaitForPlayBuffer(player, buffer, beatsPerMinute)) {
             return;
         }
         unsigned int tick = 0;
