@@ -2,7 +2,9 @@
 // road: a caesura, a vamp, a repeat, an attacca song, a song's end, cues sharing a tick or
 // neighbouring clocks, a fast tempo and a conductor. Each cue must be handed over exactly once per
 // pass through its tick, in tick order, never before the buffer of its tick was sent and at most one
-// clock after it (told by the output's tick, the tick of the last buffer sent, at each hand-over).
+// clock after that buffer's clock, told by the output's tick (the tick of the last buffer sent) at
+// each hand-over: before the buffer two clocks on has gone. (The clock may send two buffers back to
+// back when it catches up, so the buffer right after can go before a punctual hand-over.)
 
 #include "DeviceWait.h"
 #include "EngineFixture.h"
@@ -241,7 +243,7 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderWithinOneClockAfter
         for (const auto& cue : handedOver) {
             const unsigned int clock = tickOf.at(cue.eventId) - tickOf.at(cue.eventId) % ticksPerClock;
             EXPECT_GE(cue.outputTick, clock) << cue.eventId << " handed over before its buffer was sent";
-            EXPECT_LE(cue.outputTick, clock + ticksPerClock) << cue.eventId << " handed over more than a clock late";
+            EXPECT_LE(cue.outputTick, clock + 2 * ticksPerClock) << cue.eventId << " handed over more than a clock late";
             EXPECT_EQ(cue.delay, 0u) << cue.eventId;
         }
     }
