@@ -50,29 +50,19 @@ std::unique_ptr<MidiBuffer> MidiOutputWin32::NewMidiBuffer(unsigned char portCou
     return std::unique_ptr<MidiBuffer>(CreateMidiBuffer(portCount, capacity, name));
 }
 
-std::chrono::steady_clock::duration MidiOutputWin32::OneClock(const MidiBuffer& buffer, double beatsPerMinute)
+bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer)
 {
-    constexpr std::chrono::steady_clock::duration limit = std::chrono::seconds(1);
-    const double seconds = buffer.GetClockTimeSeconds(beatsPerMinute);
-    if (!std::isfinite(seconds) || seconds <= 0.0 || seconds >= 1.0) {
-        return limit;
-    }
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer,
-                                        double beatsPerMinute)
-{
-    // Waits without the player lock, one clock at a time, so that no transport command waits for the
-    // filler; a disarm (and any re-arming) ends the wait within a clock. The clock is not let go on:
+    // Waits without the player lock, so that no transport command waits for the filler, in short
+    // slices, so that a disarm (and any re-arming) ends the wait at once. The clock is not let go on:
     // every firing sends one buffer, or the clock's tick and the ring's would part.
+    constexpr auto kSlice = std::chrono::milliseconds(5);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     bool ready = false;
     if (player.owns_lock()) {
         player.unlock();
     }
     while (!ready && std::chrono::steady_clock::now() < deadline && GetClock().FiringIsCurrent() && PlaybackIsActive()) {
-        ready = buffer.WaitUntilReadyForOutput(OneClock(buffer, beatsPerMinute));
+        ready = buffer.WaitUntilReadyForOutput(kSlice);
     }
     if (player.mutex() != nullptr) {
         player.lock();
@@ -100,7 +90,7 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
         }
         MidiBuffer& buffer = GetPlayBuffer();
         if (!buffer.WaitUntilReadyForOutput(std::chrono::seconds(0)) &&
-            !WaitForPlayBuffer(player, buffer, beatsPerMinute)) {
+            !WaitForPlayBuffer(player, buffer)) {
             return;
         }
         unsigned int tick = 0;

@@ -63,11 +63,9 @@ protected:
                                               const std::string& name) override;
 
 private:
-    // One MIDI clock at the tempo, with the buffer's clocks per click; at most one second.
-    static std::chrono::steady_clock::duration OneClock(const MidiBuffer& buffer, double beatsPerMinute);
     // Waits up to a second for the play buffer's data with the player lock released, ending early when
     // the firing is no longer current; true when the buffer is ready and still the one to send.
-    bool WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer, double beatsPerMinute);
+    bool WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer);
     // Sends the play buffer; returns whether the step should check for a caesura at the tick.
     bool SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, unsigned int* tick);
     void SetGuiDelay(double seconds);
