@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -195,25 +197,31 @@ TEST_F(Callback, ADelayedCueLeavesAfterItsDelayWithoutHoldingBackCuesDueBefore)
 
 TEST_F(Callback, TheSenderHasItsThreadAndItsSocketReadyBeforeTheFirstCue)
 {
-    // Counted in the process's own records: its threads and its open sockets.
-    const auto count = [](const char* folder, const std::string& prefix) {
+    // Read from the process's own records: its open sockets, and its threads by name.
+    const auto sockets = [] {
         std::size_t n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
             std::error_code error;
-            const auto target = std::filesystem::read_symlink(entry.path(), error);
-            if (prefix.empty() || (!error && target.string().starts_with(prefix))) {
-                ++n;
-            }
+            n += std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:") ? 1 : 0;
+        }
+        return n;
+    };
+    const auto senderThreads = [] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(entry.path() / "comm"), name);
+            n += name == "osc_cue_sender" ? 1 : 0;
         }
         return n;
     };
     callback_.reset();
-    const std::size_t threads = count("/proc/self/task", "");
-    const std::size_t sockets = count("/proc/self/fd", "socket:");
+    // The destroyed sender's thread has finished; the system may list it for a moment longer.
+    ASSERT_TRUE(osc_test::WaitUntil([&] { return senderThreads() == 0; }));
+    const std::size_t before = sockets();
     NewCallback();
-    EXPECT_TRUE(osc_test::WaitUntil([&] { return count("/proc/self/fd", "socket:") == sockets + 1; }))
-        << "the socket is open before any cue";
-    EXPECT_EQ(count("/proc/self/task", ""), threads + 1) << "one sender thread waits for the cues";
+    EXPECT_TRUE(osc_test::WaitUntil([&] { return sockets() == before + 1; })) << "the socket is open before any cue";
+    EXPECT_TRUE(osc_test::WaitUntil([&] { return senderThreads() == 1; })) << "one sender thread waits for the cues";
 }
 
 TEST_F(Callback, QueuedCuesReachTheGuiThroughTheSignal)
