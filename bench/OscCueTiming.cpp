@@ -10,6 +10,11 @@
 //   bars (100, 140, 72, 180, 90, 120), a piano note on every beat, played at a tempo scale of 1.5;
 // - each of them again with the clock's timer thread held up once for 150 ms (a stalled machine) a
 //   few seconds into the song.
+// - a road with turns: the end of the demo's song "2A", made attacca, runs into the generated song,
+//   which stops at a caesura at bar 4 (played on at once) and vamps bars 7 and 8 twice; a cue on every
+//   beat from the generated song's bar 1 to bar 12, reported with the cues sent of the cues due (a
+//   vamp's cue is due once per pass), duplicates, order inversions and the lateness's median, 99th
+//   percentile and maximum.
 // Also the lateness of the cue sender alone: cues with a 100 ms delay and no engine.
 //
 // With --demo-cues it measures nothing: it plays the demo show's song "2" with its change log and its
@@ -307,6 +312,152 @@ void Measure(const Run& run)
     }
 }
 
+// The road run of the head of this file.
+void MeasureRoad()
+{
+    QTemporaryDir folder;
+    const std::filesystem::path root(folder.path().toStdString());
+    const std::filesystem::path show = root / "show";
+    std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(root / "data");
+    WriteGeneratedSong(show / "10_finale.mid");
+
+    QUdpSocket receiver;
+    receiver.bind(QHostAddress::LocalHost, 0);
+    winmm_virtual::VirtualMidiOutput device(u"osc cue timing");
+    auto sender = std::make_shared<brix::BrixPlayerOscCallback>(receiver.localPort());
+    auto engine = std::make_shared<brix::Tarnwick2Interface>(show.string(), (root / "data").string(), sender);
+    sender->SetInterface(engine);
+
+    constexpr unsigned int kCaesuraBar = 4, kVampFrom = 7, kVampTo = 9, kLastBar = 12;
+    const auto barTick = [](unsigned int bar) { return (bar - 1) * kBar; };
+    CL::Editor& editor = *engine->GetChangeLogEditor();
+    editor.UpdateNetworks({CL::NetworkPath("Lighting desk", "lights", "127.0.0.1", receiver.localPort(), false)});
+    editor.SelectSongLogForEditing("10");
+    editor.AddEvent(CL::Caesura(barTick(kCaesuraBar), "P1", 0));
+    editor.AddEvent(CL::Vamp(barTick(kVampFrom), barTick(kVampTo), "V1", 2));
+    // The ticks in the order the road plays them: each one's cue is due once per pass.
+    std::vector<unsigned int> road;
+    std::map<QByteArray, unsigned int> tickOf;
+    for (unsigned int tick = 0; tick < barTick(kLastBar + 1); tick += kDivision) {
+        const std::string message = "/road/" + std::to_string(tick);
+        editor.AddEvent(CL::Osc(tick, "R" + std::to_string(tick), CL::OscProperties(message, "lights")));
+        tickOf[brix::osc::BuildOscDatagram(QString::fromStdString(message))] = tick;
+    }
+    for (unsigned int tick = 0; tick < barTick(kVampTo); tick += kDivision) {
+        road.push_back(tick);
+    }
+    for (unsigned int tick = barTick(kVampFrom); tick < barTick(kLastBar + 1); tick += kDivision) {
+        road.push_back(tick);
+    }
+    engine->LoadNewChangeLog();
+    engine->SetAttacca("2A", 1);
+    engine->DoOscProcessing(true);
+    engine->LoadSong("2A");
+    engine->Seek(engine->GetCurrentStartTickIndex() + engine->GetSongLength("2A") - kBar);
+
+    QElapsedTimer clock;
+    clock.start();
+    engine->Play();
+    std::vector<std::pair<unsigned int, Clock::time_point>> arrivals;
+    bool continued = false;
+    while (arrivals.size() < road.size() + 4 && clock.elapsed() < 60000) {
+        if (!continued && engine->GetIsPaused()) {
+            engine->Continue();  // the caesura
+            continued = true;
+        }
+        if (!receiver.waitForReadyRead(20)) {
+            if (arrivals.size() >= road.size() && clock.elapsed() > 45000) {
+                break;
+            }
+            continue;
+        }
+        while (receiver.hasPendingDatagrams()) {
+            QByteArray datagram(receiver.pendingDatagramSize(), Qt::Uninitialized);
+            receiver.readDatagram(datagram.data(), datagram.size());
+            const auto at = Clock::now();
+            if (const auto found = tickOf.find(datagram); found != tickOf.end()) {
+                arrivals.emplace_back(found->second, at);
+            }
+        }
+        if (arrivals.size() >= road.size() && engine->GetTickIndex() >= barTick(kLastBar + 1)) {
+            break;
+        }
+    }
+    engine->Stop();
+    sender->ReleaseInterface();
+    engine->Shutdown();
+
+    // Each tick's note-on times, pass by pass: the song's notes along the road, matched by key in order.
+    std::map<unsigned int, int> keyOf;
+    for (const auto& [tick, key] : PianoNotes(show, "10", 0)) {
+        keyOf.emplace(tick, key);
+    }
+    std::vector<std::pair<unsigned int, int>> expected;
+    for (const unsigned int tick : road) {
+        expected.emplace_back(tick, keyOf.at(tick));
+    }
+    std::map<unsigned int, std::vector<Clock::time_point>> noteTimes;
+    {
+        std::vector<winmm_virtual::CapturedEvent> notes;
+        for (const auto& event : device.GetEvents()) {
+            if (event.status == 0x90 && event.data2 > 0) {
+                notes.push_back(event);
+            }
+        }
+        std::size_t next = 0;
+        for (const auto& [tick, key] : expected) {
+            while (next < notes.size() && notes[next].data1 != key) {
+                ++next;
+            }
+            if (next == notes.size()) {
+                break;
+            }
+            noteTimes[tick].push_back(notes[next].sentAt);
+            ++next;
+        }
+    }
+    // Each arrival is the next pass of its tick; its place on the road tells inversions.
+    std::map<unsigned int, std::size_t> passes;
+    std::map<unsigned int, std::vector<std::size_t>> placesOf;
+    for (std::size_t place = 0; place < road.size(); ++place) {
+        placesOf[road[place]].push_back(place);
+    }
+    std::size_t sent = 0, duplicates = 0, inversions = 0, unmatched = 0;
+    std::optional<std::size_t> lastPlace;
+    std::vector<double> lateness;
+    for (const auto& [tick, at] : arrivals) {
+        const std::size_t pass = passes[tick]++;
+        if (pass >= placesOf[tick].size()) {
+            ++duplicates;
+            continue;
+        }
+        ++sent;
+        const std::size_t place = placesOf[tick][pass];
+        if (lastPlace && place < *lastPlace) {
+            ++inversions;
+        }
+        lastPlace = place;
+        const auto& times = noteTimes[tick];
+        if (pass < times.size()) {
+            lateness.push_back(std::chrono::duration<double, std::milli>(at - times[pass]).count());
+        } else {
+            ++unmatched;
+        }
+    }
+    std::printf("road: attacca, caesura, vamp: %zu of %zu cues sent, %zu duplicates, %zu inversions", sent, road.size(),
+                duplicates, inversions);
+    if (lateness.empty()) {
+        std::printf("\n");
+        return;
+    }
+    std::printf("; lateness median %.2f ms, 99th percentile %.2f ms, max %.2f ms\n", Percentile(lateness, 0.5),
+                Percentile(lateness, 0.99), *std::max_element(lateness.begin(), lateness.end()));
+    if (unmatched > 0) {
+        std::printf("  (%zu cues had no piano note matched on their tick)\n", unmatched);
+    }
+}
+
 void SenderAlone()
 {
     QUdpSocket receiver;
@@ -403,6 +554,7 @@ int main(int argc, char** argv)
     for (const Run& run : runs) {
         Measure(run);
     }
+    MeasureRoad();
     SenderAlone();
     return 0;
 }

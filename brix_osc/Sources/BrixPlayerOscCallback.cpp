@@ -6,22 +6,21 @@
 
 #include <QHostAddress>
 #include <QThread>
-#include <QThreadPool>
 #include <QtDebug>
 
-#include <chrono>
+#include <algorithm>
 #include <limits>
 
 namespace brix {
 
-BrixPlayerOscCallback::BrixPlayerOscCallback(unsigned short defaultPort)
-    : defaultPort_(defaultPort), pool_(std::make_shared<QThreadPool>())
+BrixPlayerOscCallback::BrixPlayerOscCallback(unsigned short defaultPort) : defaultPort_(defaultPort)
 {
-    pool_->setMaxThreadCount(kMaxSendingThreads);
-    pool_->setThreadPriority(QThread::TimeCriticalPriority);
     playbackObserver_.SetCallbackFunc([this](int, int, const char*, void*) { CancelWaitingCues(); }, nullptr);
     playbackObserver_.RegisterPlaybackStopped(0);
     playbackObserver_.RegisterPlaybackPaused(0);
+    sender_.reset(QThread::create([this] { RunSender(); }));
+    sender_->setObjectName(QStringLiteral("osc_cue_sender"));
+    sender_->start(QThread::TimeCriticalPriority);
 }
 
 BrixPlayerOscCallback::~BrixPlayerOscCallback()
@@ -30,8 +29,9 @@ BrixPlayerOscCallback::~BrixPlayerOscCallback()
         std::lock_guard lock(mutex_);
         closing_ = true;
     }
-    cancelled_.notify_all();
-    pool_->waitForDone();
+    // The cues due by now still go; those waiting a delay do not.
+    CancelWaitingCues();
+    sender_->wait();
 }
 
 BrixPlayerOscCallback::EngineUse::EngineUse(BrixPlayerOscCallback& owner) : owner_(owner)
@@ -65,50 +65,64 @@ std::shared_ptr<Interface> BrixPlayerOscCallback::ExchangeInterface(std::shared_
 
 void BrixPlayerOscCallback::ExecuteEvent(const CL::Osc& osc, unsigned int delay)
 {
+    const auto handedOver = std::chrono::steady_clock::now();
     QHostAddress address(QHostAddress::LocalHost);
     int port = 0;
-    std::uint64_t generation = 0;
     {
         std::lock_guard lock(mutex_);
         port = defaultPort_;
-        generation = generation_;
     }
     const CL::OscProperties& properties = osc.osc_properties();
     if (const EngineUse engine(*this); engine) {
         const CL::NetworkPath path = engine->GetNetwork(properties.NetworkId());
         address = QHostAddress(QString::fromStdString(path.IpAddress()));
         port = path.Port();
-        if (!engine->GetIsPlaying()) {
-            return;
-        }
     }
     if (address.isNull() || port < 1 || port > std::numeric_limits<unsigned short>::max()) {
         qWarning().noquote() << QStringLiteral("OSC cue %1 not sent: network %2 has no valid address and port.")
                                     .arg(QString::fromStdString(osc.EventId()), QString::fromStdString(properties.NetworkId()));
         return;
     }
-    pool_->start([this, message = QString::fromStdString(properties.Message()), address,
-                  port = static_cast<unsigned short>(port), delay, generation] {
-        SendCue(message, address, port, delay, generation);
-    });
-}
-
-void BrixPlayerOscCallback::SendCue(const QString& message, const QHostAddress& address, unsigned short port,
-                                    unsigned int delay, std::uint64_t generation)
-{
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    Pending cue{QString::fromStdString(properties.Message()), address, static_cast<unsigned short>(port),
+                handedOver + std::chrono::milliseconds(delay)};
     {
-        std::unique_lock lock(mutex_);
-        if (cancelled_.wait_until(lock, due, [&] { return closing_ || generation_ != generation; })) {
+        std::lock_guard lock(mutex_);
+        if (closing_) {
             return;
         }
+        // After every cue due at the same time or earlier: those due together keep their order.
+        const auto at = std::upper_bound(queue_.begin(), queue_.end(), cue.due,
+                                         [](auto due, const Pending& queued) { return due < queued.due; });
+        queue_.insert(at, std::move(cue));
     }
-    if (const EngineUse engine(*this); engine && !engine->GetIsPlaying()) {
-        return;
-    }
+    queueChanged_.notify_all();
+}
+
+void BrixPlayerOscCallback::RunSender()
+{
+    // The socket is open before the first cue, so that one leaves as quickly as the rest.
     osc::OscUdpClient client;
-    if (client.Send(message, address, port)) {
-        emit OutgoingNotification();
+    client.Open();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (queue_.empty()) {
+            if (closing_) {
+                return;
+            }
+            queueChanged_.wait(lock);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < queue_.front().due) {
+            queueChanged_.wait_until(lock, queue_.front().due);
+            continue;
+        }
+        const Pending cue = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        if (client.Send(cue.message, cue.address, cue.port)) {
+            emit OutgoingNotification();
+        }
+        lock.lock();
     }
 }
 
@@ -136,9 +150,10 @@ void BrixPlayerOscCallback::CancelWaitingCues()
 {
     {
         std::lock_guard lock(mutex_);
-        ++generation_;
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(queue_, [now](const Pending& cue) { return cue.due > now; });
     }
-    cancelled_.notify_all();
+    queueChanged_.notify_all();
 }
 
 }  // namespace brix

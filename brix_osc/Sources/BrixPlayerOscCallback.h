@@ -9,41 +9,44 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 
 class Interface;
-class QThreadPool;
+class QThread;
 
 namespace brix {
 
-// Sends the show's OSC cues that the engine finds due: each cue waits its delay on a pool of up to 8
-// time-critical threads, then goes out as one UDP datagram from a fresh osc::OscUdpClient to its
-// network destination (Interface::GetNetwork of the cue's network id), or, with no engine held, to
-// 127.0.0.1 on the default port. Cues the engine asks to queue go to the main window through
-// enqueueOscCommand.
+// Sends the show's OSC cues that the engine finds due, as UDP datagrams to their network destination
+// (Interface::GetNetwork of the cue's network id), or, with no engine held, to 127.0.0.1 on the
+// default port. Cues the engine asks to queue go to the main window through enqueueOscCommand.
 //
-// No cue after Stop: a cue is dropped when the engine does not play as it is handed over and again
-// when its delay is over; a waiting cue is cancelled at once when the engine reports that playback
-// stopped or paused, when the engine is released, and when this object is destroyed. A cue whose
-// destination gives no valid address or port is not sent and not reported as sent.
+// One sender thread, started with the object at time-critical priority, with its socket open before
+// the first cue: a cue leaves as soon as it is due, the first of a show as quickly as the rest. Cues
+// leave in the order they are due, those due together in the order they were handed over, so cues
+// handed over in the order of their ticks reach a desk in that order.
+// Every cue handed over goes, whether or not the engine still plays: the engine hands a cue over once
+// the MIDI of its tick was sent, also when playback stopped right after that (a caesura, a song's end).
+// A cue that still waits its delay is cancelled when the engine reports that playback stopped or
+// paused, when the engine is released, and when this object is destroyed. A cue whose destination
+// gives no valid address or port is not sent and not reported as sent.
 //
 // Owner: the main window controller (shared with the engine, which calls it). Threads: ExecuteEvent,
 // EnqueueEvent and SetDefaultPort on any engine thread; SetInterface and ReleaseInterface on the GUI
-// thread; the sends and OutgoingNotification on pool threads. Lock: mutex_ guards the engine pointer,
-// the count of its users, the default port and the cancellation state; it is never held while the
-// engine or a socket is called. The engine is called only through an EngineUse, and releasing or
-// replacing it waits until no call is in flight, so the engine is always let go on the GUI thread,
-// never on an engine or pool thread (which could not join themselves).
-// Stop guarantee: when the destructor returns no cue task runs, and none was sent after it began.
+// thread; the sends and OutgoingNotification on the sender thread. Lock: mutex_ guards the engine
+// pointer, the count of its users, the default port and the queue; it is never held while the engine
+// or the socket is called. The engine is called only through an EngineUse, and releasing or replacing
+// it waits until no call is in flight, so the engine is always let go on the GUI thread.
+// Stop guarantee: when the destructor returns the sender thread has ended; the cues due when it began
+// were sent, those waiting a delay were not.
 class BrixPlayerOscCallback : public QObject, public PlayerOscCallback {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxSendingThreads = 8;
-
     explicit BrixPlayerOscCallback(unsigned short defaultPort);
     ~BrixPlayerOscCallback() override;
 
@@ -62,7 +65,7 @@ public:
 
 signals:
     void enqueueOscCommand(CL::Osc osc, uint32_t delay);
-    // A cue was handed to a socket (emitted on a pool thread).
+    // A cue was handed to the socket (emitted on the sender thread).
     void OutgoingNotification();
 
 private:
@@ -81,24 +84,31 @@ private:
         Interface* engine_;
     };
 
+    // A cue handed over, waiting to be due.
+    struct Pending {
+        QString message;
+        QHostAddress address;
+        unsigned short port = 0;
+        std::chrono::steady_clock::time_point due;
+    };
+
     // Swaps in the engine once no call on the old one is in flight; the old one goes to the caller.
     std::shared_ptr<Interface> ExchangeInterface(std::shared_ptr<Interface> engine);
-    // Ends the wait of every cue handed over so far; they are not sent.
+    // Drops every cue that still waits its delay; cues already due are sent.
     void CancelWaitingCues();
-    // On a pool thread: waits the delay unless cancelled, checks the engine still plays, sends.
-    void SendCue(const QString& message, const QHostAddress& address, unsigned short port, unsigned int delay,
-                 std::uint64_t generation);
+    // The sender thread: sends each cue when it is due, in order, until closing.
+    void RunSender();
 
     mutable std::mutex mutex_;
-    std::condition_variable cancelled_;
+    std::condition_variable queueChanged_;
     std::condition_variable engineIdle_;
     std::shared_ptr<Interface> engine_;
     int engineUsers_ = 0;
     unsigned short defaultPort_;
-    // Counts cancellations; a cue handed over in an earlier one is not sent.
-    std::uint64_t generation_ = 0;
+    // Ordered by due time; cues due together in the order they were handed over.
+    std::deque<Pending> queue_;
     bool closing_ = false;
-    std::shared_ptr<QThreadPool> pool_;
+    std::unique_ptr<QThread> sender_;
     // Last, so it is destroyed first: no stop report reaches a half-destroyed object.
     notify::EventObserver playbackObserver_;
 };

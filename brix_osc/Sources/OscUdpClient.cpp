@@ -13,6 +13,11 @@ OscUdpClient::OscUdpClient() : socket_(std::make_unique<QUdpSocket>())
 
 OscUdpClient::~OscUdpClient() = default;
 
+bool OscUdpClient::Open()
+{
+    return socket_->bind(QHostAddress::Any, 0);
+}
+
 bool OscUdpClient::Send(const QString& text, const QHostAddress& address, unsigned short port)
 {
     const QByteArray datagram = BuildOscDatagram(text.trimmed());

@@ -83,10 +83,10 @@ void MidiBuffer::SetHasData(bool hasData)
     dataCondition_.notify_one();
 }
 
-bool MidiBuffer::WaitUntilReadyForOutput()
+bool MidiBuffer::WaitUntilReadyForOutput(std::chrono::steady_clock::duration limit)
 {
     std::unique_lock<std::mutex> data(dataMutex_);
-    dataCondition_.wait_until(data, std::chrono::steady_clock::now() + std::chrono::seconds(1),
+    dataCondition_.wait_until(data, std::chrono::steady_clock::now() + limit,
                               [this] { return hasData_; });
     return hasData_;
 }

@@ -2,6 +2,7 @@
 
 #include <brix_core/SongData.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -60,8 +61,8 @@ public:
 
     // Sets has data and wakes one waiter of the data condition.
     void SetHasData(bool hasData);
-    // Sender side: waits at most one second for data. Returns whether data arrived.
-    bool WaitUntilReadyForOutput();
+    // Sender side: waits at most `limit` (one second unless given) for data. Returns whether data arrived.
+    bool WaitUntilReadyForOutput(std::chrono::steady_clock::duration limit = std::chrono::seconds(1));
     // Filler side: waits until the sender has taken the data. Always returns true.
     bool WaitUntilNeedsData();
 

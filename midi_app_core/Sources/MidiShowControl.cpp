@@ -278,6 +278,10 @@ unsigned char MidiShowControl::ScaleChannelVolume(unsigned short track, unsigned
 void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
 {
     if (ShouldStopForCaesura()) {
+        // Nothing past a pending caesura is played. The clock path normally stops after the caesura's
+        // buffer and never comes here; should it (the caesura was found only after that buffer had
+        // gone), it stops here as at a song's end instead of waiting for data that never comes.
+        buffer.SetIsLastBuffer(true);
         return;
     }
     unsigned int bufferTick = GetTickIndex();
@@ -309,13 +313,30 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     }
 
     if (HasPendingCaesura()) {
-        {
+        if (!ShouldStopForCaesura()) {
+            // A conductor takes the caesura over: the clock holds there and the buffers play on.
+            {
+                Lock lock(GetShowControlMutex());
+                caesuraBufferTickIndex = lastBufferTickIndex;
+            }
+            if (!AdvanceClock(0)) {
+                buffer.SetIsLastBuffer(true);
+                buffer.SetHasData(true);
+                return;
+            }
+        } else if (buffer.GetIsFirstBuffer()) {
+            // The ring was primed right before the caesura: no buffer of this road precedes this one,
+            // which holds the ticks up to the caesura and is the last to sound before it.
             Lock lock(GetShowControlMutex());
-            caesuraBufferTickIndex = lastBufferTickIndex;
-        }
-        if (!AdvanceClock(0)) {
+            caesuraBufferTickIndex = bufferTick;
+        } else {
+            {
+                Lock lock(GetShowControlMutex());
+                caesuraBufferTickIndex = lastBufferTickIndex;
+            }
+            // The output stops after the previous buffer; should that one have gone before the caesura
+            // was found, the clock path stops at this one instead of playing past the caesura.
             buffer.SetIsLastBuffer(true);
-            buffer.SetHasData(true);
             return;
         }
     }

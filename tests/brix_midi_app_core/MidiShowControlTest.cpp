@@ -259,14 +259,22 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
     SetUpShow({MakeSong("1", 2)}, {log});
     Load("1");
     std::vector<unsigned int> ticks;
+    bool caesurasBufferIsLast = false;
     for (int i = 0; i < 60 && !showControl->ShouldStopForCaesura(); ++i) {
-        ticks.push_back(Fill(i == 0).GetTickIndex());
+        VectorMidiBuffer& buffer = Fill(i == 0);
+        ticks.push_back(buffer.GetTickIndex());
+        caesurasBufferIsLast = buffer.GetIsLastBuffer();
     }
     ASSERT_EQ(clock.caesuras, (std::vector<unsigned int>{960}));
+    ASSERT_GE(ticks.size(), 2u);
     EXPECT_TRUE(showControl->ShouldStopForCaesura());
+    EXPECT_EQ(ticks.at(ticks.size() - 2), 940u);
     EXPECT_TRUE(showControl->CheckCaesura(940));
     EXPECT_FALSE(showControl->CheckCaesura(960));
-    EXPECT_EQ(ticks.back(), 960u);  // filled, never sent: the output stops after 940
+    // The buffer that reached the caesura never sounds: the output stops after 940, or, should 940
+    // have gone before the caesura was found, at this buffer as at a song's end.
+    EXPECT_TRUE(caesurasBufferIsLast);
+    EXPECT_TRUE(Fill().GetIsLastBuffer()) << "nothing is filled past a pending caesura";
 
     showControl->OnCaesuraStop();
     EXPECT_FALSE(showControl->HasPendingCaesura());
@@ -275,6 +283,26 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
     EXPECT_EQ(resumed.GetTickIndex(), 960u);
     showControl->ArmPlayback();
     EXPECT_EQ(clock.armedAt, 960u);
+}
+
+TEST_F(ShowControlFixture, ACaesuraInTheFirstBufferOfARingPrimedJustBeforeItStopsTheOutputAfterThatBuffer)
+{
+    CL::SongLog log("1", "Song 1");
+    log.AddCaesura(CL::Caesura(970, "N1", 0));  // aligned to 960
+    SetUpShow({MakeSong("1", 2)}, {log});
+    Load("1");
+    for (int i = 0; i < 10; ++i) {
+        Fill(i == 0);  // an earlier road, whose last buffer (180) must not count for the caesura
+    }
+    showControl->ResetCaesuraState(955);
+    showControl->Seek(955);
+    VectorMidiBuffer& first = Fill(true);
+    ASSERT_TRUE(showControl->ShouldStopForCaesura());
+    EXPECT_FALSE(first.GetIsLastBuffer());
+    EXPECT_EQ(first.GetTickIndex(), 955u);
+    EXPECT_TRUE(showControl->CheckCaesura(955)) << "the output stops once the first buffer was sent";
+    EXPECT_FALSE(showControl->CheckCaesura(180));
+    EXPECT_TRUE(Fill().GetIsLastBuffer()) << "the clock path finds data, never an empty buffer, past the caesura";
 }
 
 TEST_F(ShowControlFixture, TheFirstBufferUsesThePreviousTranspositionAndAChangeTakesTheNewOne)

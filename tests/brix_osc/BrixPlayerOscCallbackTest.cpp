@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -98,8 +101,6 @@ TEST_F(Callback, CuesThatCannotGoAreNeitherSentNorReported)
     callback_->ExecuteEvent(Cue("/cue/1", "bad"), 0);
     callback_->ExecuteEvent(Cue("/cue/2", "noport"), 0);
     callback_->ExecuteEvent(Cue("/cue/3", "unknown"), 0);
-    playing_ = false;
-    callback_->ExecuteEvent(Cue("/cue/4"), 0);
     EXPECT_EQ(Finish(), 0);
     EXPECT_TRUE(receiver_.Cues().empty());
 }
@@ -118,15 +119,32 @@ TEST_F(Callback, StopCancelsAWaitingCueAtOnce)
     EXPECT_TRUE(receiver_.Cues().empty());
 }
 
-TEST_F(Callback, ACueDueAfterTheEngineStoppedIsDropped)
+TEST_F(Callback, ACueHandedOverAsPlaybackStopsStillGoes)
 {
-    // Stopped without the report (the report may come late): the cue is checked again when due.
-    auto engine = PlayingEngine();
-    callback_->SetInterface(engine);
-    callback_->ExecuteEvent(Cue("/late"), 200);
-    playing_ = false;
-    EXPECT_EQ(Finish(), 0);
-    EXPECT_TRUE(receiver_.Cues().empty());
+    // The engine hands a cue over once the MIDI of its tick was sent, also from the buffer at which a
+    // caesura or the song's end stops playback: by then the engine reports paused or stopped.
+    struct Case {
+        const char* name;
+        notify::EngineEvent report;
+    };
+    const Case cases[] = {{"at a caesura", notify::EngineEvent::PlaybackPaused},
+                          {"at the song's end", notify::EngineEvent::PlaybackStopped}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewCallback();
+        const std::size_t before = receiver_.Cues().size();
+        auto engine = PlayingEngine();
+        callback_->SetInterface(engine);
+        playing_ = false;
+        callback_->ExecuteEvent(Cue("/cue/7/go"), 0);
+        notify::SendEngineEvent(c.report);
+        callback_->ExecuteEvent(Cue("/cue/8/go"), 0);
+        EXPECT_EQ(Finish(), 2);
+        const auto cues = receiver_.Cues();
+        ASSERT_EQ(cues.size(), before + 2);
+        EXPECT_EQ(cues[before].datagram, BuildOscDatagram("/cue/7/go"));
+        EXPECT_EQ(cues[before + 1].datagram, BuildOscDatagram("/cue/8/go"));
+    }
 }
 
 TEST_F(Callback, ClosingAndReleasingTheEngineCancelWaitingCues)
@@ -150,15 +168,60 @@ TEST_F(Callback, ClosingAndReleasingTheEngineCancelWaitingCues)
     EXPECT_TRUE(receiver_.Cues().empty());
 }
 
-TEST_F(Callback, ANinthCueWaitsForAFreeThreadBeforeItsDelayStarts)
+TEST_F(Callback, CuesReachTheDeskInTheOrderTheyWereHandedOver)
+{
+    // As the engine hands over the cues of one buffer, or of buffers sent back to back.
+    constexpr int kCues = 64;
+    callback_->SetInterface(PlayingEngine());
+    for (int i = 0; i < kCues; ++i) {
+        callback_->ExecuteEvent(Cue("/cue/" + std::to_string(i) + "/go"), 0);
+    }
+    EXPECT_EQ(Finish(), kCues);
+    const auto cues = receiver_.Cues();
+    ASSERT_EQ(cues.size(), static_cast<std::size_t>(kCues));
+    for (int i = 0; i < kCues; ++i) {
+        EXPECT_EQ(cues[i].datagram, BuildOscDatagram(QString::fromStdString("/cue/" + std::to_string(i) + "/go"))) << i;
+    }
+}
+
+TEST_F(Callback, ADelayedCueLeavesAfterItsDelayWithoutHoldingBackCuesDueBefore)
 {
     const qint64 submittedAt = receiver_.NowMs();
-    for (int i = 0; i < BrixPlayerOscCallback::kMaxSendingThreads + 1; ++i) {
-        callback_->ExecuteEvent(Cue("/cue/" + std::to_string(i)), 300);
-    }
-    ASSERT_TRUE(receiver_.WaitForCount(9));
-    // One-sided: the ninth cue waited a first delay for a thread, then its own.
-    EXPECT_GE(receiver_.All().back().atMs - submittedAt, 600);
+    callback_->ExecuteEvent(Cue("/later"), 300);
+    callback_->ExecuteEvent(Cue("/now"), 0);
+    ASSERT_TRUE(receiver_.WaitForCount(2));
+    EXPECT_EQ(receiver_.All()[0].datagram, BuildOscDatagram("/now"));
+    EXPECT_EQ(receiver_.All()[1].datagram, BuildOscDatagram("/later"));
+    EXPECT_GE(receiver_.All()[1].atMs - submittedAt, 300);
+}
+
+TEST_F(Callback, TheSenderHasItsThreadAndItsSocketReadyBeforeTheFirstCue)
+{
+    // Read from the process's own records: its open sockets, and its threads by name.
+    const auto sockets = [] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            n += std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:") ? 1 : 0;
+        }
+        return n;
+    };
+    const auto senderThreads = [] {
+        std::size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(entry.path() / "comm"), name);
+            n += name == "osc_cue_sender" ? 1 : 0;
+        }
+        return n;
+    };
+    callback_.reset();
+    // The destroyed sender's thread has finished; the system may list it for a moment longer.
+    ASSERT_TRUE(osc_test::WaitUntil([&] { return senderThreads() == 0; }));
+    const std::size_t before = sockets();
+    NewCallback();
+    EXPECT_TRUE(osc_test::WaitUntil([&] { return sockets() == before + 1; })) << "the socket is open before any cue";
+    EXPECT_TRUE(osc_test::WaitUntil([&] { return senderThreads() == 1; })) << "one sender thread waits for the cues";
 }
 
 TEST_F(Callback, QueuedCuesReachTheGuiThroughTheSignal)
@@ -178,8 +241,10 @@ TEST_F(Callback, TheEngineCanBeReplacedWhileEngineThreadsSendCues)
 {
     std::atomic<bool> done{false};
     std::thread engineThread([&] {
+        // Cues that resolve their network and queue, but send nothing: every cue handed over goes, and
+        // thousands would overrun the receiver.
         for (int i = 0; i < 5000 && !done; ++i) {
-            callback_->ExecuteEvent(Cue("/cue/x"), 0);
+            callback_->ExecuteEvent(Cue(" "), 0);
         }
     });
     for (int round = 0; round < 200; ++round) {

@@ -5,6 +5,8 @@
 #include <brix_core/EventObserver.h>
 #include <brix_core/LogDataFile.h>
 
+#include "MidiEndPoint.h"
+
 #include <winmm_virtual/VirtualMidi.h>
 
 #include <gtest/gtest.h>
@@ -298,5 +300,30 @@ public:
     std::shared_ptr<RecordingOscCallback> osc;
     std::unique_ptr<brix::Tarnwick2Interface> engine;
 };
+
+// Chooses the input as the engine's MIDI source.
+inline void ChooseSource(Engine& e, const std::string& name)
+{
+    const auto sources = e.engine->GetMidiSources();
+    for (std::size_t row = 0; row < sources.size(); ++row) {
+        if (sources[row].GetSourceName() == name) {
+            e.engine->SetMidiSource(static_cast<int>(row));
+        }
+    }
+    ASSERT_TRUE(e.engine->HasMidiSource());
+}
+
+// Teaches the command the note-on of note on channel 1, through the input.
+inline void Learn(Engine& e, winmm_virtual::VirtualMidiInput& input, std::uint8_t commandId, BYTE note)
+{
+    e.engine->LearnMidiCommand(commandId);
+    input.Inject(0x90, note, 100);
+    const int packed = (commandId << 16) | (0x90 << 8) | note;
+    ASSERT_TRUE(e.events.WaitUntil([&](const std::vector<Received>& events) {
+        return std::any_of(events.begin(), events.end(), [&](const Received& r) {
+            return r.event == notify::EngineEvent::LearnedMIDICommand && r.value == packed;
+        });
+    })) << "command " << int(commandId);
+}
 
 }  // namespace engine_test

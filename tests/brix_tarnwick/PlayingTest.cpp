@@ -249,7 +249,9 @@ TEST(EngineOscCues, ACueIsHandedOverWhenTheBufferOfItsTickIsSentAtAnyTempoScale)
         for (const auto& [id, tick] : cues) {
             const auto cue = t.Executed(id);
             EXPECT_EQ(cue.delay, 0u) << id;
-            EXPECT_GE(cue.outputTick, tick - tick % t.ticksPerClock) << id << " handed over before its buffer was sent";
+            const unsigned int clock = tick - tick % t.ticksPerClock;
+            EXPECT_GE(cue.outputTick, clock) << id << " handed over before its buffer was sent";
+            EXPECT_LE(cue.outputTick, clock + MidiOutput::kRingSize * t.ticksPerClock) << id << " handed over after the ring came round";
             EXPECT_EQ(t.e.osc->HandedOver(id), 1u) << id;
         }
         t.e.engine->Stop();

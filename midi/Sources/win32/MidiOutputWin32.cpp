@@ -50,6 +50,28 @@ std::unique_ptr<MidiBuffer> MidiOutputWin32::NewMidiBuffer(unsigned char portCou
     return std::unique_ptr<MidiBuffer>(CreateMidiBuffer(portCount, capacity, name));
 }
 
+bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer)
+{
+    // Waits without the player lock, so that no transport command waits for the filler, in short
+    // slices, so that a disarm (and any re-arming) ends the wait at once. The clock is not let go on:
+    // every firing sends one buffer, or the clock's tick and the ring's would part.
+    constexpr auto kSlice = std::chrono::milliseconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool ready = false;
+    if (player.owns_lock()) {
+        player.unlock();
+    }
+    while (!ready && std::chrono::steady_clock::now() < deadline && GetClock().FiringIsCurrent() && PlaybackIsActive()) {
+        ready = buffer.WaitUntilReadyForOutput(kSlice);
+    }
+    if (player.mutex() != nullptr) {
+        player.lock();
+    }
+    // Meanwhile the ring may have been disarmed and primed again: then this firing sends nothing.
+    return ready && GetClock().FiringIsCurrent() && PlaybackIsActive() && &GetPlayBuffer() == &buffer &&
+           buffer.WaitUntilReadyForOutput(std::chrono::seconds(0));
+}
+
 void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 {
     try {
@@ -67,7 +89,8 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
             return;
         }
         MidiBuffer& buffer = GetPlayBuffer();
-        if (!buffer.WaitUntilReadyForOutput()) {
+        if (!buffer.WaitUntilReadyForOutput(std::chrono::seconds(0)) &&
+            !WaitForPlayBuffer(player, buffer)) {
             return;
         }
         unsigned int tick = 0;

@@ -5,6 +5,7 @@
 #include "MidiOutputPortsWin32.h"
 #include "WinSynth.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,9 @@ class MidiClock;
 // Threads: ProcessMidiClock runs on the clock's timer thread (through the clock's MIDI clock callback);
 // everything else on the player's threads. The clock must not fire once destruction has begun (the
 // player disarms it first, PrepareForExit).
-// Locks: ProcessMidiClock holds the player lock for the whole step, and the output lock together with
-// the buffer's lock (all-or-nothing) while it sends; the caesura check and a disarm run with only the
+// Locks: ProcessMidiClock holds the player lock for the whole step except while it waits for the play
+// buffer's data (then it holds no lock), and the output lock together with the buffer's lock
+// (all-or-nothing) while it sends; the caesura check and a disarm run with only the
 // player lock held. Sending waits up to 3 seconds per port for the stream while holding all three.
 // A firing whose arming was disarmed while it waited for the player lock sends nothing
 // (MidiClock::FiringIsCurrent).
@@ -61,6 +63,9 @@ protected:
                                               const std::string& name) override;
 
 private:
+    // Waits up to a second for the play buffer's data with the player lock released, ending early when
+    // the firing is no longer current; true when the buffer is ready and still the one to send.
+    bool WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer);
     // Sends the play buffer; returns whether the step should check for a caesura at the tick.
     bool SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, unsigned int* tick);
     void SetGuiDelay(double seconds);
