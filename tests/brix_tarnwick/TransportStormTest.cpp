@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine_test;
@@ -124,18 +125,23 @@ TEST(EngineTransportStorm, ASeekWhilePlayingJustBeforeACaesuraNeitherHangsTheEng
     // transposition changes, then a seek while playing 16 ticks before a caesura, and Play.
     const Road road = MakeRoad();
     Engine e(road.logs);
+    // Loading the song reads it; the limit is for the transport commands after it.
+    e.engine->LoadSong(kSong);
     Commander c(*e.engine);
     const unsigned int caesura = road.caesuras.at(1);
-    c.Run("LoadSong 10", [](Interface& engine) { engine.LoadSong(kSong); });
     c.Run("seek to bar 18", [](Interface& engine) { engine.SeekToBar("18"); });
     c.Run("Play", [](Interface& engine) { engine.Play(); });
     c.Run("tempo scale 1.02", [](Interface& engine) { engine.SetTempoScale(1.02); });
     c.Run("transpose -3", [](Interface& engine) { engine.SetTransposition(-3); });
     c.Run("seek 16 ticks before the caesura", [&](Interface& engine) { engine.Seek(caesura - 16); });
     c.Run("Play", [](Interface& engine) { engine.Play(); });
-    // Playing stops at the caesura, and goes on from there.
-    ASSERT_TRUE(e.events.WaitFor(notify::EngineEvent::PlaybackPaused, std::chrono::seconds(5))) << c.Log();
-    EXPECT_TRUE(e.engine->GetIsPaused());
+    // Playing stops at the caesura, and goes on from there. (The seek while playing may report a pause
+    // of its own first, so the engine's state is what is waited for.)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!e.engine->GetIsPaused() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(e.engine->GetIsPaused()) << "playing stops at the caesura\n" << c.Log();
     EXPECT_TRUE(e.events.WaitUntil([&](const std::vector<Received>& events) {
         return std::any_of(events.begin(), events.end(), [&](const Received& r) {
             return r.event == notify::EngineEvent::Playhead && r.value == static_cast<int>(caesura);
