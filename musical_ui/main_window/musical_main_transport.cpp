@@ -17,7 +17,7 @@ namespace brix::qt {
 
 void MusicalMainController::Play_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         engine_->Play();
@@ -27,7 +27,7 @@ void MusicalMainController::Play_()
 
 void MusicalMainController::Stop_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (engine_)
             engine_->Stop();
     });
@@ -35,7 +35,7 @@ void MusicalMainController::Stop_()
 
 void MusicalMainController::ContinuePlay_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         engine_->Continue();
@@ -52,7 +52,7 @@ void MusicalMainController::PauseToggleSlot_()
 
 void MusicalMainController::PauseToggle_(bool fadeCompleted)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         if (!engine_->GetIsPaused() && (engine_->GetIsPlaying() || engine_->GetIsFaded()))
@@ -77,10 +77,10 @@ void MusicalMainController::FadeToStop_(int fadeTimeMs)
     GuardedSlot([&] {
         if (!engine_ || !engine_->GetIsPlaying())
             return;
-        // The fader's thread only posts; the stop and the next song happen here.
+        // The fader's thread only posts; the stop and the next song happen here. The stop takes the
+        // Stop button's road, so a failure of it is reported and recovered from the same way.
         engine_->Fade(PostedToGui([](MusicalMainController& self) {
-                          if (self.engine_)
-                              self.engine_->Stop();
+                          self.Stop_();
                           emit self.FadeComplete(true);
                       }),
                       static_cast<float>(fadeTimeMs / 1000.0));
@@ -110,7 +110,7 @@ void MusicalMainController::FadeComplete_(bool gotoNextSong)
 
 void MusicalMainController::ContinueFlow_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         engine_->FlowControlExit();
@@ -187,7 +187,7 @@ void MusicalMainController::SeekPrevBarRequested_()
 
 void MusicalMainController::JumpPlayheadByTicks_(int tickDelta)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         const bool playing = engine_->GetIsPlaying();
@@ -236,6 +236,30 @@ void MusicalMainController::onAttaccaStageChanged(std::string songNum, std::uint
         if (edit_)
             edit_->MarkChangeLogChanged();
     });
+}
+
+void MusicalMainController::RecoverTransport(std::string_view slot) noexcept
+{
+    if (!engine_)
+        return;
+    // A stop turns every note off; one that fails as well is recorded, and the first failure is
+    // the one the operator is shown.
+    RunGuarded(kSlotFailedTitle, slot, [&] { engine_->Stop(); }, [](const std::string&, const std::string&) {});
+    bool playing = false;
+    bool paused = false;
+    RunGuarded(
+        kSlotFailedTitle, slot,
+        [&] {
+            playing = engine_->GetIsPlaying();
+            paused = !playing && engine_->GetIsPaused();
+        },
+        [](const std::string&, const std::string&) {});
+    if (playing)
+        emit PlayStarted();
+    else if (paused)
+        emit Paused();
+    else
+        emit Stopped();
 }
 
 // ---- OSC cue queue ------------------------------------------------------------------------------

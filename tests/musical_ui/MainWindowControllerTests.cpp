@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 #include "ScoreArchive.h"
 #include "ShowManager.h"
+#include "edit_controller.h"
+#include "guarded_slot.h"
+#include "timeline_edit_controller.h"
 #include "main_window_events.h"
 
 #include <brix_core/EventObserver.h>
@@ -831,9 +834,10 @@ TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
 // ---- Guarded slots --------------------------------------------------------------------------------
 
 // Calls every public slot and invokable method that the object's class declares below QmlController
-// (or QObject), with default arguments and `event` where one takes an event. Returns what escaped
-// from each call.
-std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* walked)
+// (or QObject), with default arguments and `event` where one takes an event; `afterEach` is called
+// with the signature after each call. Returns what escaped from each call.
+std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* walked,
+                                   const std::function<void(const std::string&)>& afterEach)
 {
     std::vector<std::string> escaped;
     const QMetaObject* meta = target->metaObject();
@@ -877,6 +881,7 @@ std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* 
                 escaped.push_back(signature);
             }
             ++*walked;
+            afterEach(signature);
         }
         for (auto& [type, value] : made)
             type.destroy(value);
@@ -885,46 +890,71 @@ std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* 
     return escaped;
 }
 
-// Every public slot of the main window's controller and of the controllers it makes for the show,
-// called while every engine call throws: no exception leaves a slot (Qt would carry it to the
-// application's last-resort handler, which ends the program), the failures are shown as dialogs, and
-// the window goes on.
+// Every public slot of the main window's controller, of the controllers it makes for the show and of
+// those they make in turn (the edit controller's lists and edit bar), called while every engine call
+// throws: no exception leaves a slot (Qt would carry it to the application's last-resort handler,
+// which ends the program), each slot that fails shows its own dialog, and the window goes on.
 TEST_F(MainWindowTest, EverySlotSurvivesAnEngineThatThrows)
 {
+    ExpectSlotFailures();
     Create();
     QSignalSpy made(controller_.get(), &MusicalMainController::controllerCreated);
     controller_->SetupShow();
     notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
     ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
     std::vector<QPointer<QObject>> controllers;
-    for (const QList<QVariant>& call : made)
-        controllers.emplace_back(call.at(1).value<QObject*>());
-    ASSERT_GE(controllers.size(), 2u);
+    for (const QList<QVariant>& call : made) {
+        QObject* controller = call.at(1).value<QObject*>();
+        controllers.emplace_back(controller);
+        if (auto* edit = qobject_cast<brix::qt::EditController*>(controller)) {
+            controllers.emplace_back(&edit->GetSongList());
+            controllers.emplace_back(&edit->GetMarkerList());
+            controllers.emplace_back(&edit->GetEventList());
+            controllers.emplace_back(&edit->GetEditBar());
+        }
+    }
+    ASSERT_GE(controllers.size(), 6u);
     cmn::BrixEvent vamp = factory_->editor->GetEventsByEventId().at("@1");
     musical_test::MakeEveryCallThrow(Fake(), "The engine failed.");
-    // The titles of the dialogs shown, read as each is announced (the next one replaces it).
-    std::vector<QString> titles;
+    // Each failure as it is recorded, and each error dialog as it is announced.
+    std::vector<std::string> failures;
+    const brix::qt::GuardedFailureLog previousLog =
+        brix::qt::SetGuardedFailureLog([&](std::string_view line) { failures.emplace_back(line); });
+    std::vector<QPointer<QObject>> dialogs;
     QObject::connect(controller_.get(), &MusicalMainController::controllerCreated,
-                     [&titles](const QString& name, QObject* made) {
+                     [&dialogs](const QString& name, QObject* made) {
                          auto* dialog = qobject_cast<brix::qt::QmlController*>(made);
                          if (name == "Dialog" && dialog != nullptr && dialog->GetQmlObject() != nullptr)
-                             titles.push_back(dialog->GetQmlObject()->property("title").toString());
+                             dialogs.emplace_back(dialog->GetQmlObject());
                      });
 
     int walked = 0;
     std::vector<std::string> escaped;
+    std::vector<std::string> unseen;
+    std::size_t failuresBefore = 0;
+    std::size_t dialogsBefore = 0;
+    const auto checkDialog = [&](const std::string& signature) {
+        if (failures.size() > failuresBefore && dialogs.size() == dialogsBefore)
+            unseen.push_back(signature + ": " + failures.back());
+        // The operator dismisses the dialog before the next slot.
+        for (const QPointer<QObject>& dialog : dialogs)
+            if (dialog)
+                dialog->setProperty("visible", false);
+        failuresBefore = failures.size();
+        dialogsBefore = dialogs.size();
+    };
+    controllers.emplace_back(controller_.get());
     for (const QPointer<QObject>& controller : controllers) {
         if (controller) {
-            for (std::string& call : WalkSlots(controller, &vamp, &walked))
+            for (std::string& call : WalkSlots(controller, &vamp, &walked, checkDialog))
                 escaped.push_back(std::move(call));
         }
     }
-    for (std::string& call : WalkSlots(controller_.get(), &vamp, &walked))
-        escaped.push_back(std::move(call));
-    EXPECT_GE(walked, 80);
+    brix::qt::SetGuardedFailureLog(previousLog);
+    EXPECT_GE(walked, 90);
     EXPECT_EQ(escaped, std::vector<std::string>{});
-    EXPECT_NE(std::find(titles.begin(), titles.end(), QString::fromLatin1(MusicalMainController::kSlotFailedTitle)),
-              titles.end());
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_GE(failures.size(), 20u);
     EXPECT_NE(Window(), nullptr);
     controller_.reset();
 }
