@@ -831,6 +831,63 @@ TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
     }
 }
 
+// The Fade button: a click fades over 3 seconds; a hold opens the timing menu, and the release that
+// ends the hold fades nothing, whether it comes on the button or off it (a cancelled press); a
+// timing chosen in the menu fades over that time; and the next click fades again.
+TEST_F(MainWindowTest, TheFadeButtonFadesOnAClickAndOffersItsTimingsOnAHold)
+{
+    Create();
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* button = qobject_cast<QQuickItem*>(Find("fadeButton"));
+    QObject* menu = Find("fadeMenu");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(menu, nullptr);
+    notify::SendEngineEvent(EngineEvent::PlaybackStarted, 0, "");
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }));
+    QSignalSpy fades(Window(), SIGNAL(fade(int)));
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    const QPoint onButton = centre(button);
+    const auto hold = [&] {
+        QTest::mousePress(window, Qt::LeftButton, {}, onButton);
+        EXPECT_TRUE(WaitFor([&] { return menu->property("opened").toBool(); }));
+    };
+    const auto closeMenu = [&] {
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !menu->property("opened").toBool(); }));
+    };
+    const auto fadeTimes = [&] {
+        std::vector<int> times;
+        for (const QList<QVariant>& call : fades)
+            times.push_back(call.at(0).toInt());
+        return times;
+    };
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fadeTimes(), std::vector<int>{3000});
+
+    hold();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onButton);
+    closeMenu();
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fadeTimes(), (std::vector<int>{3000, 3000})) << "after a hold released on the button";
+
+    hold();
+    QQuickItem* fiveSeconds = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, fiveSeconds), Q_ARG(int, 2));
+    ASSERT_NE(fiveSeconds, nullptr);
+    ASSERT_EQ(fiveSeconds->property("text").toString(), "5 seconds");
+    // The press ends off the button, in the menu: Qt cancels it instead of clicking.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre(fiveSeconds));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(fiveSeconds));
+    EXPECT_TRUE(WaitFor([&] { return !menu->property("opened").toBool(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fadeTimes(), (std::vector<int>{3000, 3000, 5000, 3000})) << "after a hold released in the menu";
+}
+
 // ---- Guarded slots --------------------------------------------------------------------------------
 
 // Calls every public slot and invokable method that the object's class declares below QmlController
