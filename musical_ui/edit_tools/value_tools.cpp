@@ -6,7 +6,6 @@
 #include <QVariantList>
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
 namespace brix::qt {
