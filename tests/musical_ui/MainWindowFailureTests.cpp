@@ -25,11 +25,9 @@ namespace {
 using brix::qt::MusicalMainController;
 using musical_test::FakeInterface;
 using musical_test::MainWindowTest;
-using musical_test::WaitFor;
 using notify::EngineEvent;
 using testing::_;
 using testing::NiceMock;
-using testing::Return;
 
 class MainWindowFailureTest : public MainWindowTest {
 protected:
@@ -175,7 +173,7 @@ TEST_F(MainWindowFailureTest, ATransportFailureLeavesTheEngineStoppedAndTheWindo
         });
         if (c.playingBefore) {
             notify::SendEngineEvent(EngineEvent::PlaybackStarted, 0, "");
-            ASSERT_TRUE(WaitFor([&] { return ShownTransport() == "playing"; })) << c.name;
+            ASSERT_TRUE(musical_test::WaitFor([&] { return ShownTransport() == "playing"; })) << c.name;
         }
         c.operate();
         EXPECT_EQ(calls, c.calls) << c.name;
@@ -201,12 +199,12 @@ TEST_F(MainWindowFailureTest, AStopThatFailsAtTheEndOfAFadeIsShownAsTheStopButto
         });
     });
     notify::SendEngineEvent(EngineEvent::PlaybackStarted, 0, "");
-    ASSERT_TRUE(WaitFor([&] { return ShownTransport() == "playing"; }));
+    ASSERT_TRUE(musical_test::WaitFor([&] { return ShownTransport() == "playing"; }));
     controller_->FadeToStop_(1000);
     ASSERT_TRUE(fadeDone);
     std::thread fader(fadeDone);
     fader.join();
-    EXPECT_TRUE(WaitFor([&] { return !VisibleDialogTitles().empty(); }));
+    EXPECT_TRUE(musical_test::WaitFor([&] { return !VisibleDialogTitles().empty(); }));
     EXPECT_EQ(VisibleDialogTitles(), std::vector<QString>{MusicalMainController::kSlotFailedTitle});
     EXPECT_EQ(ShownTransport(), "stopped");
 }
@@ -223,14 +221,14 @@ TEST_F(MainWindowFailureTest, AFailingEngineEventShowsOneDialogUntilDismissed)
             notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
     };
     songLoads(20);
-    ASSERT_TRUE(WaitFor([&] { return SlotFailures().size() >= 1; }));
+    ASSERT_TRUE(musical_test::WaitFor([&] { return SlotFailures().size() >= 1; }));
     QTest::qWait(50);
     EXPECT_EQ(SlotFailures().size(), 1u);
     EXPECT_EQ(VisibleDialogTitles().size(), 1u);
 
     dialogs_.back()->setProperty("visible", false);
     songLoads(5);
-    EXPECT_TRUE(WaitFor([&] { return SlotFailures().size() == 2; }));
+    EXPECT_TRUE(musical_test::WaitFor([&] { return SlotFailures().size() == 2; }));
     EXPECT_EQ(VisibleDialogTitles().size(), 1u);
 }
 
