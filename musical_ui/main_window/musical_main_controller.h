@@ -287,20 +287,25 @@ private:
     }
 
     // Runs a transport slot's body as GuardedSlot does; after a failure the engine is brought to a
-    // known state (RecoverTransport) before the failure is shown.
+    // known state (RecoverTransport) before the failure is shown. True when the body ran through.
     template <class Body>
-    void GuardedTransport(Body&& body, const std::source_location& where = std::source_location::current()) noexcept
+    bool GuardedTransport(Body&& body, const std::source_location& where = std::source_location::current()) noexcept
     {
         const std::string slot = SlotName(where);
+        bool done = false;
         GuardedAs(slot, [&] {
             try {
                 std::forward<Body>(body)();
+                done = true;
             } catch (...) {
                 RecoverTransport(slot);
                 throw;
             }
         });
+        return done;
     }
+    // After a transport call that starts playback: sends the queued OSC cues when it `started`.
+    void AfterTransport(bool started, const std::source_location& where = std::source_location::current()) noexcept;
     // After a transport failure, which may have left the engine half way (stopped with notes held,
     // paused before a seek): stops it once more, which turns every note off, and makes the window show
     // the state the engine then reports.

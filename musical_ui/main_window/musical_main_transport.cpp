@@ -17,12 +17,10 @@ namespace brix::qt {
 
 void MusicalMainController::Play_()
 {
-    GuardedTransport([&] {
-        if (!engine_)
-            return;
-        engine_->Play();
-        SendQueuedOscCues();
-    });
+    AfterTransport(GuardedTransport([&] {
+        if (engine_)
+            engine_->Play();
+    }));
 }
 
 void MusicalMainController::Stop_()
@@ -35,12 +33,10 @@ void MusicalMainController::Stop_()
 
 void MusicalMainController::ContinuePlay_()
 {
-    GuardedTransport([&] {
-        if (!engine_)
-            return;
-        engine_->Continue();
-        SendQueuedOscCues();
-    });
+    AfterTransport(GuardedTransport([&] {
+        if (engine_)
+            engine_->Continue();
+    }));
 }
 
 void MusicalMainController::PauseToggleSlot_()
@@ -110,12 +106,10 @@ void MusicalMainController::FadeComplete_(bool gotoNextSong)
 
 void MusicalMainController::ContinueFlow_()
 {
-    GuardedTransport([&] {
-        if (!engine_)
-            return;
-        engine_->FlowControlExit();
-        SendQueuedOscCues();
-    });
+    AfterTransport(GuardedTransport([&] {
+        if (engine_)
+            engine_->FlowControlExit();
+    }));
 }
 
 void MusicalMainController::NextSong_()
@@ -236,6 +230,13 @@ void MusicalMainController::onAttaccaStageChanged(std::string songNum, std::uint
         if (edit_)
             edit_->MarkChangeLogChanged();
     });
+}
+
+void MusicalMainController::AfterTransport(bool started, const std::source_location& where) noexcept
+{
+    // Cues that cannot be sent are no failure of the transport: playback goes on.
+    if (started && engine_)
+        GuardedAs(SlotName(where), [this] { SendQueuedOscCues(); });
 }
 
 void MusicalMainController::RecoverTransport(std::string_view slot) noexcept
