@@ -6,6 +6,7 @@
 #include "Launcher.h"
 #include "PlayerFactory.h"
 #include "QmlModules.h"
+#include "guarded_slot.h"
 
 #include <brix_paths/Paths.h>
 
@@ -58,7 +59,10 @@ MusicalApp::MusicalApp(int& argc, char** argv, std::unique_ptr<PlayerFactory> fa
         Run(argc, argv, std::move(factory));
     } catch (const std::exception& error) {
         exitCode_ = 1;
-        WriteErrorLog(userDataFolder_, displayName_, versionText_, error);
+        if (errorLog_)
+            errorLog_->LogException(error);
+        else
+            WriteErrorLog(userDataFolder_, displayName_, versionText_, error);
     }
 }
 
@@ -66,6 +70,8 @@ MusicalApp::~MusicalApp() {
     launcher_.reset();
     engine_.reset();
     application_.reset();
+    if (errorLog_)
+        SetGuardedFailureLog({});
 }
 
 void MusicalApp::Run(int& argc, char** argv, std::unique_ptr<PlayerFactory> factory) {
@@ -73,6 +79,8 @@ void MusicalApp::Run(int& argc, char** argv, std::unique_ptr<PlayerFactory> fact
     // Taken before the folder, so that a log written when the folder fails still names the program.
     displayName_ = factory->GetDisplayName().toLocal8Bit().toStdString();
     userDataFolder_ = CreateUserDataFolder(*factory);
+    errorLog_ = std::make_unique<RunErrorLog>(userDataFolder_, displayName_, versionText_);
+    SetGuardedFailureLog([log = errorLog_.get()](std::string_view line) { log->WriteLine(line); });
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

@@ -15,12 +15,15 @@ namespace qt {
 
 class GuardedApplication;
 class Launcher;
+class RunErrorLog;
 
 // MusicalApp: the whole life of the program, run by its constructor: the console option, the
 // product's user-data folder, the Qt Quick style, the application object, the QML engine and the
 // launcher, then the event loop. An exception that escapes any of this (the event loop included) is
 // written to the error log "brix_vs_error_log.txt" of the user-data folder, and the constructor
-// returns; ExitCode() then tells the caller to end with a failure.
+// returns; ExitCode() then tells the caller to end with a failure. Failures that slots survive are
+// written to the same log while the program runs (each with its time and the slot's name), and the
+// console shows them too when the console option was given.
 //
 // When the launcher's first Qt Quick window shows its first frame, the diagnostic line "First frame
 // of the first window" is written (stamped, see StampedLine); startup timings read it.
@@ -42,6 +45,8 @@ private:
     std::unique_ptr<GuardedApplication> application_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<Launcher> launcher_;
+    // The error log of this run, once the user-data folder is known.
+    std::unique_ptr<RunErrorLog> errorLog_;
     std::string userDataFolder_;
     std::string displayName_;
     std::string versionText_;

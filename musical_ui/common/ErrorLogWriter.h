@@ -94,4 +94,34 @@ std::filesystem::path WriteErrorLog(const std::string& folder, const std::string
                                     const std::string& version, const std::exception& error,
                                     const ErrorLogEnvironment& environment = ErrorLogEnvironment::Current());
 
+// RunErrorLog: the error log of one run of the program, for failures the program survives (a slot
+// that threw) and the one that ends it. The first entry of the run writes the log anew, header
+// included, as WriteErrorLog does; every later entry is added to that file, so a failure that ends
+// the program follows the failures before it. Each entry is echoed to the console streams as the
+// writer does. Any thread.
+class RunErrorLog {
+public:
+    RunErrorLog(std::string folder, std::string application, std::string version);
+
+    RunErrorLog(const RunErrorLog&) = delete;
+    RunErrorLog& operator=(const RunErrorLog&) = delete;
+
+    // One stamped line.
+    void WriteLine(std::string_view text);
+    // The exception entry.
+    void LogException(const std::exception& error);
+    // The file written, empty before the first entry or when none could be written.
+    std::filesystem::path File() const;
+
+private:
+    void Append(const std::string& entry);
+
+    const std::string folder_;
+    const std::string application_;
+    const std::string version_;
+    mutable std::mutex mutex_;
+    bool started_ = false;
+    std::filesystem::path file_;
+};
+
 }  // namespace brix::qt

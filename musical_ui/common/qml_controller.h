@@ -64,11 +64,13 @@ public slots:
     void Closing_(QQuickCloseEvent* event);
 
 protected:
-    // Runs a slot's body; an exception it throws is emitted as `error` with this title.
+    // Runs a slot's body; an exception it throws is recorded under the slot's name (where the call
+    // stands) and emitted as `error` with this title.
     template <class Body>
-    void Guarded(const std::string& title, Body&& body) noexcept
+    void Guarded(const std::string& title, Body&& body,
+                 const std::source_location& where = std::source_location::current()) noexcept
     {
-        RunGuarded(title, std::forward<Body>(body),
+        RunGuarded(title, SlotName(where), std::forward<Body>(body),
                    [this](const std::string& message, const std::string& errorTitle) {
                        emit error(message, errorTitle);
                    });

@@ -59,7 +59,7 @@ void InputDialogController::SetProperty(const char* name, const QVariant& value)
 void InputDialogController::accepted()
 {
     RunGuarded(
-        title_,
+        title_, SlotName(std::source_location::current()),
         [this] {
             const QString value = window_.isNull() ? QString() : window_->property("value").toString();
             if (reply_)

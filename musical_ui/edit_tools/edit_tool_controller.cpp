@@ -192,7 +192,7 @@ void EditToolController::SetInShiftMin(unsigned int minStartTick)
     SetWindowProperty("inShiftMin", shiftMin);
 }
 
-std::uint32_t EditToolController::TickOf(const QString& bar, int beat) const
+std::optional<std::uint32_t> EditToolController::FindTick(const QString& bar, int beat) const
 {
     for (int row = 0; row < barList_->rowCount(); ++row) {
         if (barList_->data(barList_->index(row), BarListModel::BarRole).toString() != bar)
@@ -203,6 +203,13 @@ std::uint32_t EditToolController::TickOf(const QString& bar, int beat) const
             return tick.toUInt();
         break;
     }
+    return std::nullopt;
+}
+
+std::uint32_t EditToolController::TickOf(const QString& bar, int beat) const
+{
+    if (const std::optional<std::uint32_t> tick = FindTick(bar, beat))
+        return *tick;
     throw std::runtime_error("Bar " + bar.toStdString() + " has no beat " + std::to_string(beat) + ".");
 }
 
@@ -228,10 +235,13 @@ void EditToolController::inBarBeatChanged_()
         const QVariantList beats = BeatsOf(*barList_, barIndex);
         if (beatIndex >= beats.size())
             return;
-        const std::uint32_t tick = TickOf(bar, beats[beatIndex].toInt());
+        // The beat picker may still hold the beats of the bar chosen before.
+        const std::optional<std::uint32_t> tick = FindTick(bar, beats[beatIndex].toInt());
+        if (!tick)
+            return;
         if (!WindowProperty("isEdit").toBool()) {
             if (CL::Editor* editor = engine_->GetChangeLogEditor())
-                SetWindowProperty("eventId", QString::fromStdString(editor->GetSuggestedEventIdAtTick(tick, eventCode_)));
+                SetWindowProperty("eventId", QString::fromStdString(editor->GetSuggestedEventIdAtTick(*tick, eventCode_)));
         }
         OnBarBeatChanged();
     } catch (const std::exception& e) {

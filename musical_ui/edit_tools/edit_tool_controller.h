@@ -79,6 +79,8 @@ protected:
     // The tick of a beat (its number) of the bar with that text; throws std::runtime_error when the bar
     // list has no such beat.
     std::uint32_t TickOf(const QString& bar, int beat) const;
+    // The same, empty when the bar list has no such beat (pickers that are still being filled).
+    std::optional<std::uint32_t> FindTick(const QString& bar, int beat) const;
     // A start before the song's current start tick index is raised to it.
     std::uint32_t RaiseToCurrentStart(std::uint32_t tick) const;
     // The tick of the bar list's first beat; 0 for an empty list.

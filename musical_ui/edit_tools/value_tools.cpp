@@ -6,7 +6,6 @@
 #include <QVariantList>
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
 namespace brix::qt {
@@ -149,41 +148,42 @@ void ClickToolController::ConnectSignals()
     ConnectWindow(SIGNAL(clickToolClosing()), SLOT(onClickToolClosing()));
 }
 
-std::vector<int> ClickToolController::GetClickValues() const
+std::optional<std::vector<int>> ClickToolController::GetClickValues() const
 {
     const auto text = [this](const char* name) {
         QObject* combo = WindowChild(name);
         return combo == nullptr ? QString() : combo->property("displayText").toString();
     };
-    const std::uint32_t start = TickOf(text("inBarInput"), text("inBeatInput").toInt());
-    const std::uint32_t end = TickOf(text("outBarInput"), text("outBeatInput").toInt());
-    return Engine().GetClickValues(start, end);
+    const std::optional<std::uint32_t> start = FindTick(text("inBarInput"), text("inBeatInput").toInt());
+    const std::optional<std::uint32_t> end = FindTick(text("outBarInput"), text("outBeatInput").toInt());
+    if (!start || !end)
+        return std::nullopt;
+    return Engine().GetClickValues(*start, *end);
 }
 
 void ClickToolController::updateClicksModel()
 {
-    // While the pickers are being filled the range may be half set; the list then stays.
-    try {
-        QVariantList values;
-        for (int value : GetClickValues())
-            values.append(value);
-        SetWindowProperty("clickCountModel", values);
+    Guarded("Edit Failed", [&] {
+        // While the pickers are being filled the range may be half set; the list then stays.
+        const std::optional<std::vector<int>> values = GetClickValues();
+        if (!values)
+            return;
+        QVariantList choices;
+        for (int value : *values)
+            choices.append(value);
+        SetWindowProperty("clickCountModel", choices);
         SetWindowProperty("clickCountIndex", 0);
-    } catch (const std::exception& e) {
-        std::cout << "Error: " << e.what() << "\n";
-    }
+    });
 }
 
 void ClickToolController::SelectClickValue(int value)
 {
-    try {
-        const std::vector<int> values = GetClickValues();
-        const auto found = std::find(values.begin(), values.end(), value);
-        if (found != values.end())
-            SetWindowProperty("clickCountIndex", static_cast<int>(found - values.begin()));
-    } catch (const std::exception& e) {
-        std::cout << "Error: " << e.what() << "\n";
-    }
+    const std::optional<std::vector<int>> values = GetClickValues();
+    if (!values)
+        return;
+    const auto found = std::find(values->begin(), values->end(), value);
+    if (found != values->end())
+        SetWindowProperty("clickCountIndex", static_cast<int>(found - values->begin()));
 }
 
 void ClickToolController::onClickButtonClicked(TL::BarsBeats startBarsBeats, TL::BarsBeats endBarsBeats)

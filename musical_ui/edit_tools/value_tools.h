@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace brix::qt {
@@ -59,8 +60,9 @@ public:
                         QObject* transientParent = nullptr);
     void ConnectSignals() override;
 
-    // The engine's click values for the range the pickers show.
-    std::vector<int> GetClickValues() const;
+    // The engine's click values for the range the pickers show; empty while the pickers do not yet
+    // name two beats of the bar list (as while the tool is being set up).
+    std::optional<std::vector<int>> GetClickValues() const;
     // Selects the value in the click choices when they offer it; otherwise the choice stays.
     void SelectClickValue(int value);
 

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace brix::qt {
@@ -47,6 +48,12 @@ EditController::EditController(QQmlEngine* engine, QQuickItem* editPanel,
     eventList_ = std::make_unique<EventListController>(PanelItem(editPanel, "eventListControl"), editModel_, engine);
     editBar_ = std::make_unique<TimelineEditController>(PanelItem(editPanel, "editBarControl"), editModel_, engine);
 
+    // What the lists and the edit bar cannot do reaches the operator through this controller's owner.
+    for (QmlController* part : std::initializer_list<QmlController*>{songList_.get(), markerList_.get(),
+                                                                     eventList_.get(), editBar_.get()}) {
+        connect(part, &QmlController::error, this, &QmlController::error);
+        connect(part, &QmlController::information, this, &QmlController::information);
+    }
     connect(editBar_.get(), &TimelineEditController::DeleteRequested, this, &EditController::DeleteRequested);
     connect(editBar_.get(), &TimelineEditController::UndoRequested, this, &EditController::UndoRequested);
     connect(editBar_.get(), &TimelineEditController::RedoRequested, this, &EditController::RedoRequested);

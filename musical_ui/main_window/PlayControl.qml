@@ -93,7 +93,8 @@ Row {
             id: fadeButton
             objectName: "fadeButton"
 
-            // A press that opened the timing menu does not also fade on its release.
+            // A press that opened the timing menu does not also fade on its release. Each press starts
+            // anew: a press released off the button (into the menu) is cancelled, not clicked.
             property bool held: false
 
             text: qsTr("Fade")
@@ -102,14 +103,13 @@ Row {
             toggled: root.fadeToggled
             showDownChevron: true
             toolTip.text: qsTr("Fade out the selected song and cue next song (hold for timing options)")
+            onPressed: held = false
             onShortPressAndHold: {
                 held = true
                 fadeMenu.popup(fadeButton, 0, fadeButton.height)
             }
             onClicked: {
-                if (held)
-                    held = false
-                else
+                if (!held)
                     root.fade(3000)
             }
         }

@@ -77,8 +77,11 @@ MusicalMainController::~MusicalMainController()
     }
     if (oscCueSender_)
         oscCueSender_->ReleaseInterface();
-    if (engine_ && !engine_->IsStopped())
-        engine_->Stop();
+    // An engine that fails to stop is recorded; the window goes all the same.
+    RunGuarded(kSlotFailedTitle, SlotName(std::source_location::current()), [this] {
+        if (engine_ && !engine_->IsStopped())
+            engine_->Stop();
+    }, [](const std::string&, const std::string&) {});
     DeleteShowWindows();
     // The edit controller refers to the timeline, so it goes first.
     edit_.reset();
@@ -137,7 +140,7 @@ void MusicalMainController::CreateAboutWindow()
     aboutWindow_ = std::make_unique<AboutWindowController>(
         item, GetEngine(), factory_->GetVersionString(), factory_->GetLongLogo(),
         QString::fromLatin1(kAcknowledgementsPath), factory_->GetBuildText());
-    emit controllerCreated(QStringLiteral("AboutWindow"), aboutWindow_.get());
+    AnnounceWindow("AboutWindow", *aboutWindow_);
 }
 
 void MusicalMainController::CreateMenu()
@@ -149,7 +152,7 @@ void MusicalMainController::CreateMenu()
     menu_ = std::make_unique<ResponsiveMenuController>(factory_->GetShowAudioManager(), factory_->GetDisplayName(),
                                                        GetEngine(), item, factory_->GetOscEnable(),
                                                        factory_->GetShowPerformanceNotice());
-    emit controllerCreated(QStringLiteral("ResponsiveMenu"), menu_.get());
+    AnnounceWindow("ResponsiveMenu", *menu_);
 }
 
 void MusicalMainController::WireWindow()
@@ -183,8 +186,8 @@ void MusicalMainController::WireWindow()
                 &MusicalMainController::SeekNextBarRequested_, unique);
         connect(menu, &ResponsiveMenuController::SeekPrevBarRequested, this,
                 &MusicalMainController::SeekPrevBarRequested_, unique);
-        for (auto signal : {&ResponsiveMenuController::JumpToBarStartRequested,
-                            &ResponsiveMenuController::SeekNextMarkerRequested,
+        // Opening the jump-to-bar pop-up moves nothing: the queue is cleared when a jump is made.
+        for (auto signal : {&ResponsiveMenuController::SeekNextMarkerRequested,
                             &ResponsiveMenuController::SeekPrevMarkerRequested,
                             &ResponsiveMenuController::SeekNextBarRequested,
                             &ResponsiveMenuController::SeekPrevBarRequested})
@@ -367,14 +370,13 @@ void MusicalMainController::CreateTimeline()
         return;
     timeline_ = std::make_unique<TimelineController>(GetEngine(), item, engine_, showManager_, editModel_,
                                                      factory_->GetShowFade(), factory_->GetOscEnable());
-    emit controllerCreated(QStringLiteral("Timeline"), timeline_.get());
+    AnnounceWindow("Timeline", *timeline_);
     auto* timeline = timeline_.get();
     connect(timeline, &TimelineController::EditSelectedSignal, this,
             &MusicalMainController::onBrixEditSelectedExternally);
     connect(timeline, &TimelineController::EditDoubleClickedSignal, this, &MusicalMainController::onEditDoubleClicked);
     connect(timeline, &TimelineController::EditDraggedSignal, this, &MusicalMainController::onBrixEditDragged);
     connect(timeline, &TimelineController::timelineClicked, this, &MusicalMainController::onClearOscQueue);
-    connect(timeline, &QmlController::error, this, &MusicalMainController::onError);
 }
 
 void MusicalMainController::CreateChangelogFiles()
@@ -446,7 +448,7 @@ void MusicalMainController::CreateScoreView()
     if (!factory_->GetShowScore() || view == nullptr)
         return;
     scoreView_ = std::make_unique<ScoreViewController>(engine_, view, GetEngine());
-    emit controllerCreated(QStringLiteral("ScoreView"), scoreView_.get());
+    AnnounceWindow("ScoreView", *scoreView_);
     scoreView_->LoadScore();
 }
 
@@ -483,9 +485,14 @@ void MusicalMainController::onInformation(std::string message, std::string title
 
 void MusicalMainController::onError(std::string message, std::string title)
 {
+    // A failure that repeats (an engine event many times a second) shows once until it is dismissed.
+    if (dialog_ && shownError_ == std::pair(message, title) && dialog_->GetQmlObject() != nullptr &&
+        dialog_->GetQmlObject()->property("visible").toBool())
+        return;
     try {
         ShowDialog(std::make_unique<DialogController>(message, title, static_cast<unsigned int>(kDialogError),
                                                       GetQmlObject(), GetEngine(), settings_));
+        shownError_ = {std::move(message), std::move(title)};
     } catch (const std::exception& e) {
         std::cerr << title << ": " << message << " (the dialog could not be shown: " << e.what() << ")" << std::endl;
     }
@@ -494,6 +501,7 @@ void MusicalMainController::onError(std::string message, std::string title)
 void MusicalMainController::ShowDialog(std::unique_ptr<DialogController> dialog)
 {
     dialog_ = std::move(dialog);
+    shownError_ = {};
     emit controllerCreated(QStringLiteral("Dialog"), dialog_.get());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guarded_slot.h"
 #include "qml_controller.h"
 
 #include <brix_core/BrixEvent.h>
@@ -23,6 +24,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 class Interface;
 class QQmlEngine;
@@ -269,13 +272,44 @@ private:
     void ShowRehearsalNoticeIfWanted();
     void ShowPerformanceNotice(bool forced);
 
-    // Runs a public slot's body: what it throws is shown as an error dialog, and the program goes on.
+    // Runs a public slot's body: what it throws is recorded under the slot's name (where the call
+    // stands) and shown as an error dialog, and the program goes on.
     template <class Body>
-    void GuardedSlot(Body&& body) noexcept
+    void GuardedSlot(Body&& body, const std::source_location& where = std::source_location::current()) noexcept
     {
-        RunGuarded(kSlotFailedTitle, std::forward<Body>(body),
+        GuardedAs(SlotName(where), std::forward<Body>(body));
+    }
+    template <class Body>
+    void GuardedAs(std::string_view slot, Body&& body) noexcept
+    {
+        RunGuarded(kSlotFailedTitle, slot, std::forward<Body>(body),
                    [this](const std::string& message, const std::string& title) { onError(message, title); });
     }
+
+    // Runs a transport slot's body as GuardedSlot does; after a failure the engine is brought to a
+    // known state (RecoverTransport) before the failure is shown. True when the body ran through.
+    template <class Body>
+    bool GuardedTransport(Body&& body, const std::source_location& where = std::source_location::current()) noexcept
+    {
+        const std::string slot = SlotName(where);
+        bool done = false;
+        GuardedAs(slot, [&] {
+            try {
+                std::forward<Body>(body)();
+                done = true;
+            } catch (...) {
+                RecoverTransport(slot);
+                throw;
+            }
+        });
+        return done;
+    }
+    // After a transport call that starts playback: sends the queued OSC cues when it `started`.
+    void AfterTransport(bool started, const std::source_location& where = std::source_location::current()) noexcept;
+    // After a transport failure, which may have left the engine half way (stopped with notes held,
+    // paused before a seek): stops it once more, which turns every note off, and makes the window show
+    // the state the engine then reports.
+    void RecoverTransport(std::string_view slot) noexcept;
 
     // Show set-up. LoadShow throws what making the engine and the show's windows throws.
     void LoadShow();
@@ -346,6 +380,8 @@ private:
     std::unique_ptr<TimelineController> timeline_;
     std::unique_ptr<EditController> edit_;
     std::unique_ptr<DialogController> dialog_;
+    // The error (message, title) that dialog_ shows, when it shows one.
+    std::pair<std::string, std::string> shownError_;
     std::unique_ptr<DialogController> notice_;
     std::unique_ptr<osc::OscServer> oscServer_;
     // The change-log versions of the show; it refers to the edit controller's engine through the show
@@ -378,6 +414,11 @@ private:
     std::string showName_;
     QString exportBaseName_;
     std::shared_ptr<AppSettings> settings_;
+    // The OSC cues the engine asked to send while playback was stopped (the cue sender's
+    // EnqueueEvent), sent when it starts. The engine of this build never asks: its cues leave with
+    // the buffers that play them. The queue stays because EnqueueEvent belongs to the engine's OSC
+    // callback interface, and an engine that uses it needs the queue, its sending on Play and its
+    // clearing on every move of the playhead.
     std::deque<QueuedOscCue> oscCueQueue_;
     std::unique_ptr<notify::EventObserver> observer_;
 };

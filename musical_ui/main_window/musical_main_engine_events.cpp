@@ -14,6 +14,7 @@
 
 #include <QMetaObject>
 
+#include <string>
 #include <utility>
 
 namespace brix::qt {
@@ -29,7 +30,8 @@ void MusicalMainController::RegisterEngineEvents()
             auto* self = static_cast<MusicalMainController*>(context);
             QMetaObject::invokeMethod(
                 self, [self, eventKind, value, copied = QString::fromUtf8(text)] {
-                    self->GuardedSlot([&] { self->HandleEngineEvent(eventKind, value, copied.trimmed()); });
+                    self->GuardedAs("engine event " + std::to_string(eventKind),
+                                    [&] { self->HandleEngineEvent(eventKind, value, copied.trimmed()); });
                 },
                 Qt::QueuedConnection);
         },

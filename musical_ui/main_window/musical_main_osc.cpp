@@ -54,8 +54,9 @@ void MusicalMainController::StartOscControl()
                     FadeTo_(static_cast<int>(fadeTimeMs), targetPercent);
                 });
         connect(commands, &BrixOscCallbacks::Notification, this, [this] { CallBanner("highlightOscNotice"); });
-        connect(commands, &BrixOscCallbacks::RequestPlayQueudOscEvents, this,
-                &MusicalMainController::SendQueuedOscCues);
+        connect(commands, &BrixOscCallbacks::RequestPlayQueudOscEvents, this, [this] {
+            GuardedAs("brix::qt::MusicalMainController::SendQueuedOscCues", [this] { SendQueuedOscCues(); });
+        });
         connect(commands, &BrixOscCallbacks::NextMarkerRequested, this,
                 &MusicalMainController::SeekNextMarkerRequested_);
         connect(commands, &BrixOscCallbacks::PrevMarkerRequested, this,

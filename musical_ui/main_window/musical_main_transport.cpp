@@ -17,17 +17,15 @@ namespace brix::qt {
 
 void MusicalMainController::Play_()
 {
-    GuardedSlot([&] {
-        if (!engine_)
-            return;
-        engine_->Play();
-        SendQueuedOscCues();
-    });
+    AfterTransport(GuardedTransport([&] {
+        if (engine_)
+            engine_->Play();
+    }));
 }
 
 void MusicalMainController::Stop_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (engine_)
             engine_->Stop();
     });
@@ -35,12 +33,10 @@ void MusicalMainController::Stop_()
 
 void MusicalMainController::ContinuePlay_()
 {
-    GuardedSlot([&] {
-        if (!engine_)
-            return;
-        engine_->Continue();
-        SendQueuedOscCues();
-    });
+    AfterTransport(GuardedTransport([&] {
+        if (engine_)
+            engine_->Continue();
+    }));
 }
 
 void MusicalMainController::PauseToggleSlot_()
@@ -52,7 +48,7 @@ void MusicalMainController::PauseToggleSlot_()
 
 void MusicalMainController::PauseToggle_(bool fadeCompleted)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         if (!engine_->GetIsPaused() && (engine_->GetIsPlaying() || engine_->GetIsFaded()))
@@ -77,10 +73,10 @@ void MusicalMainController::FadeToStop_(int fadeTimeMs)
     GuardedSlot([&] {
         if (!engine_ || !engine_->GetIsPlaying())
             return;
-        // The fader's thread only posts; the stop and the next song happen here.
+        // The fader's thread only posts; the stop and the next song happen here. The stop takes the
+        // Stop button's road, so a failure of it is reported and recovered from the same way.
         engine_->Fade(PostedToGui([](MusicalMainController& self) {
-                          if (self.engine_)
-                              self.engine_->Stop();
+                          self.Stop_();
                           emit self.FadeComplete(true);
                       }),
                       static_cast<float>(fadeTimeMs / 1000.0));
@@ -110,12 +106,10 @@ void MusicalMainController::FadeComplete_(bool gotoNextSong)
 
 void MusicalMainController::ContinueFlow_()
 {
-    GuardedSlot([&] {
-        if (!engine_)
-            return;
-        engine_->FlowControlExit();
-        SendQueuedOscCues();
-    });
+    AfterTransport(GuardedTransport([&] {
+        if (engine_)
+            engine_->FlowControlExit();
+    }));
 }
 
 void MusicalMainController::NextSong_()
@@ -187,7 +181,7 @@ void MusicalMainController::SeekPrevBarRequested_()
 
 void MusicalMainController::JumpPlayheadByTicks_(int tickDelta)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         const bool playing = engine_->GetIsPlaying();
@@ -236,6 +230,37 @@ void MusicalMainController::onAttaccaStageChanged(std::string songNum, std::uint
         if (edit_)
             edit_->MarkChangeLogChanged();
     });
+}
+
+void MusicalMainController::AfterTransport(bool started, const std::source_location& where) noexcept
+{
+    // Cues that cannot be sent are no failure of the transport: playback goes on.
+    if (started && engine_)
+        GuardedAs(SlotName(where), [this] { SendQueuedOscCues(); });
+}
+
+void MusicalMainController::RecoverTransport(std::string_view slot) noexcept
+{
+    if (!engine_)
+        return;
+    // A stop turns every note off; one that fails as well is recorded, and the first failure is
+    // the one the operator is shown.
+    RunGuarded(kSlotFailedTitle, slot, [&] { engine_->Stop(); }, [](const std::string&, const std::string&) {});
+    bool playing = false;
+    bool paused = false;
+    RunGuarded(
+        kSlotFailedTitle, slot,
+        [&] {
+            playing = engine_->GetIsPlaying();
+            paused = !playing && engine_->GetIsPaused();
+        },
+        [](const std::string&, const std::string&) {});
+    if (playing)
+        emit PlayStarted();
+    else if (paused)
+        emit Paused();
+    else
+        emit Stopped();
 }
 
 // ---- OSC cue queue ------------------------------------------------------------------------------

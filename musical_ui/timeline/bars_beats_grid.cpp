@@ -159,7 +159,7 @@ void BarsBeatsGrid::SetLabelShown(std::size_t i, bool shown)
 void BarsBeatsGrid::SetShown(std::size_t i, bool shown, bool fade)
 {
     State& state = lines_[i];
-    const qint64 now = clock_.elapsed();
+    const qint64 now = Now();
     if (!fade) {
         state.fade = Fade::None;
         state.opacity = 1.0;
@@ -204,17 +204,17 @@ double BarsBeatsGrid::OpacityAt(const State& state, qint64 now) const
 bool BarsBeatsGrid::IsShown(std::size_t i) const
 {
     const State& state = lines_[i];
-    return state.visible && !(state.fade == Fade::Out && clock_.elapsed() - state.fadeStart >= kFadeMs);
+    return state.visible && !(state.fade == Fade::Out && Now() - state.fadeStart >= kFadeMs);
 }
 
 double BarsBeatsGrid::GetOpacity(std::size_t i) const
 {
-    return OpacityAt(lines_[i], clock_.elapsed());
+    return OpacityAt(lines_[i], Now());
 }
 
 bool BarsBeatsGrid::IsFading() const
 {
-    const qint64 now = clock_.elapsed();
+    const qint64 now = Now();
     return std::any_of(lines_.begin(), lines_.end(), [now](const State& state) {
         return state.fade != Fade::None && now - state.fadeStart < kFadeMs;
     });
@@ -222,7 +222,7 @@ bool BarsBeatsGrid::IsFading() const
 
 bool BarsBeatsGrid::SettleFades()
 {
-    const qint64 now = clock_.elapsed();
+    const qint64 now = Now();
     bool fading = false;
     for (State& state : lines_) {
         if (state.fade == Fade::None)
@@ -286,7 +286,7 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         labelImageChanged_ = false;
     }
 
-    const qint64 now = clock_.elapsed();
+    const qint64 now = Now();
     const double lineHeight = height();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const State& state = lines_[i];

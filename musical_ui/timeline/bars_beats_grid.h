@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace brix::qt {
@@ -64,6 +65,9 @@ public:
     bool IsShown(std::size_t i) const;
     double GetOpacity(std::size_t i) const;
     bool IsFading() const;
+    // The time the fades run on, in ms from any origin: the grid's own steady clock unless one is set
+    // here (a test steps it by hand).
+    void SetClock(std::function<qint64()> now) { now_ = std::move(now); }
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
@@ -100,11 +104,13 @@ private:
     double OpacityAt(const State& state, qint64 now) const;
     void MakeLabelImage();
     void FollowParentHeight();
+    qint64 Now() const { return now_ ? now_() : clock_.elapsed(); }
 
     std::vector<State> lines_;
     double viewScale_ = 1.0;
     QFont font_;
     QElapsedTimer clock_;
+    std::function<qint64()> now_;
     FadeClock fadeClock_;
     QImage labelImage_;
     bool labelImageChanged_ = false;

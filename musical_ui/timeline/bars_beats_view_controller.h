@@ -40,6 +40,7 @@ public:
 
     // The item that draws the lines; null without a bar row.
     const BarsBeatsGrid* GetGrid() const { return grid_.data(); }
+    BarsBeatsGrid* GetGrid() { return grid_.data(); }
 
 private:
     // Shows or hides line i, at once when initializing, else by a fade. A beat line below the beat

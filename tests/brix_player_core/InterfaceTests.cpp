@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -50,6 +51,36 @@ TEST(Interface, MidiSourceIsKeptAndAnIndexBelowNoneIsRefused) {
     EXPECT_EQ(engine.GetMidiSource(), 2);
     engine.SetMidiSource(-1);
     EXPECT_EQ(engine.GetMidiSource(), -1);
+}
+
+// A player whose Stop fails, after it has stopped or before.
+class FailingStopPlayer : public TestPlayer {
+public:
+    using TestPlayer::TestPlayer;
+    void Stop() override {
+        if (stopsFirst) {
+            TestPlayer::Stop();
+        }
+        throw std::runtime_error("MIDI port failed");
+    }
+    bool stopsFirst = true;
+};
+
+// A stop that fails while the notes are turned off has stopped the player all the same: the stop is
+// announced, and the failure still reaches the caller. One that fails before the player stopped
+// announces nothing.
+TEST(Interface, AStopThatFailsAfterThePlayerStoppedIsStillAnnounced) {
+    for (const bool stopsFirst : {true, false}) {
+        brix_midi::ShowData show;
+        FailingStopPlayer player(show);
+        player.stopsFirst = stopsFirst;
+        TestInterface engine(player);
+        engine.Play();
+        GuiRecorder gui;
+        EXPECT_THROW(engine.Stop(), std::runtime_error);
+        EXPECT_EQ(engine.IsStopped(), stopsFirst);
+        EXPECT_EQ(gui.Take(notify::GuiEventKind::PlaybackStopped).size(), stopsFirst ? 1u : 0u) << stopsFirst;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -491,6 +493,25 @@ TEST_F(ClickToolTest, AnExistingClickShowsItsValueAndTheListFollowsTheRange)
     EXPECT_EQ(changed.int_value(), 8);
     EXPECT_EQ(updated_->count(), 1);
     EXPECT_FALSE(Visible());
+}
+
+// The tool is set up without a failure on the way: opening it, new or on an existing click, writes no
+// error while its pickers are filled one after the other.
+TEST_F(ClickToolTest, OpeningTheToolWritesNoError)
+{
+    cmn::BrixEvent click = Stored("L1");
+    const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+        {"new", [&] { Tool().onClickButtonClicked(PositionAt(9 * Song::kBar), PositionAt(10 * Song::kBar)); }},
+        {"on a click", [&] { Tool().onClickEdit(&click); }},
+    };
+    for (const auto& [name, open] : opens) {
+        std::ostringstream written;
+        std::streambuf* const console = std::cout.rdbuf(written.rdbuf());
+        open();
+        std::cout.rdbuf(console);
+        EXPECT_EQ(written.str().find("Error"), std::string::npos) << name << ": " << written.str();
+        EXPECT_TRUE(Visible()) << name;
+    }
 }
 
 TEST_F(ClickToolTest, AClickValueNoLongerOfferedOpensOnTheFirstChoice)

@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 #include "ScoreArchive.h"
 #include "ShowManager.h"
+#include "edit_controller.h"
+#include "guarded_slot.h"
+#include "timeline_edit_controller.h"
 #include "main_window_events.h"
 
 #include <brix_core/EventObserver.h>
@@ -828,12 +831,70 @@ TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
     }
 }
 
+// The Fade button: a click fades over 3 seconds; a hold opens the timing menu, and the release that
+// ends the hold fades nothing, whether it comes on the button or off it (a cancelled press); a
+// timing chosen in the menu fades over that time; and the next click fades again.
+TEST_F(MainWindowTest, TheFadeButtonFadesOnAClickAndOffersItsTimingsOnAHold)
+{
+    Create();
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* button = qobject_cast<QQuickItem*>(Find("fadeButton"));
+    QObject* menu = Find("fadeMenu");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(menu, nullptr);
+    notify::SendEngineEvent(EngineEvent::PlaybackStarted, 0, "");
+    ASSERT_TRUE(WaitFor([&] { return button->isEnabled(); }));
+    QSignalSpy fades(Window(), SIGNAL(fade(int)));
+    const auto centre = [](QQuickItem* item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    const QPoint onButton = centre(button);
+    const auto hold = [&] {
+        QTest::mousePress(window, Qt::LeftButton, {}, onButton);
+        EXPECT_TRUE(WaitFor([&] { return menu->property("opened").toBool(); }));
+    };
+    const auto closeMenu = [&] {
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !menu->property("opened").toBool(); }));
+    };
+    const auto fadeTimes = [&] {
+        std::vector<int> times;
+        for (const QList<QVariant>& call : fades)
+            times.push_back(call.at(0).toInt());
+        return times;
+    };
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fadeTimes(), std::vector<int>{3000});
+
+    hold();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onButton);
+    closeMenu();
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fadeTimes(), (std::vector<int>{3000, 3000})) << "after a hold released on the button";
+
+    hold();
+    QQuickItem* fiveSeconds = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, fiveSeconds), Q_ARG(int, 2));
+    ASSERT_NE(fiveSeconds, nullptr);
+    ASSERT_EQ(fiveSeconds->property("text").toString(), "5 seconds");
+    // The press ends off the button, in the menu: Qt cancels it instead of clicking.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, centre(fiveSeconds));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(fiveSeconds));
+    EXPECT_TRUE(WaitFor([&] { return !menu->property("opened").toBool(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(fadeTimes(), (std::vector<int>{3000, 3000, 5000, 3000})) << "after a hold released in the menu";
+}
+
 // ---- Guarded slots --------------------------------------------------------------------------------
 
 // Calls every public slot and invokable method that the object's class declares below QmlController
-// (or QObject), with default arguments and `event` where one takes an event. Returns what escaped
-// from each call.
-std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* walked)
+// (or QObject), with default arguments and `event` where one takes an event; `afterEach` is called
+// with the signature after each call. Returns what escaped from each call.
+std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* walked,
+                                   const std::function<void(const std::string&)>& afterEach)
 {
     std::vector<std::string> escaped;
     const QMetaObject* meta = target->metaObject();
@@ -877,6 +938,7 @@ std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* 
                 escaped.push_back(signature);
             }
             ++*walked;
+            afterEach(signature);
         }
         for (auto& [type, value] : made)
             type.destroy(value);
@@ -885,46 +947,71 @@ std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* 
     return escaped;
 }
 
-// Every public slot of the main window's controller and of the controllers it makes for the show,
-// called while every engine call throws: no exception leaves a slot (Qt would carry it to the
-// application's last-resort handler, which ends the program), the failures are shown as dialogs, and
-// the window goes on.
+// Every public slot of the main window's controller, of the controllers it makes for the show and of
+// those they make in turn (the edit controller's lists and edit bar), called while every engine call
+// throws: no exception leaves a slot (Qt would carry it to the application's last-resort handler,
+// which ends the program), each slot that fails shows its own dialog, and the window goes on.
 TEST_F(MainWindowTest, EverySlotSurvivesAnEngineThatThrows)
 {
+    ExpectSlotFailures();
     Create();
     QSignalSpy made(controller_.get(), &MusicalMainController::controllerCreated);
     controller_->SetupShow();
     notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
     ASSERT_TRUE(WaitFor([&] { return MarkerRows(Window()) == 3; }));
     std::vector<QPointer<QObject>> controllers;
-    for (const QList<QVariant>& call : made)
-        controllers.emplace_back(call.at(1).value<QObject*>());
-    ASSERT_GE(controllers.size(), 2u);
+    for (const QList<QVariant>& call : made) {
+        QObject* controller = call.at(1).value<QObject*>();
+        controllers.emplace_back(controller);
+        if (auto* edit = qobject_cast<brix::qt::EditController*>(controller)) {
+            controllers.emplace_back(&edit->GetSongList());
+            controllers.emplace_back(&edit->GetMarkerList());
+            controllers.emplace_back(&edit->GetEventList());
+            controllers.emplace_back(&edit->GetEditBar());
+        }
+    }
+    ASSERT_GE(controllers.size(), 6u);
     cmn::BrixEvent vamp = factory_->editor->GetEventsByEventId().at("@1");
     musical_test::MakeEveryCallThrow(Fake(), "The engine failed.");
-    // The titles of the dialogs shown, read as each is announced (the next one replaces it).
-    std::vector<QString> titles;
+    // Each failure as it is recorded, and each error dialog as it is announced.
+    std::vector<std::string> failures;
+    const brix::qt::GuardedFailureLog previousLog =
+        brix::qt::SetGuardedFailureLog([&](std::string_view line) { failures.emplace_back(line); });
+    std::vector<QPointer<QObject>> dialogs;
     QObject::connect(controller_.get(), &MusicalMainController::controllerCreated,
-                     [&titles](const QString& name, QObject* made) {
+                     [&dialogs](const QString& name, QObject* made) {
                          auto* dialog = qobject_cast<brix::qt::QmlController*>(made);
                          if (name == "Dialog" && dialog != nullptr && dialog->GetQmlObject() != nullptr)
-                             titles.push_back(dialog->GetQmlObject()->property("title").toString());
+                             dialogs.emplace_back(dialog->GetQmlObject());
                      });
 
     int walked = 0;
     std::vector<std::string> escaped;
+    std::vector<std::string> unseen;
+    std::size_t failuresBefore = 0;
+    std::size_t dialogsBefore = 0;
+    const auto checkDialog = [&](const std::string& signature) {
+        if (failures.size() > failuresBefore && dialogs.size() == dialogsBefore)
+            unseen.push_back(signature + ": " + failures.back());
+        // The operator dismisses the dialog before the next slot.
+        for (const QPointer<QObject>& dialog : dialogs)
+            if (dialog)
+                dialog->setProperty("visible", false);
+        failuresBefore = failures.size();
+        dialogsBefore = dialogs.size();
+    };
+    controllers.emplace_back(controller_.get());
     for (const QPointer<QObject>& controller : controllers) {
         if (controller) {
-            for (std::string& call : WalkSlots(controller, &vamp, &walked))
+            for (std::string& call : WalkSlots(controller, &vamp, &walked, checkDialog))
                 escaped.push_back(std::move(call));
         }
     }
-    for (std::string& call : WalkSlots(controller_.get(), &vamp, &walked))
-        escaped.push_back(std::move(call));
-    EXPECT_GE(walked, 80);
+    brix::qt::SetGuardedFailureLog(previousLog);
+    EXPECT_GE(walked, 90);
     EXPECT_EQ(escaped, std::vector<std::string>{});
-    EXPECT_NE(std::find(titles.begin(), titles.end(), QString::fromLatin1(MusicalMainController::kSlotFailedTitle)),
-              titles.end());
+    EXPECT_EQ(unseen, std::vector<std::string>{});
+    EXPECT_GE(failures.size(), 20u);
     EXPECT_NE(Window(), nullptr);
     controller_.reset();
 }

@@ -9,9 +9,13 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QQuickWindow>
+#include <QTest>
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +181,54 @@ TEST_F(MainWindowOscTest, SteppingSongsBarsOrMarkersClearsTheQueue)
     }
     controller_->Play_();
     EXPECT_TRUE(ReceivedBeforeAMarkerCue().empty());
+}
+
+// Opening the jump-to-bar pop-up moves nothing: whichever way it opens, the queue is kept when the
+// operator cancels, and cleared when a jump is made.
+TEST_F(MainWindowOscTest, TheJumpToBarPopUpClearsTheQueueOnlyWhenAJumpIsMade)
+{
+    CreateWithOsc();
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QObject* popup = Find("jumpToBar");
+    ASSERT_NE(popup, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+        {"the menu", [this] { QMetaObject::invokeMethod(Find("responsiveMenu"), "jumpToBarStart"); }},
+        {"Ctrl+B", [window] { QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier); }},
+        {"the banner's bar digits", [this] { QMetaObject::invokeMethod(Find("statusBanner"), "barBeatClicked"); }},
+    };
+    EngineQueues("/cue/go");
+    for (const auto& [name, open] : opens) {
+        open();
+        ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); })) << name;
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !popup->property("opened").toBool(); })) << name;
+        EXPECT_EQ(controller_->GetQueuedOscCueCount(), 1u) << name;
+    }
+    ON_CALL(Fake(), SeekToBar(_)).WillByDefault(Return(true));
+    QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return popup->property("opened").toBool(); }));
+    QTest::keyClick(window, Qt::Key_4);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return controller_->GetQueuedOscCueCount() == 0; }));
+}
+
+// The remote request to send the queued cues is a slot like the others: what it throws is shown, and
+// the window goes on.
+TEST_F(MainWindowOscTest, ARemotePlayWhoseQueuedCuesCannotBeSentShowsWhy)
+{
+    ExpectSlotFailures();
+    CreateWithOsc();
+    EXPECT_TRUE(WaitFor([&] { return Find("responsiveMenu")->property("oscEnabled").toBool(); }));
+    EngineQueues("/cue/go");
+    ON_CALL(Fake(), GetSongNamesBySongNumber())
+        .WillByDefault([]() -> Interface::SongNames { throw std::runtime_error("The song table cannot be read."); });
+    SendCommand("/brix/play");
+    EXPECT_TRUE(WaitFor([&] { return !SlotFailures().empty(); }));
+    EXPECT_EQ(SlotFailures(), std::vector<std::string>{"The song table cannot be read."});
+    EXPECT_NE(Window(), nullptr);
 }
 
 TEST_F(MainWindowOscTest, OscCommandsReachTheTransportThroughTheServer)

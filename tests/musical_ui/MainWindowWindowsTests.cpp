@@ -878,6 +878,7 @@ TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesIt
 // opens with its list once the folder can be listed again.
 TEST_F(MainWindowWindowsTest, TheEventLogManagerOnAFolderThatCannotBeListedSaysSoAndTheWindowGoesOn)
 {
+    ExpectSlotFailures();
     Open();
     const std::filesystem::path loop = LogFile("lanterns-1.4.logdata").toStdString();
     std::filesystem::create_symlink(loop.filename(), loop);

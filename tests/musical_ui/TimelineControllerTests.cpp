@@ -537,12 +537,14 @@ TEST_F(TimelineTest, BarRowIsOneItemWhateverTheSongLength)
 }
 
 // Below scale 1.0 the beat lines fade out over 500 ms and are then hidden; at 1.0 they fade in again.
-// Bar lines stay.
+// Bar lines stay. The fades run on a clock the test steps, so no check depends on how fast it runs.
 TEST_F(TimelineTest, BeatLinesFadeOutBelowScaleOneAndIn)
 {
     CreateTimeline();
     controller_->LoadSong("1");
-    const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+    BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+    qint64 now = 0;
+    grid.SetClock([&now] { return now; });
     const std::size_t beat = 1;  // bar 1's second beat
     const std::size_t bar = 4;   // bar 2
     ASSERT_FALSE(grid.GetLine(beat).isBar);
@@ -550,19 +552,29 @@ TEST_F(TimelineTest, BeatLinesFadeOutBelowScaleOneAndIn)
     ASSERT_TRUE(grid.IsShown(beat));
 
     controller_->GetQmlObject()->setProperty("viewScale", 0.5);
+    now += BarsBeatsGrid::kFadeMs / 2;
     EXPECT_TRUE(grid.IsFading());
     EXPECT_TRUE(grid.IsShown(beat)) << "shown while it fades";
-    ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); }));
+    EXPECT_DOUBLE_EQ(grid.GetOpacity(beat), 0.5);
+    now += BarsBeatsGrid::kFadeMs / 2;
+    EXPECT_FALSE(grid.IsFading());
     EXPECT_FALSE(grid.IsShown(beat));
     EXPECT_EQ(grid.GetOpacity(beat), 0.0);
     EXPECT_TRUE(grid.IsShown(bar));
     EXPECT_EQ(grid.GetOpacity(bar), 1.0);
 
+    now += 1000;
     controller_->GetQmlObject()->setProperty("viewScale", 1.0);
     EXPECT_TRUE(grid.IsShown(beat)) << "shown from the start of its fade in";
+    EXPECT_EQ(grid.GetOpacity(beat), 0.0);
+    now += BarsBeatsGrid::kFadeMs - 1;
+    EXPECT_TRUE(grid.IsFading());
     EXPECT_LT(grid.GetOpacity(beat), 1.0);
-    ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); }));
+    now += 1;
+    EXPECT_FALSE(grid.IsFading());
     EXPECT_EQ(grid.GetOpacity(beat), 1.0);
+    // The grid settles on its own frames as well.
+    ASSERT_TRUE(musical_test::WaitFor([&grid, beat] { return grid.IsShown(beat) && !grid.IsFading(); }));
 }
 
 TEST_F(TimelineTest, AudioBoxesFollowTheAudioEnd)

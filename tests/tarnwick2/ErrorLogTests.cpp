@@ -240,4 +240,30 @@ TEST_F(ErrorLogFile, NothingWritableAnywhereReturnsAnEmptyPath) {
     EXPECT_TRUE(Write(Path("data").string(), std::runtime_error("lost")).empty());
 }
 
+// The log of one run: the first failure the program survives writes it anew (an earlier run's log is
+// replaced), later ones and the failure that ends the program are added to it, in order.
+TEST_F(ErrorLogFile, ARunsLogKeepsEveryFailureOfTheRunInOrder) {
+    const std::filesystem::path data = Path("data");
+    Write(data.string(), std::runtime_error("an earlier run"));
+    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ");
+    EXPECT_TRUE(log.File().empty());
+    log.WriteLine("Slot Play_ failed: one");
+    log.WriteLine("Slot Stop_ failed: two");
+    log.LogException(std::runtime_error("the end"));
+
+    EXPECT_EQ(log.File(), data / brix::qt::kErrorLogFileName);
+    const std::string text = ReadFile(log.File());
+    EXPECT_EQ(text.rfind("Fernwhistle Studios Error Log\n", 0), 0u);
+    EXPECT_EQ(text.find("an earlier run"), std::string::npos);
+    const std::size_t one = text.find(": Slot Play_ failed: one\n");
+    const std::size_t two = text.find(": Slot Stop_ failed: two\n");
+    const std::size_t end = text.find("\tException: the end\n\n");
+    ASSERT_NE(one, std::string::npos) << text;
+    ASSERT_NE(two, std::string::npos) << text;
+    ASSERT_NE(end, std::string::npos) << text;
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, end);
+    EXPECT_EQ(text.find("Fernwhistle Studios Error Log", 1), std::string::npos) << "one header";
+}
+
 }  // namespace

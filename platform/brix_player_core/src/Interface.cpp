@@ -20,7 +20,16 @@ Interface::~Interface() = default;
 void Interface::Play() { GetPlayer().Play(); }
 
 void Interface::Stop() {
-    GetPlayer().Stop();
+    try {
+        GetPlayer().Stop();
+    } catch (...) {
+        // A failure after the player stopped (a port that fails while the notes are turned off)
+        // still leaves it stopped: that is announced before the failure goes on to the caller.
+        if (IsStopped()) {
+            notify::guiDispatcher.SendPlaybackStopped();
+        }
+        throw;
+    }
     notify::guiDispatcher.SendPlaybackStopped();
 }
 

@@ -103,6 +103,12 @@ protected:
     void Create(brix::PlayerFactory::Product product = FakeEngineFactory::DefaultProduct(),
                 FakeEngineFactory::Prepare prepare = {});
 
+    // Declares that the test makes slots fail: their "Something Went Wrong" dialogs are then not a
+    // failure of the test. Without it any such dialog fails the test when it ends.
+    void ExpectSlotFailures() { slotFailuresExpected_ = true; }
+    // The texts of the "Something Went Wrong" dialogs shown so far.
+    const std::vector<std::string>& SlotFailures() const { return slotFailures_; }
+
     QObject* Window() const { return controller_->GetQmlObject(); }
     QObject* Find(const QString& name) const { return FindByName(Window(), name); }
     testing::NiceMock<FakeInterface>& Fake() const { return *factory_->current; }
@@ -116,6 +122,8 @@ protected:
 
 private:
     QByteArray previousHome_;
+    bool slotFailuresExpected_ = false;
+    std::vector<std::string> slotFailures_;
 };
 
 }  // namespace musical_test
