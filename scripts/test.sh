@@ -17,8 +17,7 @@ bash scripts/build.sh "${mode[@]}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Qt keeps allocations of its own (thread data of threads it adopts, socket notifiers) to the end of the
-# process, which LeakSanitizer reports now and then.
+# The allocations Qt keeps to the end of the process on purpose, each named in the file.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan-qt.supp}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # Twice as many tests at once as there are cores: many tests spend most of their time waiting (songs
