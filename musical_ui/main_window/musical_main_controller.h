@@ -15,6 +15,7 @@
 #include <OscSettings.h>
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -257,6 +258,8 @@ private:
     // UI initialisation, in its order.
     void InitialiseUi();
     void RegisterEngineEvents();
+    // Starts or stops following the heard position as playback starts, pauses or stops.
+    void FollowHeardPosition_(bool playing);
     void CreateAboutWindow();
     void CreateMenu();
     void WireWindow();
@@ -380,6 +383,8 @@ private:
     std::shared_ptr<AppSettings> settings_;
     std::deque<QueuedOscCue> oscCueQueue_;
     std::unique_ptr<notify::EventObserver> observer_;
+    // While the engine plays: shows the position heard, frame by frame (FollowHeardPosition_).
+    QTimer* heardPositionTimer_ = nullptr;
 };
 
 }  // namespace brix::qt
