@@ -13,8 +13,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Song "2" of the demo show: 96 beats a minute, 4/4, a click every half note from bar 2 to bar 10.
+// Song "2" of the demo show: 96 beats a minute, 4/4; its change log clicks every half note from bar 2
+// to bar 10.
 const std::string kClickSong = "2";
+const char* const kDemoLog = "lanterns_on_the_quay-1.0.logdata";
 constexpr double kClickSongBeatsPerMinute = 96.0;
 // The engine's GUI delay when it starts: the playhead shows what is heard that much after it is sent.
 constexpr double kInitialGuiDelaySeconds = 0.22;
@@ -49,10 +51,17 @@ std::string BannerText(const TL::BarsBeats& beat)
 // Timing is bound from that side only: a late engine or a starved test only shows less.
 TEST(EngineHeardPosition, ThePlayheadAndTheBannerPassEveryBeatOfAHalfNoteClickRegionNeverAheadOfWhatIsHeard)
 {
-    Engine e;
+    const CL::SongLog log =
+        CL::ReadLogDataFile(std::filesystem::path(BRIX_DEMO_SHOW_DIR) / kDemoLog).GetSongLog(kClickSong);
+    Engine e({log});
     e.engine->LoadSong(kClickSong);
     const std::vector<TL::BarsBeats> beats = ClickSongBeats(*e.engine, 2, 4);
     ASSERT_EQ(beats.size(), 12u);
+    ASSERT_EQ(log.GetClicks().size(), 1u);
+    const CL::Click& click = log.GetClicks()[0];
+    ASSERT_EQ(click.int_value(), 16) << "a click every half note (sixteen 32nds)";
+    ASSERT_LE(click.start(), beats.front().tick);
+    ASSERT_GT(click.start() + click.GetLengthTicks(), beats.back().tick);
     const unsigned int start = beats.front().tick;
     const unsigned int end = beats.back().tick;  // the last beat of bar 4
     const unsigned int beatTicks = beats[1].tick - beats[0].tick;
