@@ -23,7 +23,7 @@ namespace brix::qt {
 
 namespace {
 // The playhead and the banner follow the music at this rate while the engine plays.
-constexpr int kHeardPositionIntervalMs = 30;
+constexpr int kHeardPositionIntervalMs = 35;
 }  // namespace
 
 void MusicalMainController::RegisterEngineEvents()
