@@ -9,7 +9,9 @@
 # the welcome window's "OK".
 # Each state is measured for SECONDS after a short settling time; the whole is repeated RUNS times and
 # the medians are printed. Frames are counted from Qt's render-loop log; the frame time is the median
-# of the times that log gives.
+# of the times that log gives. While playing, the playhead's positions come from the timeline's log
+# (category brix.timeline.playhead): the positions a second, and the largest step of the playhead in
+# pixels between two frames (at the default zoom, which the bench never changes).
 #
 #   xvfb-run -a -s "-screen 0 1600x1000x24" bench/window_cpu.sh [BUILD_DIR] [SECONDS] [RUNS]
 #   (defaults build, 10 and 3; xdotool, installed by scripts/install-deps.sh, makes the clicks;
@@ -43,22 +45,34 @@ trap cleanup EXIT
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 frame_lines() { grep -c "frame rendered in" "$work/log" || true; }
+log_lines() { wc -l < "$work/log"; }
 
-# Measures one state: prints "<cpu % of one core> <frames per second> <median frame ms>".
+# Measures one state: prints "<cpu % of one core> <frames per second> <median frame ms>
+# <playhead positions per second> <largest playhead step in pixels between two frames>".
 measure() {
     sleep "$settle"
-    local cpu0 frames0 cpu1 frames1
+    local cpu0 frames0 cpu1 frames1 lines0 lines1
     cpu0=$(cpu_ticks "$pid")
     frames0=$(frame_lines)
+    lines0=$(log_lines)
     sleep "$seconds"
     cpu1=$(cpu_ticks "$pid")
     frames1=$(frame_lines)
+    lines1=$(log_lines)
+    local playhead
+    playhead=$(sed -n "$((lines0 + 1)),${lines1}p" "$work/log" | awk -v s="$seconds" '
+        /playhead [0-9]+ x / { for (i = 1; i < NF; i++) if ($i == "x") x = $(i + 1); positions++; seen = 1 }
+        /frame rendered in/ {
+            if (seen && framed) { d = x - framedX; if (d < 0) d = -d; if (d > step) step = d }
+            if (seen) { framed = 1; framedX = x }
+        }
+        END { printf "%.1f %.1f", positions / s, step }')
     local median
     median=$(grep "frame rendered in" "$work/log" | tail -n +"$((frames0 + 1))" | head -n "$((frames1 - frames0))" |
         sed -n 's/.* in \([0-9]*\)ms.*/\1/p' | sort -n |
         awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print v[int((NR + 1) / 2)] }')
     awk -v c="$((cpu1 - cpu0))" -v f="$((frames1 - frames0))" -v s="$seconds" -v t="$ticks_per_second" -v m="$median" \
-        'BEGIN { printf "%.1f %.1f %s\n", 100 * c / t / s, f / s, m }'
+        -v p="$playhead" 'BEGIN { printf "%.1f %.1f %s %s\n", 100 * c / t / s, f / s, m, p }'
 }
 
 # Clicks at a point and moves the pointer off the window, so no hover stays.
@@ -72,7 +86,7 @@ for run in $(seq 1 "$runs"); do
     mkdir -p "$work/data"
     : > "$work/log"
     XDG_DATA_HOME="$work/data" TARNWICK2_SHOW_FOLDER="" LIBGL_ALWAYS_SOFTWARE=1 \
-        QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true" \
+        QT_LOGGING_RULES="qt.scenegraph.time.renderloop.debug=true;brix.timeline.playhead.debug=true" \
         "$program" -c > "$work/log" 2>&1 &
     pid=$!
     for _ in $(seq 1 600); do
@@ -95,11 +109,14 @@ done
 echo "tarnwick2 on the demo show, $runs runs of ${seconds} s per state (medians; CPU of the whole process)"
 for state in waiting idle playing; do
     grep "^$state " "$results" | awk -v state="$state" '
-        { cpu[NR] = $2; fps[NR] = $3; ms[NR] = $4 }
+        { cpu[NR] = $2; fps[NR] = $3; ms[NR] = $4; pps[NR] = $5; step[NR] = $6 }
         function median(a, n,   i, j, t) {
             for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
             return a[int((n + 1) / 2)]
         }
-        END { printf "  %-8s CPU %5.1f %% of one core   %5.1f frames/s   frame time %s ms\n",
-                     state, median(cpu, NR), median(fps, NR), median(ms, NR) }'
+        END { printf "  %-8s CPU %5.1f %% of one core   %5.1f frames/s   frame time %s ms",
+                     state, median(cpu, NR), median(fps, NR), median(ms, NR)
+              if (state == "playing")
+                  printf "   %5.1f playhead positions/s   largest step %s px", median(pps, NR), median(step, NR)
+              printf "\n" }'
 done

@@ -24,6 +24,8 @@ Item {
         samples: 32
         color: "#44000000"
         transparentBorder: true
+        // Drawn once into a texture: the blur is not worked out again in every frame.
+        cached: true
     }
 
     // The shadow's source: the frame's rectangle without the buttons, under the (opaque) frame. The

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AsyncStoppedThread.h"
+#include "HeardPosition.h"
 #include "MidiThreadManager.h"
 #include "TempoTable.h"
 
@@ -137,6 +138,11 @@ public:
     // Resets the buffer, marks it first when asked, then calls the fill callback with it.
     void DoFillMidiBufferCallback(MidiBuffer& buffer, bool first);
 
+    // What the listener hears: the per-clock step records every ring buffer it sends. Lock-free; shared
+    // so that its readers may outlive the output.
+    HeardPosition& GetHeardPosition() { return *heard_; }
+    std::shared_ptr<const HeardPosition> ShareHeardPosition() const { return heard_; }
+
 protected:
     // The platform's buffer (CreateMidiBuffer on Windows).
     virtual std::unique_ptr<MidiBuffer> NewMidiBuffer(unsigned char portCount, unsigned short capacity,
@@ -198,6 +204,7 @@ private:
     AsyncStoppedThread asyncStoppedThread_;
     std::shared_ptr<MidiQueueThread> queueThread_;
     bool primeInProgress_ = false;
+    std::shared_ptr<HeardPosition> heard_ = std::make_shared<HeardPosition>();
     bool mustPrime_ = true;
     MidiThreadManager threadManager_;
 };

@@ -1,6 +1,6 @@
 #include "MidiAppGuiUpdate.h"
 
-#include "MidiOutput.h"
+#include "HeardPosition.h"
 #include "MidiPlayer.h"
 
 namespace gui {
@@ -23,12 +23,41 @@ bool MidiAppGuiUpdate::GetNextTickIndex(unsigned int* out)
             return false;
         }
         if (!player.IsWaitingForConductor()) {
-            *out = player.GetMidiOutput().GetTickIndex();
+            *out = HeardAfterShown().value_or(GetTickIndex());
             return true;
         }
     }
     *out = GetTickIndex();
     return true;
+}
+
+std::optional<HeardTick> MidiAppGuiUpdate::HeardNow() const
+{
+    const HeardPosition* heard = player.GetHeardPosition();
+    if (heard == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<HeardPosition::Heard> now = heard->HeardAt();
+    if (!now) {
+        return std::nullopt;
+    }
+    return HeardTick{now->tick, now->number};
+}
+
+std::optional<std::uint64_t> MidiAppGuiUpdate::SentNumberOf(unsigned int tick) const
+{
+    const HeardPosition* heard = player.GetHeardPosition();
+    if (heard == nullptr) {
+        return std::nullopt;
+    }
+    // A tick no longer recorded was sent long ago: it comes before anything shown.
+    return heard->NumberOf(tick).value_or(0);
+}
+
+std::uint64_t MidiAppGuiUpdate::SentCount() const
+{
+    const HeardPosition* heard = player.GetHeardPosition();
+    return heard == nullptr ? 0 : heard->SentCount();
 }
 
 bool MidiAppGuiUpdate::GetNextGuiUpdateTickIndex(unsigned int* out)

@@ -59,6 +59,7 @@ void MidiPlayer::CreateMidiOutput(unsigned char portCount)
     std::unique_ptr<MidiOutput> previous;
     {
         PlayerGuard base(GetPlayerBaseMutex());
+        heardPosition = created->ShareHeardPosition();
         previous = std::exchange(output, std::move(created));
     }
     previous.reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class HeardPosition;
 class MidiClock;
 class MidiOutput;
 class MidiShowControl;
@@ -66,6 +67,10 @@ public:
     void Continue() override;
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback) override;
     void SetFullFrameTimeCodeCallback(std::function<void(double)> callback) override;
+    // What the listener hears, recorded by the output (MidiOutput::GetHeardPosition); null before the
+    // output is created. Set once, when the player is built, and kept after Shutdown: any thread may
+    // read it without a lock.
+    const HeardPosition* GetHeardPosition() const { return heardPosition.get(); }
     // The output's buffer-sent callback (MidiOutput::SetBufferSentCallback); nothing without an output.
     void SetBufferSentCallback(std::function<void(unsigned int)> callback);
 
@@ -144,6 +149,7 @@ private:
 
     UserControls userControls;
     std::unique_ptr<MidiOutput> output;
+    std::shared_ptr<const HeardPosition> heardPosition;
     bool hasConductBeat = false;
     TempoDifference tempoDifference;
     std::recursive_mutex playerLock;

@@ -16,6 +16,7 @@
 #include <OscSettings.h>
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -260,6 +261,8 @@ private:
     // UI initialisation, in its order.
     void InitialiseUi();
     void RegisterEngineEvents();
+    // Starts or stops following the heard position as playback starts, pauses or stops.
+    void FollowHeardPosition_(bool playing);
     void CreateAboutWindow();
     void CreateMenu();
     void WireWindow();
@@ -421,6 +424,8 @@ private:
     // clearing on every move of the playhead.
     std::deque<QueuedOscCue> oscCueQueue_;
     std::unique_ptr<notify::EventObserver> observer_;
+    // While the engine plays: shows the position heard, frame by frame (FollowHeardPosition_).
+    QTimer* heardPositionTimer_ = nullptr;
 };
 
 }  // namespace brix::qt

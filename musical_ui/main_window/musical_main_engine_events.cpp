@@ -13,6 +13,7 @@
 #include <brix_core/EventObserver.h>
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <string>
 #include <utility>
@@ -21,9 +22,26 @@ namespace brix::qt {
 
 // ---- Engine events ------------------------------------------------------------------------------
 
+namespace {
+// The playhead and the banner follow the music at this rate while the engine plays.
+constexpr int kHeardPositionIntervalMs = 35;
+}  // namespace
+
 void MusicalMainController::RegisterEngineEvents()
 {
     namespace kind = engine_event_kind;
+    // The engine reports a position only where a click starts; between those the window asks it for
+    // the position heard. A frame shows at most one new position; nothing changes (and nothing is
+    // drawn) while the engine waits.
+    heardPositionTimer_ = new QTimer(this);
+    heardPositionTimer_->setTimerType(Qt::PreciseTimer);
+    heardPositionTimer_->setInterval(kHeardPositionIntervalMs);
+    connect(heardPositionTimer_, &QTimer::timeout, this, [this] {
+        GuardedSlot([&] {
+            if (engine_)
+                engine_->UpdateHeardPosition();
+        });
+    });
     // Any engine thread: copy the text and post; the window is read on the GUI thread only.
     observer_->SetCallbackFunc(
         [](int eventKind, int value, const char* text, void* context) {
@@ -68,9 +86,18 @@ void MusicalMainController::HandleEngineEvent(int kind, int value, const QString
     if (GetQmlObject() == nullptr)
         return;
     switch (kind) {
-    case k::kPlaybackStarted: emit PlayStarted(); break;
-    case k::kPlaybackStopped: emit Stopped(); break;
-    case k::kPlaybackPaused: emit Paused(); break;
+    case k::kPlaybackStarted:
+        FollowHeardPosition_(true);
+        emit PlayStarted();
+        break;
+    case k::kPlaybackStopped:
+        FollowHeardPosition_(false);
+        emit Stopped();
+        break;
+    case k::kPlaybackPaused:
+        FollowHeardPosition_(false);
+        emit Paused();
+        break;
     case k::kPlaybackFading: emit Fading(); break;
     case k::kStatusFlowControl: {
         const FlowControlBanner banner = MakeFlowControlBanner(text, value);
@@ -125,6 +152,14 @@ void MusicalMainController::HandleEngineEvent(int kind, int value, const QString
         break;
     default: break;
     }
+}
+
+void MusicalMainController::FollowHeardPosition_(bool playing)
+{
+    if (playing)
+        heardPositionTimer_->start();
+    else
+        heardPositionTimer_->stop();
 }
 
 void MusicalMainController::OnSongLoaded(const QString&)

@@ -326,6 +326,8 @@ Item {
         color: "#A0000000"
         horizontalOffset: 4
         verticalOffset: 0
+        // Drawn once into a texture: the blur is not worked out again in every frame.
+        cached: true
     }
 
     Rectangle {

@@ -13,6 +13,7 @@
 #include <brix_core/Timeline.h>
 #include <brix_player_core/Interface.h>
 
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QTimer>
 #include <QVariant>
@@ -21,6 +22,10 @@
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
+
+// Every playhead position with its screen x, for measuring how the playhead moves (off unless the
+// logging rules turn it on: "brix.timeline.playhead.debug=true").
+Q_LOGGING_CATEGORY(lcPlayhead, "brix.timeline.playhead", QtInfoMsg)
 
 namespace brix::qt {
 
@@ -349,7 +354,9 @@ void TimelineController::SetPlayheadPosition(std::uint32_t tick)
 {
     if (playheadItem_.isNull())
         return;
-    playheadItem_->setProperty("basePos", static_cast<std::int32_t>(tick - 8U) / kTicksPerPixel);
+    const double basePos = static_cast<std::int32_t>(tick - 8U) / kTicksPerPixel;
+    playheadItem_->setProperty("basePos", basePos);
+    qCDebug(lcPlayhead, "playhead %u x %.2f", tick, basePos * viewScale_);
     if (QObject* timeline = GetQmlObject())
         timeline->setProperty("playheadTick", static_cast<int>(tick));
     const auto signedTick = static_cast<std::int32_t>(tick);

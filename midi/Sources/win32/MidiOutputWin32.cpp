@@ -26,6 +26,7 @@ MidiOutputWin32::MidiOutputWin32(unsigned char portCount, FillCallback fill, Dow
       ports_(portCount),
       delayedGui_(std::make_unique<DelayedGui>(std::move(downbeat), kInitialGuiDelaySeconds))
 {
+    GetHeardPosition().SetDelaySeconds(kInitialGuiDelaySeconds);
     clock.SetMidiClockCallback([this](double beatsPerMinute) { ProcessMidiClock(beatsPerMinute); });
 }
 
@@ -134,6 +135,7 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     *tick = buffer.GetTickIndex();
     SetBpmAtTickIndex(beatsPerMinute, *tick);
     DoBufferSentCallback(*tick);
+    GetHeardPosition().Sent(*tick, buffer.GetIsFirstBuffer());
     if (clockNumber == 0) {
         delayedGui_->SignalDelayedCallback(*tick);
     }
@@ -179,6 +181,7 @@ void MidiOutputWin32::ResetMidiOutput()
 void MidiOutputWin32::SetGuiDelay(double seconds)
 {
     delayedGui_->SetSecondsDelay(seconds);
+    GetHeardPosition().SetDelaySeconds(seconds);
     notify::guiDispatcher.SendGuiDelayMessage(static_cast<int>(std::lround(seconds * 1000.0)));
 }
 

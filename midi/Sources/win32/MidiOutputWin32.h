@@ -17,7 +17,8 @@ class MidiClock;
 // GUI channel, and performs the per-clock step: on every MIDI clock it sends the ring's next buffer
 // through the ports to the MIDI stream and hands the tick of every buffer that starts a click to the
 // delayed GUI, which reports it through the downbeat callback after the GUI delay; the buffer-sent
-// callback is told the tick of every buffer sent.
+// callback is told the tick of every buffer sent, and the heard position records it (with the GUI
+// delay, so that it reports what is heard as the delayed GUI does).
 //
 // Owner: the MIDI player, which builds it, calls Initialize(portCount), then CreateSynthOutput.
 // Threads: ProcessMidiClock runs on the clock's timer thread (through the clock's MIDI clock callback);

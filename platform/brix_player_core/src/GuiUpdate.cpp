@@ -2,6 +2,7 @@
 
 #include <brix_core/GuiDispatcher.h>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -29,11 +30,37 @@ void GuiUpdate::UpdateOnce() {
     {
         std::lock_guard lock(mutex_);
         if (positionsSet_ != positionsSet) {
-            return;  // a seek came while the source answered: its position stands
+            return;  // a position was set or heard while the source answered: it stands
         }
         stored = Store_(tick);
     }
     ShowStored_(tick, stored);
+}
+
+bool GuiUpdate::UpdateHeard() {
+    const std::optional<HeardTick> heard = HeardNow();
+    if (!heard) {
+        return false;
+    }
+    std::uint64_t stored = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!IsAfterShown_(heard->number, heard->tick)) {
+            return false;
+        }
+        stored = StoreHeard_(heard->number, heard->tick);
+    }
+    ShowStored_(heard->tick, stored);
+    return true;
+}
+
+std::optional<unsigned int> GuiUpdate::HeardAfterShown() const {
+    const std::optional<HeardTick> heard = HeardNow();
+    std::lock_guard lock(mutex_);
+    if (!heard || !IsAfterShown_(heard->number, heard->tick)) {
+        return std::nullopt;
+    }
+    return heard->tick;
 }
 
 bool GuiUpdate::UseCurrentPosition() const {
@@ -47,6 +74,19 @@ unsigned int GuiUpdate::GetTickIndex() const {
 }
 
 void GuiUpdate::SendGuiUpdateWithTickIndex(unsigned int tick) {
+    if (const std::optional<std::uint64_t> number = SentNumberOf(tick)) {
+        // In sending order: shown at once, unless the position shown already came after it.
+        std::uint64_t stored = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (!IsAfterShown_(*number, tick)) {
+                return;  // its buffer was heard before the position shown, or before a seek
+            }
+            stored = StoreHeard_(*number, tick);
+        }
+        ShowStored_(tick, stored);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(tick);
@@ -62,6 +102,7 @@ void GuiUpdate::SendGuiUpdateWithoutCaesura(unsigned int tick) {
         queue_.clear();
         stored = Store_(tick);
         ++positionsSet_;
+        MarkSetDirectly_();
     }
     ShowStored_(tick, stored);
 }
@@ -75,6 +116,7 @@ void GuiUpdate::Reset() {
     std::lock_guard lock(mutex_);
     queue_.clear();
     useCurrentPosition_ = false;
+    MarkSetDirectly_();
 }
 
 void GuiUpdate::Seek(unsigned int tick) {
@@ -84,6 +126,7 @@ void GuiUpdate::Seek(unsigned int tick) {
         queue_.clear();
         stored = Store_(tick);
         ++positionsSet_;
+        MarkSetDirectly_();
         useCurrentPosition_ = true;
     }
     ShowStored_(tick, stored);
@@ -104,17 +147,40 @@ std::uint64_t GuiUpdate::Store_(unsigned int tick) {
     return ++stores_;
 }
 
+bool GuiUpdate::IsAfterShown_(std::uint64_t number, unsigned int tick) const {
+    return number > shownNumber_ || (number == shownNumber_ && tick > shownTick_);
+}
+
+void GuiUpdate::MarkShown_(std::uint64_t number, unsigned int tick) {
+    shownNumber_ = number;
+    shownTick_ = tick;
+}
+
+std::uint64_t GuiUpdate::StoreHeard_(std::uint64_t number, unsigned int tick) {
+    MarkShown_(number, tick);
+    useCurrentPosition_ = false;
+    ++positionsSet_;  // an update under way from the source would show an older position
+    return Store_(tick);
+}
+
+void GuiUpdate::MarkSetDirectly_() { MarkShown_(SentCount(), std::numeric_limits<unsigned int>::max()); }
+
 void GuiUpdate::ShowStored_(unsigned int tick, std::uint64_t stored) {
-    for (;;) {
-        Show(tick);
+    // One notice at a time, each of the latest tick stored: notices from two threads never reach the
+    // user interface in the opposite order of their stores.
+    std::lock_guard show(showMutex_);
+    {
         std::lock_guard lock(mutex_);
-        if (stores_ == stored) {
+        if (stores_ != stored) {
+            tick = tickIndex_;  // stored later, perhaps already shown by whoever stored it
+            stored = stores_;
+        }
+        if (stored == shownStore_) {
             return;
         }
-        // Another tick was stored while this one was shown: it may have been shown before this one.
-        tick = tickIndex_;
-        stored = stores_;
+        shownStore_ = stored;
     }
+    Show(tick);
 }
 
 void GuiUpdate::Show(unsigned int tick) { notify::guiDispatcher.SendPlayhead(tick); }

@@ -119,6 +119,8 @@ void Interface::UpdateOnce() {
     }
 }
 
+bool Interface::UpdateHeardPosition() { return gui::HasGuiUpdate() && gui::GetGuiUpdate().UpdateHeard(); }
+
 void Interface::SetOutputDeviceUid(const std::string& uid) { GetPlayer().SetOutputDeviceUid(uid); }
 
 std::string Interface::GetOutputDeviceUid() { return GetPlayer().GetOutputDeviceUid(); }

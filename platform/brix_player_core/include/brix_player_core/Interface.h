@@ -195,6 +195,9 @@ public:
     virtual void SetTransposition(int semitones);
     // Shows the current position once more (and what changed at it).
     virtual void UpdateOnce();
+    // Shows the position the listener hears now when it moved on since the last one shown (and what
+    // changed at it); true when it did. Cheap enough for every frame: it takes no engine lock.
+    virtual bool UpdateHeardPosition();
     virtual void SetOutputDeviceUid(const std::string& uid);
     virtual std::string GetOutputDeviceUid();
     // Volumes as linear gains in [0, 1] (clamped; not a number throws std::invalid_argument). Without
