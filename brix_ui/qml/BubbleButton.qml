@@ -121,16 +121,16 @@ Button {
             lightness: 0.10
             visible: control.radiant && control.enabled
 
-            // The hue swings from 0.547 to 0.58 and back every 1600 ms in steps of 200 ms: a few
-            // frames a second instead of one per screen refresh, as a window redrawn in software
-            // costs a large part of a core at the full frame rate.
+            // The hue swings from 0.547 to 0.58 and back every 1600 ms in steps of 400 ms: two or
+            // three frames a second instead of one per screen refresh, as a window redrawn in
+            // software costs a large part of a core for every frame.
             Timer {
                 objectName: "radiantGlowStepper"
                 readonly property real low: 0.547
                 readonly property real high: 0.58
-                readonly property int stepsPerSwing: 4
+                readonly property int stepsPerSwing: 2
                 property int step: 0
-                interval: 200
+                interval: 400
                 repeat: true
                 running: glow.visible
                 onRunningChanged: {
