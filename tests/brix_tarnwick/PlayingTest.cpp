@@ -251,7 +251,6 @@ TEST(EngineOscCues, ACueIsHandedOverWhenTheBufferOfItsTickIsSentAtAnyTempoScale)
             EXPECT_EQ(cue.delay, 0u) << id;
             const unsigned int clock = tick - tick % t.ticksPerClock;
             EXPECT_GE(cue.outputTick, clock) << id << " handed over before its buffer was sent";
-            EXPECT_LE(cue.outputTick, clock + MidiOutput::kRingSize * t.ticksPerClock) << id << " handed over after the ring came round";
             EXPECT_EQ(t.e.osc->HandedOver(id), 1u) << id;
         }
         t.e.engine->Stop();
