@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -229,26 +230,62 @@ std::map<unsigned int, Clock::time_point> NoteTimes(const std::vector<std::pair<
     return times;
 }
 
-void Measure(const Run& run)
-{
-    QTemporaryDir folder;
-    const std::filesystem::path root(folder.path().toStdString());
-    const std::filesystem::path show = root / "show";
-    std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
-    std::filesystem::create_directories(root / "data");
-    if (run.generated) {
-        WriteGeneratedSong(show / "10_finale.mid");
+// A copy of the demo show on the real engine, its song "10" replaced by the generated song when
+// asked; the show's destination "lights" is a UDP socket of this process, which receives the cues.
+struct BenchShow {
+    explicit BenchShow(bool generatedSong)
+    {
+        const std::filesystem::path root(folder.path().toStdString());
+        show = root / "show";
+        std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(root / "data");
+        if (generatedSong) {
+            WriteGeneratedSong(show / "10_finale.mid");
+        }
+        receiver.bind(QHostAddress::LocalHost, 0);
+        sender = std::make_shared<brix::BrixPlayerOscCallback>(receiver.localPort());
+        engine = std::make_shared<brix::Tarnwick2Interface>(show.string(), (root / "data").string(), sender);
+        sender->SetInterface(engine);
+        engine->GetChangeLogEditor()->UpdateNetworks(
+            {CL::NetworkPath("Lighting desk", "lights", "127.0.0.1", receiver.localPort(), false)});
+    }
+    // Ends the engine; the show's files and what the device received stay.
+    void Close()
+    {
+        sender->ReleaseInterface();
+        engine->Shutdown();
     }
 
+    QTemporaryDir folder;
+    std::filesystem::path show;
     QUdpSocket receiver;
-    receiver.bind(QHostAddress::LocalHost, 0);
-    winmm_virtual::VirtualMidiOutput device(u"osc cue timing");
-    auto sender = std::make_shared<brix::BrixPlayerOscCallback>(receiver.localPort());
-    auto engine = std::make_shared<brix::Tarnwick2Interface>(show.string(), (root / "data").string(), sender);
-    sender->SetInterface(engine);
+    winmm_virtual::VirtualMidiOutput device{u"osc cue timing"};
+    std::shared_ptr<brix::BrixPlayerOscCallback> sender;
+    std::shared_ptr<brix::Tarnwick2Interface> engine;
+};
 
+// Reads every datagram waiting on the socket; a cue of the table is reported with its tick and the
+// time it was read.
+void TakeCues(QUdpSocket& receiver, const std::map<QByteArray, unsigned int>& tickOf,
+              const std::function<void(unsigned int, Clock::time_point)>& arrived)
+{
+    while (receiver.hasPendingDatagrams()) {
+        QByteArray datagram(receiver.pendingDatagramSize(), Qt::Uninitialized);
+        receiver.readDatagram(datagram.data(), datagram.size());
+        const auto at = Clock::now();
+        if (const auto found = tickOf.find(datagram); found != tickOf.end()) {
+            arrived(found->second, at);
+        }
+    }
+}
+
+void Measure(const Run& run)
+{
+    BenchShow bench(run.generated);
+    const std::filesystem::path& show = bench.show;
+    QUdpSocket& receiver = bench.receiver;
+    const auto& engine = bench.engine;
     CL::Editor& editor = *engine->GetChangeLogEditor();
-    editor.UpdateNetworks({CL::NetworkPath("Lighting desk", "lights", "127.0.0.1", receiver.localPort(), false)});
     editor.SelectSongLogForEditing(run.song);
     if (!run.generated) {
         // Straight and untransposed: no chorus repeat (A1), no transposition (C1).
@@ -282,19 +319,11 @@ void Measure(const Run& run)
         if (!receiver.waitForReadyRead(20)) {
             continue;
         }
-        while (receiver.hasPendingDatagrams()) {
-            QByteArray datagram(receiver.pendingDatagramSize(), Qt::Uninitialized);
-            receiver.readDatagram(datagram.data(), datagram.size());
-            const auto at = Clock::now();
-            if (const auto found = tickOf.find(datagram); found != tickOf.end()) {
-                cueTimes.emplace(found->second, at);
-            }
-        }
+        TakeCues(receiver, tickOf, [&](unsigned int tick, Clock::time_point at) { cueTimes.emplace(tick, at); });
     }
     engine->Stop();
-    const auto noteTimes = NoteTimes(PianoNotes(show, run.song, start), device.GetEvents());
-    sender->ReleaseInterface();
-    engine->Shutdown();
+    const auto noteTimes = NoteTimes(PianoNotes(show, run.song, start), bench.device.GetEvents());
+    bench.Close();
 
     std::vector<double> lateness;
     std::size_t unmatched = 0;
@@ -315,24 +344,14 @@ void Measure(const Run& run)
 // The road run of the head of this file.
 void MeasureRoad()
 {
-    QTemporaryDir folder;
-    const std::filesystem::path root(folder.path().toStdString());
-    const std::filesystem::path show = root / "show";
-    std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
-    std::filesystem::create_directories(root / "data");
-    WriteGeneratedSong(show / "10_finale.mid");
-
-    QUdpSocket receiver;
-    receiver.bind(QHostAddress::LocalHost, 0);
-    winmm_virtual::VirtualMidiOutput device(u"osc cue timing");
-    auto sender = std::make_shared<brix::BrixPlayerOscCallback>(receiver.localPort());
-    auto engine = std::make_shared<brix::Tarnwick2Interface>(show.string(), (root / "data").string(), sender);
-    sender->SetInterface(engine);
+    BenchShow bench(true);
+    const std::filesystem::path& show = bench.show;
+    QUdpSocket& receiver = bench.receiver;
+    const auto& engine = bench.engine;
 
     constexpr unsigned int kCaesuraBar = 4, kVampFrom = 7, kVampTo = 9, kLastBar = 12;
     const auto barTick = [](unsigned int bar) { return (bar - 1) * kBar; };
     CL::Editor& editor = *engine->GetChangeLogEditor();
-    editor.UpdateNetworks({CL::NetworkPath("Lighting desk", "lights", "127.0.0.1", receiver.localPort(), false)});
     editor.SelectSongLogForEditing("10");
     editor.AddEvent(CL::Caesura(barTick(kCaesuraBar), "P1", 0));
     editor.AddEvent(CL::Vamp(barTick(kVampFrom), barTick(kVampTo), "V1", 2));
@@ -372,21 +391,14 @@ void MeasureRoad()
             }
             continue;
         }
-        while (receiver.hasPendingDatagrams()) {
-            QByteArray datagram(receiver.pendingDatagramSize(), Qt::Uninitialized);
-            receiver.readDatagram(datagram.data(), datagram.size());
-            const auto at = Clock::now();
-            if (const auto found = tickOf.find(datagram); found != tickOf.end()) {
-                arrivals.emplace_back(found->second, at);
-            }
-        }
+        TakeCues(receiver, tickOf,
+                 [&](unsigned int tick, Clock::time_point at) { arrivals.emplace_back(tick, at); });
         if (arrivals.size() >= road.size() && engine->GetTickIndex() >= barTick(kLastBar + 1)) {
             break;
         }
     }
     engine->Stop();
-    sender->ReleaseInterface();
-    engine->Shutdown();
+    bench.Close();
 
     // Each tick's note-on times, pass by pass: the song's notes along the road, matched by key in order.
     std::map<unsigned int, int> keyOf;
@@ -400,7 +412,7 @@ void MeasureRoad()
     std::map<unsigned int, std::vector<Clock::time_point>> noteTimes;
     {
         std::vector<winmm_virtual::CapturedEvent> notes;
-        for (const auto& event : device.GetEvents()) {
+        for (const auto& event : bench.device.GetEvents()) {
             if (event.status == 0x90 && event.data2 > 0) {
                 notes.push_back(event);
             }
