@@ -15,12 +15,16 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 namespace brix::qt {
 
 namespace {
+
+// How long the log of the failure that ends the program waits for the mounted volumes to be listed.
+constexpr std::chrono::milliseconds kVolumesWaitAtExit{2000};
 
 // The product's folder in the user-data base folder, created with its missing parents; throws
 // std::filesystem::filesystem_error when it cannot be created.
@@ -59,8 +63,11 @@ MusicalApp::MusicalApp(int& argc, char** argv, std::unique_ptr<PlayerFactory> fa
         Run(argc, argv, std::move(factory));
     } catch (const std::exception& error) {
         exitCode_ = 1;
-        if (errorLog_)
+        if (errorLog_) {
+            // No window waits any more: the header may wait a little for the mounted volumes.
+            errorLog_->WaitForVolumes(kVolumesWaitAtExit);
             errorLog_->LogException(error);
+        }
         else
             WriteErrorLog(userDataFolder_, displayName_, versionText_, error);
     }

@@ -67,13 +67,16 @@ cmn::BRIXVersion NextLocalVersion(const cmn::BRIXVersion& latest)
     return {static_cast<std::uint16_t>(latest.GetMajor() + 1), 0};
 }
 
-std::uint16_t NextSharedMajor(const std::vector<cmn::BRIXVersion>& serverVersions)
+std::uint16_t NextSharedMajor(const std::vector<cmn::BRIXVersion>& serverVersions,
+                              const std::vector<LocalVersion>& localFiles)
 {
     std::uint16_t greatest = 0;
     for (const cmn::BRIXVersion& version : serverVersions)
         greatest = std::max(greatest, version.GetMajor());
+    for (const LocalVersion& file : localFiles)
+        greatest = std::max(greatest, file.version.GetMajor());
     if (greatest == kLastMajor)
-        throw std::overflow_error("The show server already stores the last change-log version.");
+        throw std::overflow_error("The last change-log version is already taken.");
     return static_cast<std::uint16_t>(greatest + 1);
 }
 

@@ -34,9 +34,12 @@ std::optional<LocalVersion> LatestLocalVersion(const std::vector<LocalVersion>& 
 // nor sorts below one. Throws std::overflow_error when no greater version is left.
 cmn::BRIXVersion NextLocalVersion(const cmn::BRIXVersion& latest);
 
-// The major number a share saves: one more than the greatest the server stores, 1 when it stores
-// none. Throws std::overflow_error when the server already stores 65535.
-std::uint16_t NextSharedMajor(const std::vector<cmn::BRIXVersion>& serverVersions);
+// The major number a share saves: one more than the greatest of the versions the server stores and
+// the versions of the show folder's files, 1 when there are none. The shared file so sorts above every
+// version on the server and on disk (the local saves after an upload that failed, a damaged file the
+// show opened past) and replaces none of them. Throws std::overflow_error when 65535 is taken.
+std::uint16_t NextSharedMajor(const std::vector<cmn::BRIXVersion>& serverVersions,
+                              const std::vector<LocalVersion>& localFiles);
 
 // Reduces the folder to one file per version of each show key: of two files with the same key (the
 // name before its last "-") and the same version, the one written earlier is deleted; files written

@@ -173,7 +173,8 @@ void ChangelogFilesController::onSaveAndUploadButton()
     }
     Share([&] {
         const std::shared_ptr<Interface> engine = Engine();
-        const std::string written = engine->SaveChangelog(changelog::NextSharedMajor(stored), 0);
+        const std::uint16_t major = changelog::NextSharedMajor(stored, changelog::ListLocalVersions(ShowFolder()));
+        const std::string written = engine->SaveChangelog(major, 0);
         Reload([&] { engine->LoadNewChangeLog(); });
         const std::filesystem::path file = ShowFolder() / std::filesystem::path(written).filename();
         const CL::Editor* editor = engine->GetChangeLogEditor();

@@ -1,5 +1,6 @@
 #include "ErrorLogWriter.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QString>
@@ -7,12 +8,15 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <cxxabi.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 #include <typeinfo>
 
 namespace brix::qt {
@@ -57,7 +61,15 @@ void WriteVolume(std::ostream& out, const VolumeRecord& volume) {
 }  // namespace
 
 ErrorLogEnvironment ErrorLogEnvironment::Current() {
+    ErrorLogEnvironment environment = CurrentSystem();
+    environment.volumes = MountedVolumes();
+    environment.volumesListed = true;
+    return environment;
+}
+
+ErrorLogEnvironment ErrorLogEnvironment::CurrentSystem() {
     ErrorLogEnvironment environment;
+    environment.volumesListed = false;
     const std::time_t now = std::time(nullptr);
     char created[64] = {};
     if (ctime_r(&now, created) != nullptr) {
@@ -68,6 +80,11 @@ ErrorLogEnvironment ErrorLogEnvironment::Current() {
     environment.kernelType = Local8Bit(QSysInfo::kernelType());
     environment.kernelVersion = Local8Bit(QSysInfo::kernelVersion());
     environment.hostName = Local8Bit(QSysInfo::machineHostName());
+    return environment;
+}
+
+std::vector<VolumeRecord> MountedVolumes() {
+    std::vector<VolumeRecord> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         VolumeRecord volume;
         volume.valid = storage.isValid();
@@ -77,9 +94,9 @@ ErrorLogEnvironment ErrorLogEnvironment::Current() {
         volume.fileSystem = storage.fileSystemType().toStdString();
         volume.availableBytes = storage.bytesAvailable();
         volume.totalBytes = storage.bytesTotal();
-        environment.volumes.push_back(std::move(volume));
+        volumes.push_back(std::move(volume));
     }
-    return environment;
+    return volumes;
 }
 
 std::uint64_t HashMachineId(std::string_view hostName) {
@@ -137,7 +154,9 @@ void ErrorLogWriter::WriteHeader(const ErrorLogEnvironment& environment) {
            << "Hashed Machine ID: " << HashText(HashMachineId(environment.hostName)) << "\n"
            << kRule
            << "Mounted Volumes:\n";
-    if (environment.volumes.empty()) {
+    if (!environment.volumesListed) {
+        header << "Still being listed.\n";
+    } else if (environment.volumes.empty()) {
         header << "None.\n";
     }
     for (const VolumeRecord& volume : environment.volumes) {
@@ -164,8 +183,47 @@ void ErrorLogWriter::WriteLine(std::string_view text) {
 
 namespace {
 
-// Writes a whole log into the first of `folder` and the current directory that takes it, replacing
-// an earlier log: under a temporary name first, then renamed.
+// The last `limit` bytes of a file, from the start of a line; empty when it cannot be read.
+std::string Tail(const std::filesystem::path& place, std::uintmax_t size, std::uintmax_t limit) {
+    std::ifstream in(place, std::ios::binary);
+    if (!in || limit == 0) {
+        return {};
+    }
+    const std::uintmax_t from = size > limit ? size - limit : 0;
+    in.seekg(static_cast<std::streamoff>(from));
+    std::string tail{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (from > 0) {
+        // The first line was cut: it goes whole.
+        const std::size_t lineEnd = tail.find('\n');
+        tail.erase(0, lineEnd == std::string::npos ? tail.size() : lineEnd + 1);
+    }
+    return tail;
+}
+
+// Adds `text` to the log at `place`, after what it holds. When the whole would pass the limit, the
+// oldest lines go, and the file is written in full under a temporary name and then renamed, so the
+// earlier log is never left half overwritten. False when the file cannot be written.
+bool AddToLog(const std::filesystem::path& place, const std::string& text) {
+    std::error_code error;
+    const bool exists = std::filesystem::exists(place, error);
+    const std::uintmax_t held = exists ? std::filesystem::file_size(place, error) : 0;
+    if (error) {
+        return false;
+    }
+    if (held + text.size() <= kErrorLogLimitBytes) {
+        QFile file(QFile::decodeName(place.c_str()));
+        return file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+               file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    }
+    const std::string kept =
+        Tail(place, held, kErrorLogLimitBytes > text.size() ? kErrorLogLimitBytes - text.size() : 0) + text;
+    QSaveFile file(QFile::decodeName(place.c_str()));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(kept.data(), static_cast<qint64>(kept.size())) == static_cast<qint64>(kept.size()) &&
+           file.commit();
+}
+
+// Adds a log to the first of `folder` and the current directory that takes it.
 std::filesystem::path CommitLog(const std::string& folder, const std::string& text) {
     std::vector<std::filesystem::path> places;
     if (!folder.empty()) {
@@ -173,10 +231,7 @@ std::filesystem::path CommitLog(const std::string& folder, const std::string& te
     }
     places.emplace_back(kErrorLogFileName);
     for (const std::filesystem::path& place : places) {
-        QSaveFile file(QFile::decodeName(place.c_str()));
-        if (file.open(QIODevice::WriteOnly) &&
-            file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-            file.commit()) {
+        if (AddToLog(place, text)) {
             return place;
         }
     }
@@ -196,8 +251,40 @@ std::filesystem::path WriteErrorLog(const std::string& folder, const std::string
     return CommitLog(folder, log.str());
 }
 
-RunErrorLog::RunErrorLog(std::string folder, std::string application, std::string version)
-    : folder_(std::move(folder)), application_(std::move(application)), version_(std::move(version)) {}
+struct RunErrorLog::VolumeSurvey {
+    std::mutex mutex;
+    std::condition_variable listed;
+    std::optional<std::vector<VolumeRecord>> volumes;
+};
+
+RunErrorLog::RunErrorLog(std::string folder, std::string application, std::string version,
+                         VolumeLister listVolumes)
+    : folder_(std::move(folder)),
+      application_(std::move(application)),
+      version_(std::move(version)),
+      survey_(std::make_shared<VolumeSurvey>()) {
+    // Detached: a drive that never answers must not hold the end of the program either.
+    std::thread([survey = survey_, list = std::move(listVolumes)] {
+        std::vector<VolumeRecord> volumes;
+        try {
+            volumes = list();
+        } catch (const std::exception& e) {
+            std::cerr << "The mounted volumes could not be listed: " << e.what() << std::endl;
+        }
+        {
+            std::lock_guard lock(survey->mutex);
+            survey->volumes = std::move(volumes);
+        }
+        survey->listed.notify_all();
+    }).detach();
+}
+
+RunErrorLog::~RunErrorLog() = default;
+
+bool RunErrorLog::WaitForVolumes(std::chrono::milliseconds limit) {
+    std::unique_lock lock(survey_->mutex);
+    return survey_->listed.wait_for(lock, limit, [this] { return survey_->volumes.has_value(); });
+}
 
 void RunErrorLog::WriteLine(std::string_view text) {
     Append(std::string(text));
@@ -216,9 +303,17 @@ void RunErrorLog::Append(const std::string& entry) {
     std::lock_guard lock(mutex_);
     if (!started_) {
         started_ = true;
+        ErrorLogEnvironment environment = ErrorLogEnvironment::CurrentSystem();
+        {
+            std::lock_guard survey(survey_->mutex);
+            if (survey_->volumes) {
+                environment.volumes = *survey_->volumes;
+                environment.volumesListed = true;
+            }
+        }
         std::ostringstream log;
         {
-            ErrorLogWriter writer(log, application_, version_, ErrorLogEnvironment::Current(), std::cerr, std::cout);
+            ErrorLogWriter writer(log, application_, version_, environment, std::cerr, std::cout);
             writer.WriteLine(entry);
         }
         file_ = CommitLog(folder_, log.str());
@@ -227,8 +322,7 @@ void RunErrorLog::Append(const std::string& entry) {
     const std::string line = StampedLine(entry);
     std::cout << line << std::flush;
     if (!file_.empty()) {
-        std::ofstream file(file_, std::ios::app | std::ios::binary);
-        file << line << std::flush;
+        AddToLog(file_, line);
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -33,10 +36,19 @@ struct ErrorLogEnvironment {
     // Only its hash is written, never the name itself.
     std::string hostName;
     std::vector<VolumeRecord> volumes;
+    // False while the mounted volumes are still being listed (a drive that does not answer): the
+    // header then says so in place of the list.
+    bool volumesListed = true;
 
-    // This machine, now.
+    // This machine, now, its mounted volumes included (which may wait on a drive that does not answer).
     static ErrorLogEnvironment Current();
+    // The same without the mounted volumes, which are left unlisted; it never waits on a drive.
+    static ErrorLogEnvironment CurrentSystem();
 };
+
+// The machine's mounted volumes. Asks each volume for its sizes, so a drive that does not answer (a
+// network share gone away) holds the caller until it does.
+std::vector<VolumeRecord> MountedVolumes();
 
 // The 64-bit FNV-1a hash of the host name's bytes, the machine's identifier in the error log.
 std::uint64_t HashMachineId(std::string_view hostName);
@@ -84,24 +96,36 @@ private:
 // The error log's file name.
 inline constexpr const char* kErrorLogFileName = "brix_vs_error_log.txt";
 
-// Writes the error log of `error` into `folder` (the product's user-data folder), replacing an
-// earlier log. When the folder is empty (the exception came before it was known) or the log cannot
-// be written there, the log goes to the current directory instead. The file is written in full under
-// a temporary name and then renamed, so an earlier log is never left half overwritten. The echo to
-// the console happens once, whether or not a file could be written. Returns the file written, or an
-// empty path when none could be.
+// The most the error log holds. A log is written after the logs of earlier runs, so that the failure
+// that ended the last run is still there when the next run fails; when the whole would be larger,
+// the oldest lines go (the file is then written in full under a temporary name and renamed).
+inline constexpr std::uintmax_t kErrorLogLimitBytes = 1024 * 1024;
+
+// Writes the error log of `error` into `folder` (the product's user-data folder), after the logs of
+// earlier runs (within kErrorLogLimitBytes). When the folder is empty (the exception came before it
+// was known) or the log cannot be written there, the log goes to the current directory instead. The
+// echo to the console happens once, whether or not a file could be written. Returns the file
+// written, or an empty path when none could be.
 std::filesystem::path WriteErrorLog(const std::string& folder, const std::string& application,
                                     const std::string& version, const std::exception& error,
                                     const ErrorLogEnvironment& environment = ErrorLogEnvironment::Current());
 
 // RunErrorLog: the error log of one run of the program, for failures the program survives (a slot
-// that threw) and the one that ends it. The first entry of the run writes the log anew, header
-// included, as WriteErrorLog does; every later entry is added to that file, so a failure that ends
-// the program follows the failures before it. Each entry is echoed to the console streams as the
-// writer does. Any thread.
+// that threw, a failure shown in a dialog) and the one that ends it. The first entry of the run
+// writes the header and the entry after the logs of earlier runs, as WriteErrorLog does; every later
+// entry is added to that file, so a failure that ends the program follows the failures before it.
+// Each entry is echoed to the console streams as the writer does. Any thread.
+//
+// The mounted volumes of the header are listed on a thread of their own from construction on, since
+// a drive that does not answer would hold whoever asks: an entry never waits for them, and a header
+// written before they are listed says so.
 class RunErrorLog {
 public:
-    RunErrorLog(std::string folder, std::string application, std::string version);
+    using VolumeLister = std::function<std::vector<VolumeRecord>()>;
+
+    RunErrorLog(std::string folder, std::string application, std::string version,
+                VolumeLister listVolumes = MountedVolumes);
+    ~RunErrorLog();
 
     RunErrorLog(const RunErrorLog&) = delete;
     RunErrorLog& operator=(const RunErrorLog&) = delete;
@@ -110,15 +134,22 @@ public:
     void WriteLine(std::string_view text);
     // The exception entry.
     void LogException(const std::exception& error);
+    // Waits at most `limit` for the mounted volumes to be listed; true when they are. For the failure
+    // that ends the program, when no window waits any more.
+    bool WaitForVolumes(std::chrono::milliseconds limit);
     // The file written, empty before the first entry or when none could be written.
     std::filesystem::path File() const;
 
 private:
+    struct VolumeSurvey;
+
     void Append(const std::string& entry);
 
     const std::string folder_;
     const std::string application_;
     const std::string version_;
+    // Shared with the thread that lists the volumes, which may outlive the log.
+    const std::shared_ptr<VolumeSurvey> survey_;
     mutable std::mutex mutex_;
     bool started_ = false;
     std::filesystem::path file_;

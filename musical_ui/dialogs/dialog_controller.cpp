@@ -64,4 +64,12 @@ void DialogController::onCheckboxConfirmed()
         settings_->SetShowDialog(dialogKey_, false);
 }
 
+std::unique_ptr<DialogController> ShowFailureDialog(const std::string& message, const std::string& title,
+                                                    QObject* parent, QQmlEngine* engine,
+                                                    std::shared_ptr<brix::AppSettings> settings)
+{
+    LogShownFailure(title, message);
+    return std::make_unique<DialogController>(message, title, kDialogError, parent, engine, std::move(settings));
+}
+
 }  // namespace brix::qt

@@ -43,4 +43,10 @@ private:
     QString dialogKey_;
 };
 
+// The one road of a failure to the operator: records it (LogShownFailure: the error log and, with the
+// console option, the console) and makes the error dialog that shows it.
+std::unique_ptr<DialogController> ShowFailureDialog(const std::string& message, const std::string& title,
+                                                    QObject* parent, QQmlEngine* engine,
+                                                    std::shared_ptr<brix::AppSettings> settings);
+
 }  // namespace brix::qt

@@ -1,6 +1,5 @@
 #include "Launcher.h"
 
-#include "ErrorLogWriter.h"
 #include "PlayerFactory.h"
 #include "ShowFileCheck.h"
 #include "ShowStore.h"
@@ -128,11 +127,11 @@ void Launcher::LaunchVsMainController() {
         mainWindow_ = makeMainWindow_(engine_, *factory_, *current);
     } catch (const CL::ChangeLogVersionError& e) {
         errorDialog_.reset();
-        errorDialog_ = std::make_unique<DialogController>(
+        errorDialog_ = ShowFailureDialog(
             std::string("Loading show edits failed with the following error: ") + e.what() +
                 ". \n\nBecause the error is related to log versioning, you may be able to fix this issue by "
                 "downloading the latest version of the application from the BRIX website.",
-            "Loading Edits Failed", kDialogError, nullptr, engine_, nullptr);
+            "Loading Edits Failed", nullptr, engine_, nullptr);
         return;
     } catch (const std::exception& e) {
         ShowCannotBeOpened(*current, e);
@@ -150,9 +149,6 @@ void Launcher::LaunchVsMainController() {
 }
 
 void Launcher::ShowCannotBeOpened(const networking::ShowRecord& show, const std::exception& error) {
-    WriteErrorLog(dataFolder_.string(), factory_->GetDisplayName().toLocal8Bit().toStdString(),
-                  factory_->GetVersionString().toStdString() + " - " + factory_->GetBuildText().toStdString(),
-                  error);
     // It stays known but is no longer current, so that no later start stops on it either.
     try {
         store_->ClearCurrent();
@@ -160,10 +156,10 @@ void Launcher::ShowCannotBeOpened(const networking::ShowRecord& show, const std:
         std::cerr << e.what() << std::endl;
     }
     errorDialog_.reset();
-    errorDialog_ = std::make_unique<DialogController>(
+    errorDialog_ = ShowFailureDialog(
         "The show \"" + show.name + "\" could not be opened: " + error.what() +
             "\n\nChoose a show to open, or the demo.",
-        "Opening the Show Failed", kDialogError, nullptr, engine_, nullptr);
+        "Opening the Show Failed", nullptr, engine_, nullptr);
     if (!storeWindow_) {
         OpenStoreWindow();
     }

@@ -143,6 +143,8 @@ void ShowDownloaderController::ReportFileProgress(const std::string& file, std::
 
 void ShowDownloaderController::ReportError(const std::string& message)
 {
+    // The window's error dialog shows it; it is recorded as every shown failure is.
+    LogShownFailure("Error", message);
     emit downloadError(QString::fromStdString(message));
     PostVisible(false);
 }

@@ -69,8 +69,7 @@ void ShowStoreWindowController::Open_(int index) {
         // The list stays for another choice.
         SetVisible(true);
         errorDialog_.reset();
-        errorDialog_ = std::make_unique<DialogController>(e.what(), "Cannot Open Show", kDialogError, GetQmlObject(),
-                                                          GetEngine(), nullptr);
+        errorDialog_ = ShowFailureDialog(e.what(), "Cannot Open Show", GetQmlObject(), GetEngine(), nullptr);
     }
 }
 

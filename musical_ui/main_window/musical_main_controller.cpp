@@ -485,13 +485,13 @@ void MusicalMainController::onInformation(std::string message, std::string title
 
 void MusicalMainController::onError(std::string message, std::string title)
 {
-    // A failure that repeats (an engine event many times a second) shows once until it is dismissed.
+    // A failure that repeats (an engine event many times a second) shows once until it is dismissed;
+    // a guarded slot's repeat is still recorded (RunGuarded).
     if (dialog_ && shownError_ == std::pair(message, title) && dialog_->GetQmlObject() != nullptr &&
         dialog_->GetQmlObject()->property("visible").toBool())
         return;
     try {
-        ShowDialog(std::make_unique<DialogController>(message, title, static_cast<unsigned int>(kDialogError),
-                                                      GetQmlObject(), GetEngine(), settings_));
+        ShowDialog(ShowFailureDialog(message, title, GetQmlObject(), GetEngine(), settings_));
         shownError_ = {std::move(message), std::move(title)};
     } catch (const std::exception& e) {
         std::cerr << title << ": " << message << " (the dialog could not be shown: " << e.what() << ")" << std::endl;

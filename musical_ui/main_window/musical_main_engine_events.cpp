@@ -34,6 +34,7 @@ void MusicalMainController::RegisterEngineEvents()
     // the position heard. A frame shows at most one new position; nothing changes (and nothing is
     // drawn) while the engine waits.
     heardPositionTimer_ = new QTimer(this);
+    heardPositionTimer_->setObjectName(QStringLiteral("heardPositionTimer"));
     heardPositionTimer_->setTimerType(Qt::PreciseTimer);
     heardPositionTimer_->setInterval(kHeardPositionIntervalMs);
     connect(heardPositionTimer_, &QTimer::timeout, this, [this] {

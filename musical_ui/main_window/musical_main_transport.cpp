@@ -95,7 +95,7 @@ void MusicalMainController::FadeTo_(int fadeTimeMs, double targetVolumerPercent)
 
 void MusicalMainController::FadeComplete_(bool gotoNextSong)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         if (engine_->GetIsFaded() && gotoNextSong)
@@ -114,7 +114,7 @@ void MusicalMainController::ContinueFlow_()
 
 void MusicalMainController::NextSong_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         onClearOscQueue();
         if (engine_)
             engine_->NextSong();
@@ -123,7 +123,7 @@ void MusicalMainController::NextSong_()
 
 void MusicalMainController::PrevSong_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         onClearOscQueue();
         if (engine_)
             engine_->PrevSong();
@@ -132,7 +132,7 @@ void MusicalMainController::PrevSong_()
 
 void MusicalMainController::JumpToBar_(QString barNum)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         onClearOscQueue();
         if (!engine_)
             return;
@@ -149,7 +149,7 @@ void MusicalMainController::JumpToBarStartRequested()
 
 void MusicalMainController::SeekNextMarkerRequested_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (showManager_ && showManager_->GetInterface())
             showManager_->GetInterface()->SeekRight();
     });
@@ -157,7 +157,7 @@ void MusicalMainController::SeekNextMarkerRequested_()
 
 void MusicalMainController::SeekPrevMarkerRequested_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (showManager_ && showManager_->GetInterface())
             showManager_->GetInterface()->SeekLeft();
     });
@@ -165,7 +165,7 @@ void MusicalMainController::SeekPrevMarkerRequested_()
 
 void MusicalMainController::SeekNextBarRequested_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (showManager_ && showManager_->GetInterface())
             showManager_->GetInterface()->SeekToNextMeasure();
     });
@@ -173,7 +173,7 @@ void MusicalMainController::SeekNextBarRequested_()
 
 void MusicalMainController::SeekPrevBarRequested_()
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (showManager_ && showManager_->GetInterface())
             showManager_->GetInterface()->SeekToPreviousMeasure();
     });
@@ -211,7 +211,7 @@ void MusicalMainController::ZoomOutRequested_()
 
 void MusicalMainController::SeekToTick_(int tick)
 {
-    GuardedSlot([&] {
+    GuardedTransport([&] {
         if (!engine_)
             return;
         engine_->Seek(static_cast<unsigned int>(tick));
@@ -255,6 +255,8 @@ void MusicalMainController::RecoverTransport(std::string_view slot) noexcept
             paused = !playing && engine_->GetIsPaused();
         },
         [](const std::string&, const std::string&) {});
+    // The playhead follows the music only while the engine plays, as after the engine's own events.
+    FollowHeardPosition_(playing);
     if (playing)
         emit PlayStarted();
     else if (paused)

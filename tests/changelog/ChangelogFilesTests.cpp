@@ -245,20 +245,36 @@ TEST_F(ChangelogFilesTest, ASaveOfALogThatWouldNotReadBackFailsAndChangesNothing
     showManager->ReleasePlayer();
 }
 
-TEST_F(ChangelogFilesTest, SaveAndShareSavesTheNextMajorAfterTheServersAndUploadsIt)
+// A share saves the major number after the greatest on the server and in the show folder: after an
+// upload that failed left its file and local saves went on above it, or past a damaged file the show
+// opened past, the shared version is the newest on disk and no file is written over.
+TEST_F(ChangelogFilesTest, SaveAndShareSavesTheNextMajorAfterTheServersAndTheFoldersAndUploadsIt)
 {
+    const std::string damaged = "no change log";
     struct Case {
         std::string logs;
+        // Files put in the show folder first: a name and whether it is a damaged one.
+        std::vector<std::pair<std::string, bool>> onDisk;
         std::string version;
     };
+    const std::string oneStored = R"({"logs": [{"id": "a", "major": 1, "minor": 0, "modified": 1600000000}]})";
     const std::vector<Case> cases{
-        {R"({"logs": []})", "1.0"},
+        {R"({"logs": []})", {}, "2.0"},
         {R"({"logs": [{"id": "a", "major": 3, "minor": 2, "modified": 1700000000},
                       {"id": "b", "major": 1, "minor": 0, "modified": 1600000000}]})",
+         {},
          "4.0"},
+        {oneStored, {{"demo-2.0.logdata", false}, {"demo-2.1.logdata", false}, {"demo-2.2.logdata", false}}, "3.0"},
+        {oneStored, {{"demo-2.0.logdata", true}}, "3.0"},
     };
+    const std::string good = CL::WriteLogData(CL::ReadLogDataFile(demo.Folder() / "lanterns_on_the_quay-1.0.logdata"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
+        std::vector<std::pair<std::filesystem::path, std::string>> kept;
+        for (const auto& [name, isDamaged] : c.onDisk) {
+            kept.emplace_back(demo.Folder() / name, isDamaged ? damaged : good);
+            std::ofstream(kept.back().first, std::ios::binary) << kept.back().second;
+        }
         ShowServer show;
         show.Routes().Get(kShowRoute + "/logs", [&](const httplib::Request&, httplib::Response& res) {
             res.set_content(c.logs, kJson);
@@ -284,6 +300,12 @@ TEST_F(ChangelogFilesTest, SaveAndShareSavesTheNextMajorAfterTheServersAndUpload
         EXPECT_EQ(message.title, "Share Complete");
         EXPECT_EQ(message.text, "Your edits are now available in Tarn|Wick and Vell|Stroud.");
         EXPECT_TRUE(Emitted(&ChangelogFilesController::ChangeLogShared));
+        for (const auto& [file, bytes] : kept) {
+            std::ifstream in(file, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << file << " stays as it was";
+            std::filesystem::remove(file);
+        }
+        std::filesystem::remove(demo.Folder() / written);
     }
 }
 

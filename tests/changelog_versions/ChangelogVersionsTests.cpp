@@ -81,21 +81,36 @@ TEST(ChangelogVersions, ALocalSaveTakesTheNextMinorAndAfter255TheNextMajor)
     EXPECT_THROW(brix::changelog::NextLocalVersion({65535, 255}), std::overflow_error);
 }
 
-TEST(ChangelogVersions, AShareTakesTheMajorAfterTheServersGreatest)
+// A share goes above every version the server stores and every file of the show folder: the local
+// saves made after an upload that failed, or a damaged file the show opened past, are never written
+// over nor left above the shared version.
+TEST(ChangelogVersions, AShareTakesTheMajorAfterTheGreatestOnTheServerAndOnDisk)
 {
     struct Case {
         std::vector<BRIXVersion> stored;
+        std::vector<BRIXVersion> onDisk;
         std::uint16_t major;
     };
     const std::vector<Case> cases{
-        {{}, 1},
-        {{{1, 0}}, 2},
-        {{{3, 2}, {7, 0}, {5, 9}}, 8},
-        {{{65534, 255}}, 65535},
+        {{}, {}, 1},
+        {{{1, 0}}, {}, 2},
+        {{{3, 2}, {7, 0}, {5, 9}}, {{1, 0}}, 8},
+        {{{65534, 255}}, {}, 65535},
+        {{}, {{1, 0}}, 2},
+        {{{3, 0}}, {{3, 0}, {4, 0}, {4, 1}, {4, 2}}, 5},
+        {{{2, 0}}, {{3, 0}}, 4},
+    };
+    const auto files = [](const std::vector<BRIXVersion>& versions) {
+        std::vector<brix::changelog::LocalVersion> listed;
+        for (const BRIXVersion& version : versions)
+            listed.push_back({"show-" + version.GetAsString() + ".logdata", version, 0});
+        return listed;
     };
     for (const Case& c : cases)
-        EXPECT_EQ(brix::changelog::NextSharedMajor(c.stored), c.major) << c.stored.size() << " stored";
-    EXPECT_THROW(brix::changelog::NextSharedMajor({{65535, 0}}), std::overflow_error);
+        EXPECT_EQ(brix::changelog::NextSharedMajor(c.stored, files(c.onDisk)), c.major)
+            << c.stored.size() << " stored, " << c.onDisk.size() << " on disk";
+    EXPECT_THROW(brix::changelog::NextSharedMajor({{65535, 0}}, {}), std::overflow_error);
+    EXPECT_THROW(brix::changelog::NextSharedMajor({{1, 0}}, files({{65535, 3}})), std::overflow_error);
 }
 
 TEST(ChangelogVersions, ListsTheVersionsOfTheNamesAndSkipsNamesWithoutOne)

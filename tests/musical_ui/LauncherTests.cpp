@@ -8,7 +8,9 @@
 #include "ScopedVariable.h"
 #include "ShowFileCheck.h"
 #include "LauncherTestSupport.h"
-#include "ErrorLogWriter.h"
+#include "guarded_slot.h"
+
+#include <gmock/gmock.h>
 #include "ShowStore.h"
 #include "dialog_controller.h"
 #include "input_dialog_controller.h"
@@ -274,6 +276,9 @@ TEST_F(LauncherTest, AShowThatCannotBeOpenedLeadsToTheListOfShows) {
     nettest::TempFolder folder;
     WriteShow(folder, "");
     loadError_ = "songs/one.mid: not a MIDI file";
+    std::vector<std::string> logged;
+    const brix::qt::GuardedFailureLog previousLog =
+        brix::qt::SetGuardedFailureLog([&logged](std::string_view line) { logged.emplace_back(line); });
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
         made_ = 0;
@@ -293,13 +298,15 @@ TEST_F(LauncherTest, AShowThatCannotBeOpenedLeadsToTheListOfShows) {
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->property("title").toString(), "Opening the Show Failed");
             EXPECT_TRUE(dialog->property("text").toString().contains("songs/one.mid: not a MIDI file"));
-            const std::filesystem::path log =
-                std::filesystem::path(data_.path().toStdString()) / "launcher-test" / brix::qt::kErrorLogFileName;
-            EXPECT_TRUE(std::filesystem::exists(log));
+            // Recorded where the program's error log gets it, as its dialog is made.
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_THAT(logged.front(), testing::HasSubstr(" Failure shown (Opening the Show Failed): The show "));
+            EXPECT_THAT(logged.front(), testing::HasSubstr("songs/one.mid: not a MIDI file"));
         }
         launcher_.reset();
         musical_test::RunDeferredDeletes();
     }
+    brix::qt::SetGuardedFailureLog(previousLog);
     // The demo still opens from the list.
     loadError_.clear();
     Launcher& launcher = Start(std::nullopt);

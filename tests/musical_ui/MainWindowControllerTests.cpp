@@ -161,6 +161,7 @@ TEST_F(MainWindowTest, TheWindowRefusesItsCloseAndAsksTheController)
 
 TEST_F(MainWindowTest, ErrorsAndInformationOpenOneDialogAtATime)
 {
+    ExpectSlotFailures();
     Create();
     QSignalSpy created(controller_.get(), &MusicalMainController::controllerCreated);
     controller_->onError("The port is taken.", "OSC Server Error");
@@ -770,6 +771,7 @@ TEST_F(MainWindowTest, SavingFromTheEditBarOrTheMenuSavesTheLogAndCompletesTheSa
 
 TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
 {
+    ExpectSlotFailures();
     std::vector<std::pair<int, int>> saved;
     Create(FakeEngineFactory::DefaultProduct(), [&](NiceMock<FakeInterface>& fake) {
         ON_CALL(fake, SaveChangelog(_, _)).WillByDefault([&](std::uint16_t major, std::uint16_t minor) {
@@ -791,6 +793,7 @@ TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
 // (its new edit bar controller sees the button before the save runs).
 TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
 {
+    ExpectSlotFailures();
     struct Case {
         const char* what;
         const char* button;

@@ -1,6 +1,7 @@
 // What the operator sees and what is recorded when a slot of the main window fails: the dialog, the
 // error log, and a window that shows the state the engine is in.
 #include "ErrorLogWriter.h"
+#include "edit_controller.h"
 #include "MainWindowFixture.h"
 #include "guarded_slot.h"
 #include "main_window_events.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <stdexcept>
@@ -113,20 +115,34 @@ TEST_F(MainWindowFailureTest, ASongThatCannotLoadIsShownAndLogged)
         << text.toStdString();
 }
 
-// A transport call that fails may leave the engine half way. The engine is stopped once more (which
-// turns every note off) and the window shows the state the engine reports, not the one it showed.
+// A transport command that fails may leave the engine half way: a song change or a seek may have
+// stopped the player before it failed. The engine is stopped once more (which turns every note off),
+// the window shows the state the engine reports, not the one it showed, and the playhead follows the
+// music only when the engine still plays.
 TEST_F(MainWindowFailureTest, ATransportFailureLeavesTheEngineStoppedAndTheWindowShowingIt)
 {
     using Calls = std::vector<std::string>;
+    using Fake = NiceMock<FakeInterface>;
     struct Case {
         const char* name;
         bool playingBefore;
         std::function<void()> operate;
         // Makes one engine call fail part way, recording the calls.
-        std::function<void(NiceMock<FakeInterface>&, bool& playing, Calls& calls)> fail;
+        std::function<void(Fake&, bool& playing, Calls& calls)> fail;
         Calls calls;
+        // The state the window shows afterwards.
+        const char* shown = "stopped";
     };
     const auto fails = [] { throw std::runtime_error("MIDI port failed"); };
+    // An engine call that stops the player on its way and then fails, as a song change does inside.
+    const auto stopsThenFails = [fails](const char* call, bool& playing, Calls& calls) {
+        return [call, fails, &playing, &calls] {
+            calls.emplace_back(call);
+            playing = false;
+            fails();
+        };
+    };
+    std::function<void()> fadeDone;
     const Case cases[] = {
         {"the Stop button, failing after the player stopped", true, [this] { Click("stopButton"); },
          [fails](auto& fake, bool& playing, Calls& calls) {
@@ -159,6 +175,84 @@ TEST_F(MainWindowFailureTest, ATransportFailureLeavesTheEngineStoppedAndTheWindo
              });
          },
          {"Pause", "Seek", "Stop"}},
+        {"the Play button, whose playback started and cannot be stopped", false, [this] { Click("playButton"); },
+         [fails](auto& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, Play()).WillByDefault([&, fails] {
+                 calls.emplace_back("Play");
+                 playing = true;
+                 fails();
+             });
+             ON_CALL(fake, Stop()).WillByDefault([&, fails] {
+                 calls.emplace_back("Stop");
+                 fails();
+             });
+         },
+         {"Play", "Stop"}, "playing"},
+        {"the Next button, failing after the song change stopped the player", true, [this] { Click("nextButton"); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, NextSong()).WillByDefault(stopsThenFails("NextSong", playing, calls));
+         },
+         {"NextSong", "Stop"}},
+        {"the Previous button, failing after the song change stopped the player", true,
+         [this] { Click("prevButton"); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, PrevSong()).WillByDefault(stopsThenFails("PrevSong", playing, calls));
+         },
+         {"PrevSong", "Stop"}},
+        {"a jump to a bar, failing after the player stopped", true, [this] { controller_->JumpToBar_("5"); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, SeekToBar(_)).WillByDefault([call = stopsThenFails("SeekToBar", playing, calls)](
+                                                           const std::string&) -> bool {
+                 call();
+                 return true;
+             });
+         },
+         {"SeekToBar", "Stop"}},
+        {"the next-bar key, failing after the player stopped", true, [this] { controller_->SeekNextBarRequested_(); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, SeekToNextMeasure()).WillByDefault(stopsThenFails("SeekToNextMeasure", playing, calls));
+         },
+         {"SeekToNextMeasure", "Stop"}},
+        {"the previous-bar key, failing after the player stopped", true,
+         [this] { controller_->SeekPrevBarRequested_(); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, SeekToPreviousMeasure())
+                 .WillByDefault(stopsThenFails("SeekToPreviousMeasure", playing, calls));
+         },
+         {"SeekToPreviousMeasure", "Stop"}},
+        {"the next-marker key, failing after the player stopped", true,
+         [this] { controller_->SeekNextMarkerRequested_(); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, SeekRight()).WillByDefault(stopsThenFails("SeekRight", playing, calls));
+         },
+         {"SeekRight", "Stop"}},
+        {"the previous-marker key, failing after the player stopped", true,
+         [this] { controller_->SeekPrevMarkerRequested_(); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, SeekLeft()).WillByDefault(stopsThenFails("SeekLeft", playing, calls));
+         },
+         {"SeekLeft", "Stop"}},
+        {"a click on the timeline, failing after the player stopped", true, [this] { controller_->SeekToTick_(960); },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, Seek(_)).WillByDefault(
+                 [call = stopsThenFails("Seek", playing, calls)](unsigned int) { call(); });
+         },
+         {"Seek", "Stop"}},
+        {"the Fade button, whose next song fails once the fade is done", true,
+         [&, this] {
+             Click("fadeButton");
+             ASSERT_TRUE(fadeDone);
+             fadeDone();
+             ASSERT_TRUE(musical_test::WaitFor([&] { return !VisibleDialogTitles().empty(); }));
+         },
+         [&](Fake& fake, bool& playing, Calls& calls) {
+             ON_CALL(fake, Fade(_, _)).WillByDefault([&](std::function<void()> done, float) {
+                 fadeDone = std::move(done);
+             });
+             ON_CALL(fake, GetIsFaded()).WillByDefault(testing::Return(true));
+             ON_CALL(fake, NextSong()).WillByDefault(stopsThenFails("NextSong", playing, calls));
+         },
+         {"NextSong", "Stop"}},
     };
     ExpectSlotFailures();
     for (const Case& c : cases) {
@@ -177,7 +271,10 @@ TEST_F(MainWindowFailureTest, ATransportFailureLeavesTheEngineStoppedAndTheWindo
         }
         c.operate();
         EXPECT_EQ(calls, c.calls) << c.name;
-        EXPECT_EQ(ShownTransport(), "stopped") << c.name;
+        EXPECT_EQ(ShownTransport(), c.shown) << c.name;
+        auto* heardPosition = controller_->findChild<QTimer*>("heardPositionTimer");
+        ASSERT_NE(heardPosition, nullptr);
+        EXPECT_EQ(heardPosition->isActive(), ShownTransport() == "playing") << c.name;
         EXPECT_EQ(VisibleDialogTitles(), std::vector<QString>{MusicalMainController::kSlotFailedTitle}) << c.name;
         dialogs_.clear();
         controller_.reset();
@@ -209,6 +306,63 @@ TEST_F(MainWindowFailureTest, AStopThatFailsAtTheEndOfAFadeIsShownAsTheStopButto
     EXPECT_EQ(ShownTransport(), "stopped");
 }
 
+// A failure the window shows in a dialog, whatever its title, is recorded with it in the error log:
+// the dialog and its line come from one place.
+TEST_F(MainWindowFailureTest, EveryFailureShownInADialogIsRecorded)
+{
+    ExpectSlotFailures();
+    struct Case {
+        const char* name;
+        musical_test::FakeEngineFactory::Prepare prepare;
+        std::function<void()> operate;
+        QString title;
+        std::string recorded;
+    };
+    brix::qt::EditController* edit = nullptr;
+    const Case cases[] = {
+        {"a Save that fails",
+         [](NiceMock<FakeInterface>& fake) {
+             ON_CALL(fake, SaveChangelog(_, _)).WillByDefault([](std::uint16_t, std::uint16_t) -> std::string {
+                 throw std::runtime_error("The disk is full.");
+             });
+         },
+         [this] { controller_->onSaveButton(); }, "Save Failed",
+         " Failure shown (Save Failed): The edits could not be saved. The disk is full."},
+        {"an edit the editor refuses", {},
+         [&, this] { edit->onBrixEditEventFloatValues(factory_->editor->GetEventsByEventId().at("F1"), 3.0); },
+         "Edit Failed", " Failure shown (Edit Failed): "},
+        {"a playback error the engine reports", {},
+         [this] {
+             notify::SendEngineEvent(EngineEvent::PlaybackError, 0, "The MIDI port went away.");
+             ASSERT_TRUE(musical_test::WaitFor([&] { return !VisibleDialogTitles().empty(); }));
+         },
+         "Playback Error", " Failure shown (Playback Error): The MIDI port went away."},
+    };
+    for (const Case& c : cases) {
+        Open(c.prepare);
+        // The show's windows made anew, so that the test holds the edit controller.
+        QObject::connect(controller_.get(), &MusicalMainController::controllerCreated, controller_.get(),
+                         [&edit](const QString& name, QObject* made) {
+                             if (name == "Edit")
+                                 edit = qobject_cast<brix::qt::EditController*>(made);
+                         });
+        controller_->SetupShow();
+        ASSERT_NE(edit, nullptr);
+        notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
+        ASSERT_TRUE(musical_test::WaitFor([&] { return factory_->editor->GetEventsByEventId().count("F1") == 1; }));
+        const std::size_t before = SlotFailures().size();
+
+        c.operate();
+
+        EXPECT_EQ(VisibleDialogTitles(), std::vector<QString>{c.title}) << c.name;
+        ASSERT_EQ(SlotFailures().size(), before + 1) << c.name;
+        EXPECT_THAT(SlotFailures().back(), testing::HasSubstr(c.recorded)) << c.name;
+        dialogs_.clear();
+        edit = nullptr;
+        controller_.reset();
+    }
+}
+
 // An engine event that fails each time it comes (many times a second while playing) shows one dialog
 // until the operator dismisses it; the next failure after that shows again.
 TEST_F(MainWindowFailureTest, AFailingEngineEventShowsOneDialogUntilDismissed)
@@ -220,15 +374,17 @@ TEST_F(MainWindowFailureTest, AFailingEngineEventShowsOneDialogUntilDismissed)
         for (int i = 0; i < times; ++i)
             notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "1");
     };
+    // Every failure is recorded, each as its event is handled; the dialog shows once.
     songLoads(20);
-    ASSERT_TRUE(musical_test::WaitFor([&] { return SlotFailures().size() >= 1; }));
-    QTest::qWait(50);
-    EXPECT_EQ(SlotFailures().size(), 1u);
+    ASSERT_TRUE(musical_test::WaitFor([&] { return SlotFailures().size() >= 20; }));
+    EXPECT_EQ(SlotFailures().size(), 20u);
+    EXPECT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(VisibleDialogTitles().size(), 1u);
 
     dialogs_.back()->setProperty("visible", false);
     songLoads(5);
-    EXPECT_TRUE(musical_test::WaitFor([&] { return SlotFailures().size() == 2; }));
+    ASSERT_TRUE(musical_test::WaitFor([&] { return SlotFailures().size() >= 25; }));
+    EXPECT_EQ(dialogs_.size(), 2u);
     EXPECT_EQ(VisibleDialogTitles().size(), 1u);
 }
 

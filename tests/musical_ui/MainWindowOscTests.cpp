@@ -227,7 +227,8 @@ TEST_F(MainWindowOscTest, ARemotePlayWhoseQueuedCuesCannotBeSentShowsWhy)
         .WillByDefault([]() -> Interface::SongNames { throw std::runtime_error("The song table cannot be read."); });
     SendCommand("/brix/play");
     EXPECT_TRUE(WaitFor([&] { return !SlotFailures().empty(); }));
-    EXPECT_EQ(SlotFailures(), std::vector<std::string>{"The song table cannot be read."});
+    ASSERT_EQ(SlotFailures().size(), 1u);
+    EXPECT_THAT(SlotFailures().front(), testing::HasSubstr(" failed (Something Went Wrong): The song table cannot be read."));
     EXPECT_NE(Window(), nullptr);
 }
 
@@ -272,6 +273,7 @@ TEST_F(MainWindowOscTest, TheServerOpensOnlyOnTheConfiguredPort)
 
 TEST_F(MainWindowOscTest, APortThatIsTakenShowsTheOscServerError)
 {
+    ExpectSlotFailures();
     QUdpSocket squatter;
     CreateWithOsc(true, false);
     ASSERT_TRUE(squatter.bind(QHostAddress::Any, listenPort_, QAbstractSocket::DontShareAddress));
@@ -290,6 +292,7 @@ TEST_F(MainWindowOscTest, APortThatIsTakenShowsTheOscServerError)
 
 TEST_F(MainWindowOscTest, OutgoingCuesRunWhateverBecomesOfTheIncomingServer)
 {
+    ExpectSlotFailures();
     struct Case {
         const char* name;
         bool incomingAtStart;
@@ -334,6 +337,7 @@ TEST_F(MainWindowOscTest, OutgoingCuesRunWhateverBecomesOfTheIncomingServer)
 
 TEST_F(MainWindowOscTest, ASettingsFileThatCannotBeWrittenKeepsTheNewDestinations)
 {
+    ExpectSlotFailures();
     CreateWithOsc();
     // A folder where the settings file should go: writing it fails.
     const QString file = QDir(DataFolder()).filePath("osc_settings.brix");

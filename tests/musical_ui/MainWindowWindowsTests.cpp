@@ -840,6 +840,7 @@ TEST_F(MainWindowWindowsTest, AChangeThatMovesAnEventButKeepsItsValueMovesItsLis
 // taken back too; when both go through, one Undo takes both back.
 TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesItBack)
 {
+    ExpectSlotFailures();
     Open();
     const cmn::BrixEvent repeat = Events().at("A1");  // bars 8-9, twice
     controller_->onBrixEditSelectedExternally(&repeat);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -217,20 +218,49 @@ TEST_F(ErrorLogFile, GoesToTheUserDataFolderAndElseToTheCurrentDirectory) {
     EXPECT_NE(ReadFile(inCwd).find("\tException: three\n"), std::string::npos);
 }
 
-TEST_F(ErrorLogFile, ALaterFailureReplacesTheEarlierLogAndLeavesNoTemporaryFile) {
+// The log of a failure goes after the logs before it, so that the failure that ended the last run is
+// still there when the next one fails.
+TEST_F(ErrorLogFile, ALaterFailureIsAddedAfterTheEarlierLogAndLeavesNoTemporaryFile) {
     const std::filesystem::path data = Path("data");
-    Write(data.string(), std::runtime_error("the first failure, with a long text to be overwritten"));
+    Write(data.string(), std::runtime_error("the first failure"));
     Write(data.string(), std::runtime_error("second"));
 
     const std::string log = ReadFile(data / brix::qt::kErrorLogFileName);
-    EXPECT_EQ(log.find("first failure"), std::string::npos);
     EXPECT_EQ(log.rfind("Fernwhistle Studios Error Log\n", 0), 0u);
-    EXPECT_NE(log.find("\tException: second\n\n"), std::string::npos);
+    const std::size_t first = log.find("\tException: the first failure\n\n");
+    const std::size_t secondHeader = log.find("Fernwhistle Studios Error Log\n", 1);
+    const std::size_t second = log.find("\tException: second\n\n");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(secondHeader, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, secondHeader);
+    EXPECT_LT(secondHeader, second);
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(data)) {
         ++files;
     }
     EXPECT_EQ(files, 1u);
+}
+
+// Logs before a failure that would make the file too large lose their oldest lines, whole; the newest
+// of them and the new entry are kept.
+TEST_F(ErrorLogFile, TheLogKeepsItsNewestLinesWithinItsLimit) {
+    const std::filesystem::path file = Path("data") / brix::qt::kErrorLogFileName;
+    {
+        std::ofstream old(file, std::ios::binary);
+        for (int line = 0; old.tellp() < static_cast<std::streamoff>(3 * brix::qt::kErrorLogLimitBytes); ++line) {
+            old << "an earlier failure, line " << line << "\n";
+        }
+        old << "the last line of the earlier log\n";
+    }
+    for (const char* failure : {"the failure that passes the limit", "one more after it"}) {
+        Write(Path("data").string(), std::runtime_error(failure));
+        const std::string log = ReadFile(file);
+        EXPECT_LE(log.size(), brix::qt::kErrorLogLimitBytes) << failure;
+        EXPECT_EQ(log.rfind("an earlier failure, line ", 0), 0u) << "it starts with a whole line: " << log.substr(0, 40);
+        EXPECT_NE(log.find("the last line of the earlier log\n"), std::string::npos) << failure;
+        EXPECT_NE(log.find(std::string("\tException: ") + failure + "\n\n"), std::string::npos) << failure;
+    }
 }
 
 TEST_F(ErrorLogFile, NothingWritableAnywhereReturnsAnEmptyPath) {
@@ -240,12 +270,13 @@ TEST_F(ErrorLogFile, NothingWritableAnywhereReturnsAnEmptyPath) {
     EXPECT_TRUE(Write(Path("data").string(), std::runtime_error("lost")).empty());
 }
 
-// The log of one run: the first failure the program survives writes it anew (an earlier run's log is
-// replaced), later ones and the failure that ends the program are added to it, in order.
-TEST_F(ErrorLogFile, ARunsLogKeepsEveryFailureOfTheRunInOrder) {
+// The log of one run: the first failure the program survives writes the run's header after the log
+// of an earlier run (which stays), later ones and the failure that ends the program are added to it,
+// in order.
+TEST_F(ErrorLogFile, ARunsLogKeepsEveryFailureOfTheRunInOrderAfterTheRunBefore) {
     const std::filesystem::path data = Path("data");
     Write(data.string(), std::runtime_error("an earlier run"));
-    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ");
+    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", [] { return std::vector<VolumeRecord>{}; });
     EXPECT_TRUE(log.File().empty());
     log.WriteLine("Slot Play_ failed: one");
     log.WriteLine("Slot Stop_ failed: two");
@@ -254,16 +285,49 @@ TEST_F(ErrorLogFile, ARunsLogKeepsEveryFailureOfTheRunInOrder) {
     EXPECT_EQ(log.File(), data / brix::qt::kErrorLogFileName);
     const std::string text = ReadFile(log.File());
     EXPECT_EQ(text.rfind("Fernwhistle Studios Error Log\n", 0), 0u);
-    EXPECT_EQ(text.find("an earlier run"), std::string::npos);
+    const std::size_t earlier = text.find("\tException: an earlier run\n\n");
+    const std::size_t header = text.find("Fernwhistle Studios Error Log", 1);
     const std::size_t one = text.find(": Slot Play_ failed: one\n");
     const std::size_t two = text.find(": Slot Stop_ failed: two\n");
     const std::size_t end = text.find("\tException: the end\n\n");
-    ASSERT_NE(one, std::string::npos) << text;
-    ASSERT_NE(two, std::string::npos) << text;
-    ASSERT_NE(end, std::string::npos) << text;
+    for (const std::size_t at : {earlier, header, one, two, end}) {
+        ASSERT_NE(at, std::string::npos) << text;
+    }
+    EXPECT_LT(earlier, header);
+    EXPECT_LT(header, one);
     EXPECT_LT(one, two);
     EXPECT_LT(two, end);
-    EXPECT_EQ(text.find("Fernwhistle Studios Error Log", 1), std::string::npos) << "one header";
+    EXPECT_EQ(text.find("Fernwhistle Studios Error Log", header + 1), std::string::npos) << "one header a run";
+}
+
+// A mounted drive that does not answer (a network share gone away) holds whoever lists the volumes:
+// a failure recorded meanwhile is written at once, its header saying the volumes are still being
+// listed; once they are, the header of a later run lists them.
+TEST_F(ErrorLogFile, AVolumeThatDoesNotAnswerNeverHoldsAnEntry) {
+    const std::filesystem::path data = Path("data");
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    const auto stalledDrive = [answered] {
+        answered.wait();
+        VolumeRecord volume{true, true, "Stage Share", "/mnt/stage", "cifs", 5 * kGigabyte, 10 * kGigabyte};
+        return std::vector<VolumeRecord>{volume};
+    };
+    {
+        brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", stalledDrive);
+        auto written = std::async(std::launch::async, [&log] { log.WriteLine("Slot Play_ failed: one"); });
+        const bool inTime = written.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        answer.set_value();  // lets the drive answer whatever happened, so nothing hangs
+        ASSERT_TRUE(inTime) << "the entry waited for the volumes";
+        EXPECT_NE(ReadFile(log.File()).find("Mounted Volumes:\nStill being listed.\n" + kRule + ""), std::string::npos)
+            << ReadFile(log.File());
+    }
+    brix::qt::RunErrorLog next(data.string(), "Tarn|Wick", "2.7.0 - ", stalledDrive);
+    ASSERT_TRUE(next.WaitForVolumes(std::chrono::seconds(20)));
+    next.WriteLine("Slot Stop_ failed: two");
+    EXPECT_NE(ReadFile(next.File()).find("Mounted Volumes:\n\tName: Stage Share \tRoot:/mnt/stage \tFileSys:cifs "
+                                         "\tDisk Spaces:5GB/10GB\n" + kRule),
+              std::string::npos)
+        << ReadFile(next.File());
 }
 
 }  // namespace

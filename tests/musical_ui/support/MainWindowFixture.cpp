@@ -10,16 +10,20 @@ void MainWindowTest::SetUp()
     ASSERT_TRUE(home_.isValid());
     previousHome_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+    // Every failure the program survives is recorded through this one place, whatever its dialog.
+    previousFailureLog_ = brix::qt::SetGuardedFailureLog(
+        [this](std::string_view line) { slotFailures_.emplace_back(line); });
 }
 
 void MainWindowTest::TearDown()
 {
     controller_.reset();
+    RunDeferredDeletes();
+    brix::qt::SetGuardedFailureLog(std::move(previousFailureLog_));
     if (!slotFailuresExpected_) {
         for (const std::string& failure : slotFailures_)
-            ADD_FAILURE() << "A slot failed, which the test did not expect: " << failure;
+            ADD_FAILURE() << "A failure was recorded, which the test did not expect: " << failure;
     }
-    RunDeferredDeletes();
     factory_.reset();
     qputenv("XDG_DATA_HOME", previousHome_);
     QmlTest::TearDown();
@@ -33,17 +37,6 @@ void MainWindowTest::Create(brix::PlayerFactory::Product product, FakeEngineFact
         Engine(), factory_.get(),
         brix::qt::CurrentShow{ShowFolder(), QStringLiteral("Lanterns on the Quay"), QStringLiteral("Brix Demo Company"),
                               std::nullopt});
-    // The dialog a slot's failure shows is announced as it is made; it is recorded then, as the next
-    // dialog replaces it.
-    QObject::connect(controller_.get(), &brix::qt::MusicalMainController::controllerCreated, controller_.get(),
-                     [this](const QString& name, QObject* made) {
-                         auto* dialog = qobject_cast<brix::qt::QmlController*>(made);
-                         QObject* window = dialog != nullptr ? dialog->GetQmlObject() : nullptr;
-                         if (name == QLatin1String("Dialog") && window != nullptr &&
-                             window->property("title").toString() ==
-                                 QLatin1String(brix::qt::MusicalMainController::kSlotFailedTitle))
-                             slotFailures_.push_back(window->property("text").toString().toStdString());
-                     });
 }
 
 QString MainWindowTest::ShowFolder() const

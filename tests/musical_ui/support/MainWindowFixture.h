@@ -103,10 +103,11 @@ protected:
     void Create(brix::PlayerFactory::Product product = FakeEngineFactory::DefaultProduct(),
                 FakeEngineFactory::Prepare prepare = {});
 
-    // Declares that the test makes slots fail: their "Something Went Wrong" dialogs are then not a
-    // failure of the test. Without it any such dialog fails the test when it ends.
+    // Declares that the test makes the program fail: the failures recorded (a guarded slot's, or any
+    // failure shown in a dialog) are then not a failure of the test. Without it any such record fails
+    // the test when it ends.
     void ExpectSlotFailures() { slotFailuresExpected_ = true; }
-    // The texts of the "Something Went Wrong" dialogs shown so far.
+    // The failures recorded so far, one line each (brix::qt::SetGuardedFailureLog).
     const std::vector<std::string>& SlotFailures() const { return slotFailures_; }
 
     QObject* Window() const { return controller_->GetQmlObject(); }
@@ -122,6 +123,7 @@ protected:
 
 private:
     QByteArray previousHome_;
+    brix::qt::GuardedFailureLog previousFailureLog_;
     bool slotFailuresExpected_ = false;
     std::vector<std::string> slotFailures_;
 };
