@@ -280,6 +280,46 @@ TEST_F(MainWindowPictures, StoppedPlayingAndAtACaesura)
     Save(show.Window(), QStringLiteral("main_window_caesura"));
 }
 
+// Played into the overture's opening vamp, the engine waits there and "Exit Vamp" glows blue with a
+// blue icon; released, the glow goes out. Under each scene graph: the software one draws no shader
+// effect.
+TEST_F(MainWindowPictures, ExitVampGlowsWhileTheEngineWaitsInTheVamp)
+{
+    musical_test::DemoShowWindow show(Engine());
+    auto* window = qobject_cast<QQuickWindow*>(show.Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
+    auto* exitVamp = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("continueButton")));
+    auto* stop = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("stopButton")));
+    ASSERT_NE(exitVamp, nullptr);
+    ASSERT_NE(stop, nullptr);
+    // Blue: the glow's hue, well above red (the face is grey without it). The points: on the face
+    // beside the icon, and on the icon's stroke.
+    const auto blueAt = [&](QQuickItem* button, QPointF point) {
+        const QImage picture = window->grabWindow();
+        const QColor colour =
+            picture.pixelColor((button->mapToScene(point) * picture.width() / window->width()).toPoint());
+        return colour.blue() > colour.red() + 40;
+    };
+    const QPointF face(4, 26);
+    const QPointF iconStroke(exitVamp->width() / 2 + 5, exitVamp->height() / 2);
+
+    show.controller->Play_();
+    ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("highlightContinueButton") == "true"; },
+                                      std::chrono::seconds(10)));
+    Save(window, QStringLiteral("main_window_vamp"));
+    EXPECT_TRUE(blueAt(exitVamp, face));
+    EXPECT_TRUE(blueAt(exitVamp, iconStroke));
+    EXPECT_FALSE(blueAt(stop, face));
+
+    show.controller->ContinueFlow_();
+    ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("highlightContinueButton") == "false"; },
+                                      std::chrono::seconds(10)));
+    Save(window, QStringLiteral("main_window_vamp_released"));
+    EXPECT_FALSE(blueAt(exitVamp, face));
+    EXPECT_FALSE(blueAt(exitVamp, iconStroke));
+}
+
 // Help › About, then its Acknowledgments button, clicked as the operator does: the window shows the
 // program's own acknowledgements text from the resources, not the message of an unreadable file.
 TEST_F(MainWindowPictures, AcknowledgementsOfTheProgram)
