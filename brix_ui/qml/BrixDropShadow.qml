@@ -40,6 +40,7 @@ Item {
     }
 
     Item {
+        id: rings
         objectName: "softwareShadow"
         x: root.horizontalOffset
         y: root.verticalOffset
@@ -55,8 +56,8 @@ Item {
                 readonly property real grow: root.radius * (index + 0.5) / (2 * root.softwareRings)
                 x: -grow
                 y: -grow
-                width: parent.width + 2 * grow
-                height: parent.height + 2 * grow
+                width: rings.width + 2 * grow
+                height: rings.height + 2 * grow
                 radius: root.cornerRadius + grow
                 // The rings' alphas compose to the shadow's own where all of them overlap.
                 color: Qt.rgba(root.color.r, root.color.g, root.color.b,
