@@ -304,20 +304,25 @@ TEST_F(MainWindowPictures, ExitVampGlowsWhileTheEngineWaitsInTheVamp)
     const QPointF face(4, 26);
     const QPointF iconStroke(exitVamp->width() / 2 + 5, exitVamp->height() / 2);
 
-    show.controller->Play_();
-    ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("highlightContinueButton") == "true"; },
-                                      std::chrono::seconds(10)));
-    Save(window, QStringLiteral("main_window_vamp"));
-    EXPECT_TRUE(blueAt(exitVamp, face));
-    EXPECT_TRUE(blueAt(exitVamp, iconStroke));
-    EXPECT_FALSE(blueAt(stop, face));
-
-    show.controller->ContinueFlow_();
-    ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("highlightContinueButton") == "false"; },
-                                      std::chrono::seconds(10)));
-    Save(window, QStringLiteral("main_window_vamp_released"));
-    EXPECT_FALSE(blueAt(exitVamp, face));
-    EXPECT_FALSE(blueAt(exitVamp, iconStroke));
+    const struct {
+        void (brix::qt::MusicalMainController::*act)();
+        bool glowing;
+        const char* picture;
+    } steps[] = {
+        {&brix::qt::MusicalMainController::Play_, true, "main_window_vamp"},
+        {&brix::qt::MusicalMainController::ContinueFlow_, false, "main_window_vamp_released"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.picture);
+        (show.controller.get()->*step.act)();
+        ASSERT_TRUE(musical_test::WaitFor(
+            [&] { return show.Window()->property("highlightContinueButton").toBool() == step.glowing; },
+            std::chrono::seconds(10)));
+        Save(window, QString::fromLatin1(step.picture));
+        EXPECT_EQ(blueAt(exitVamp, face), step.glowing);
+        EXPECT_EQ(blueAt(exitVamp, iconStroke), step.glowing);
+        EXPECT_FALSE(blueAt(stop, face));
+    }
 }
 
 // Help › About, then its Acknowledgments button, clicked as the operator does: the window shows the
