@@ -120,10 +120,9 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     }
     ASSERT_TRUE(out.contains("First frame of the first window"))
         << out.toStdString() << program.readAllStandardError().toStdString();
-    // Xvfb's OpenGL is Mesa's software rasterizer: the program draws with Qt Quick's software scene
-    // graph, and its console says so.
-    EXPECT_TRUE(out.contains("Qt Quick renderer: the software scene graph (OpenGL is the software rasterizer"))
-        << out.toStdString();
+    // Xvfb's OpenGL is Mesa's software rasterizer (or none at all): the program draws with Qt Quick's
+    // software scene graph, and its console says so.
+    EXPECT_TRUE(out.contains("Qt Quick renderer: the software scene graph (")) << out.toStdString();
 
     Connection x;
     ASSERT_EQ(xcb_connection_has_error(x.c), 0);
