@@ -2,7 +2,6 @@ import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 
 // Themed slider with a zero mark that mouse moves snap to, arrow-key steps of `step`, a value entry
 // popup on right click and a reset to the mark on Alt+right click.
@@ -101,9 +100,10 @@ Slider {
         implicitWidth: 16
         implicitHeight: 12
 
-        DropShadow {
+        BrixDropShadow {
             anchors.fill: knob
             source: knob
+            cornerRadius: knob.radius
             horizontalOffset: 0
             verticalOffset: 0
             radius: 8

@@ -1,6 +1,7 @@
 import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
+import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 
@@ -25,6 +26,9 @@ Button {
     property color radiantColor: "green"
 
     signal shortPressAndHold()
+
+    readonly property bool tinted: toggled && colorToggledOn && enabled
+    readonly property bool drawnInSoftware: GraphicsInfo.api === GraphicsInfo.Software
 
     BrixTheme { id: theme }
 
@@ -66,6 +70,8 @@ Button {
                 source: control.toggled && control.toggledOnImageSource
                         ? control.toggledOnImageSource : (control.imageSource ?? "")
             }
+            // The blue of a toggled icon. The software scene graph draws no shader effect: there the
+            // icon is filled with the colour that the effect gives the program's icons (#d8d8d8).
             Colorize {
                 objectName: "toggledTint"
                 anchors.fill: icon
@@ -73,7 +79,17 @@ Button {
                 hue: 0.547
                 saturation: 0.82
                 lightness: -0.3
-                visible: control.toggled && control.colorToggledOn && control.enabled
+                visible: control.tinted && !control.drawnInSoftware
+            }
+            IconImage {
+                objectName: "toggledTintInSoftware"
+                anchors.fill: icon
+                source: icon.source
+                sourceSize: icon.sourceSize
+                fillMode: icon.fillMode
+                opacity: icon.opacity
+                color: Qt.hsla(0.547, 0.82, 0.7 * Qt.color("#d8d8d8").hslLightness, 1)
+                visible: control.tinted && control.drawnInSoftware
             }
         }
 
@@ -95,31 +111,37 @@ Button {
         Rectangle {
             id: face
             objectName: "face"
+            readonly property color topColor: !control.enabled ? "#181818"
+                                            : control.pressed ? Qt.lighter(Qt.lighter("#181818", 0.4), 1.5)
+                                            : control.hovered ? Qt.lighter(Qt.lighter("#181818", 0.6), 1.5)
+                                            : "black"
+            readonly property color bottomColor: control.pressed ? Qt.lighter(Qt.lighter("#282828", 0.8), 1.5)
+                                                                 : Qt.lighter("#222222", 1.5)
             anchors.fill: parent
             gradient: Gradient {
-                GradientStop {
-                    position: 0.0
-                    color: !control.enabled ? "#181818"
-                         : control.pressed ? Qt.lighter(Qt.lighter("#181818", 0.4), 1.5)
-                         : control.hovered ? Qt.lighter(Qt.lighter("#181818", 0.6), 1.5)
-                         : "black"
-                }
-                GradientStop {
-                    position: 1.0
-                    color: control.pressed ? Qt.lighter(Qt.lighter("#282828", 0.8), 1.5)
-                                           : Qt.lighter("#222222", 1.5)
-                }
+                GradientStop { position: 0.0; color: face.topColor }
+                GradientStop { position: 1.0; color: face.bottomColor }
             }
         }
-        Colorize {
+        // The face coloured in HSL as a colourising effect does it (hue and saturation set, the
+        // lightness of each point moved towards white by `lightness`). The face is a gradient of
+        // greys, so the colourised face is the gradient of its colourised stops: plain rectangles,
+        // which every scene graph draws, the software one too.
+        Rectangle {
             id: glow
             objectName: "radiantGlow"
+            property real hue: 0.547
+            readonly property real saturation: 0.87
+            readonly property real lightness: 0.10
+            function colourised(grey) {
+                return Qt.hsla(hue, saturation, grey.hslLightness + (1 - grey.hslLightness) * lightness, 1)
+            }
             anchors.fill: face
-            source: face
-            hue: 0.547
-            saturation: 0.87
-            lightness: 0.10
             visible: control.radiant && control.enabled
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: glow.colourised(face.topColor) }
+                GradientStop { position: 1.0; color: glow.colourised(face.bottomColor) }
+            }
 
             // The hue swings from 0.547 to 0.58 and back every 1600 ms in steps of 400 ms: two or
             // three frames a second instead of one per screen refresh, as a window redrawn in

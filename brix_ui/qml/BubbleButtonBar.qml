@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import com.fernwhistlestudios.brix_ui
 
 // Black strip with a drop shadow that groups the BubbleButtons placed inside it.
 Item {
@@ -13,7 +13,7 @@ Item {
     implicitWidth: row.implicitWidth + pad
     implicitHeight: row.implicitHeight + pad
 
-    DropShadow {
+    BrixDropShadow {
         objectName: "shadow"
         anchors.fill: frame
         source: outline

@@ -2,7 +2,7 @@ import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls as QQC
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 
 // Bevelled icon tab of a CustomTabBar; its caption is bold while it is the current tab.
 QQC.TabButton {
@@ -46,12 +46,13 @@ QQC.TabButton {
                 sourceSize.height: 0.8 * caption.implicitHeight * control.iconScale
                 visible: false
             }
-            ColorOverlay {
+            IconImage {
                 objectName: "iconOverlay"
                 Layout.alignment: Qt.AlignVCenter
                 Layout.preferredWidth: icon.width
                 Layout.preferredHeight: icon.height
-                source: icon
+                source: icon.source
+                sourceSize: icon.sourceSize
                 color: !control.enabled ? "dimgray" : (control.isSelected ? "white" : "gray")
             }
             Text {

@@ -2,7 +2,7 @@ import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 import "DialogKinds.js" as DialogKinds
 
 // Modal message window: an icon by kind ("INFO", "WARNING", "ERROR"), a heading, a message with live
@@ -107,10 +107,12 @@ Window {
                 fillMode: Image.PreserveAspectFit
                 visible: false
             }
-            ColorOverlay {
+            IconImage {
                 objectName: "iconTint"
                 anchors.fill: parent
-                source: icon
+                source: icon.source
+                sourceSize: icon.sourceSize
+                fillMode: icon.fillMode
                 color: root.getIconColorFromType(root.type)
             }
         }

@@ -1,7 +1,7 @@
 import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 import "DialogKinds.js" as DialogKinds
 
 // Modal question window: an icon by kind, a heading, an optional caption, a message, an optional
@@ -140,10 +140,12 @@ Window {
                     fillMode: Image.PreserveAspectFit
                     visible: false
                 }
-                ColorOverlay {
+                IconImage {
                     objectName: "iconTint"
                     anchors.fill: parent
-                    source: icon
+                    source: icon.source
+                    sourceSize: icon.sourceSize
+                    fillMode: icon.fillMode
                     color: root.getIconColorFromType(root.type)
                 }
             }

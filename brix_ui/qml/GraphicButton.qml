@@ -1,7 +1,6 @@
 import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 
 // Small icon-and-caption button of the editor tool bar. Reads the BrixTheme named `theme` in scope
 // where it is placed.
@@ -25,7 +24,7 @@ Item {
     width: 64
     height: showImage && hasImageSource ? 42 : 18
 
-    DropShadow {
+    BrixDropShadow {
         objectName: "shadow"
         anchors.fill: button
         source: button

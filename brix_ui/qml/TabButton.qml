@@ -1,7 +1,7 @@
 import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls as QQC
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 
 // Icon tab with bevels; its caption is bold.
 QQC.TabButton {
@@ -31,9 +31,10 @@ QQC.TabButton {
                 source: control.source
                 sourceSize.height: 0.8 * caption.implicitHeight
             }
-            ColorOverlay {
+            IconImage {
                 anchors.fill: icon
-                source: icon
+                source: icon.source
+                sourceSize: icon.sourceSize
                 color: "gray"
                 visible: !control.enabled
             }

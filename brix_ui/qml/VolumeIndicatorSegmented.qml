@@ -18,6 +18,8 @@ Item {
     property bool enableInnerGlow: true
     property real minDB: -60
 
+    readonly property bool drawnInSoftware: GraphicsInfo.api === GraphicsInfo.Software
+
     // A level below 0 reads as silence.
     readonly property real level: Math.max(0, value)
     // The share of the bar that is lit, from 0 to 1; a user whose value is itself that share binds
@@ -78,13 +80,25 @@ Item {
                             objectName: "innerGlow"
                             anchors.fill: lit
                             source: lit
-                            visible: root.enableInnerGlow && lit.visible
+                            visible: root.enableInnerGlow && lit.visible && !root.drawnInSoftware
                             horizontalOffset: 0
                             verticalOffset: 0
                             radius: 22
                             samples: 32
                             color: "yellow"
                             cached: true
+                        }
+                        // The software scene graph draws no shader effect: there the glow, which
+                        // lightens the edges of the lit part most, is a faint yellow over it with a
+                        // stronger yellow rim.
+                        Rectangle {
+                            objectName: "innerGlowInSoftware"
+                            anchors.fill: lit
+                            visible: root.enableInnerGlow && lit.visible && root.drawnInSoftware
+                            radius: root.radius
+                            color: Qt.rgba(1, 1, 0, 0.12)
+                            border.width: 1
+                            border.color: Qt.rgba(1, 1, 0, 0.3)
                         }
                     }
                 }

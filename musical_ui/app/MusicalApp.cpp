@@ -6,6 +6,7 @@
 #include "Launcher.h"
 #include "PlayerFactory.h"
 #include "QmlModules.h"
+#include "QuickRenderer.h"
 #include "guarded_slot.h"
 
 #include <brix_paths/Paths.h>
@@ -93,6 +94,7 @@ void MusicalApp::Run(int& argc, char** argv, std::unique_ptr<PlayerFactory> fact
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     application_ = std::make_unique<GuardedApplication>(argc, argv);
+    PickQuickRenderer();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
     connect(engine_.get(), &QQmlEngine::quit, application_.get(), &QCoreApplication::quit);

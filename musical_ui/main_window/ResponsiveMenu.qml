@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 import com.fernwhistlestudios.brix_ui
 import "Shortcuts.js" as Shortcuts
 
@@ -77,9 +77,10 @@ Item {
         sourceSize: Qt.size(root.imageSize.width * 2, root.imageSize.height * 2)
         visible: false
     }
-    ColorOverlay {
+    IconImage {
         anchors.fill: icon
-        source: icon
+        source: icon.source
+        sourceSize: icon.sourceSize
         color: iconArea.containsMouse ? Qt.lighter(root.imageColor, 1.65) : root.imageColor
     }
     MouseArea {

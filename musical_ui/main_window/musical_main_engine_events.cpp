@@ -12,11 +12,16 @@
 
 #include <brix_core/EventObserver.h>
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QTimer>
 
 #include <string>
 #include <utility>
+
+// Every bar and beat the status banner is given, for measuring that it shows each beat (off unless
+// the logging rules turn it on: "brix.banner.beat.debug=true").
+Q_LOGGING_CATEGORY(lcBannerBeat, "brix.banner.beat", QtInfoMsg)
 
 namespace brix::qt {
 
@@ -114,6 +119,7 @@ void MusicalMainController::HandleEngineEvent(int kind, int value, const QString
     case k::kTempoScale: SetWindowProperty("tempoScale", text); break;
     case k::kBarBeat: {
         const BarBeatText barBeat = SplitBarBeat(text);
+        qCDebug(lcBannerBeat, "bar %s beat %s", qUtf8Printable(barBeat.measure), qUtf8Printable(barBeat.beat));
         SetWindowProperty("beat", barBeat.beat);
         SetWindowProperty("measure", barBeat.measure);
         break;

@@ -319,7 +319,9 @@ Item {
         }
     }
     DropShadow {
+        id: labelShadow
         anchors.fill: labelColumn
+        visible: !labelShadowInSoftware.visible
         source: labelColumn
         radius: 18
         samples: 34
@@ -328,6 +330,23 @@ Item {
         verticalOffset: 0
         // Drawn once into a texture: the blur is not worked out again in every frame.
         cached: true
+    }
+    // The software scene graph draws no shader effect. The column spans the timeline's height, so its
+    // shadow shows as a strip along its right edge, dark where it leaves the column and fading out
+    // where the blur ends: a gradient draws that.
+    Rectangle {
+        id: labelShadowInSoftware
+        objectName: "labelShadowInSoftware"
+        visible: GraphicsInfo.api === GraphicsInfo.Software
+        x: labelColumn.x + labelColumn.width
+        y: labelColumn.y
+        width: labelShadow.horizontalOffset + labelShadow.radius / 2
+        height: labelColumn.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.75 * labelShadow.color.a) }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
     }
 
     Rectangle {

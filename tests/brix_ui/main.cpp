@@ -88,7 +88,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    QDir().mkpath(QString::fromUtf8(BRIX_UI_GALLERY_DIR));
+    // A folder of pictures for each scene graph the gallery is drawn with.
+    for (const char* renderer : {"opengl", "software"})
+        QDir(QString::fromUtf8(BRIX_UI_GALLERY_DIR)).mkpath(QString::fromLatin1(renderer));
     // Host models that the tests set on the module's lists.
     qmlRegisterType<ActiveAudioTestModel>("BrixUiTestModels", 1, 0, "ActiveAudioTestModel");
     Setup setup;

@@ -2,11 +2,7 @@
 // build folder, so a person can check that the texts fit and every control can be reached.
 
 #include "MixerFixture.h"
-
-#include <QDir>
-#include <QImage>
-#include <QQuickWindow>
-#include <QTest>
+#include "WindowPicture.h"
 
 namespace {
 
@@ -16,18 +12,7 @@ class MixerPictures : public MixerFixture {
 protected:
     void Save(const QString& name)
     {
-        auto* window = qobject_cast<QQuickWindow*>(host_.get());
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 20000));
-        bool swapped = false;
-        auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&swapped] { swapped = true; });
-        window->update();
-        EXPECT_TRUE(musical_test::WaitFor([&swapped] { return swapped; }, std::chrono::seconds(20)));
-        QObject::disconnect(connection);
-        const QImage picture = window->grabWindow();
-        ASSERT_FALSE(picture.isNull());
-        QDir().mkpath(QString::fromUtf8(PICTURES_DIR));
-        EXPECT_TRUE(picture.save(QDir(QString::fromUtf8(PICTURES_DIR)).filePath(name + QStringLiteral(".png"))));
+        musical_test::SaveWindowPicture(host_.get(), QString::fromUtf8(PICTURES_DIR), name);
     }
 };
 

@@ -102,6 +102,8 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     environment.insert("XDG_DATA_HOME", userData.path());
     environment.remove("TARNWICK2_SHOW_FOLDER");
     environment.insert("QT_FORCE_STDERR_LOGGING", "1");
+    environment.remove("QT_QUICK_BACKEND");
+    environment.remove("QSG_RHI_BACKEND");
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(TARNWICK2_EXECUTABLE, {"-c"});
@@ -118,6 +120,9 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     }
     ASSERT_TRUE(out.contains("First frame of the first window"))
         << out.toStdString() << program.readAllStandardError().toStdString();
+    // Xvfb's OpenGL is Mesa's software rasterizer (or none at all): the program draws with Qt Quick's
+    // software scene graph, and its console says so.
+    EXPECT_TRUE(out.contains("Qt Quick renderer: the software scene graph (")) << out.toStdString();
 
     Connection x;
     ASSERT_EQ(xcb_connection_has_error(x.c), 0);

@@ -1,6 +1,6 @@
 import QtQuick
 import com.fernwhistlestudios.brix_ui
-import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.impl
 
 // One row of the active-audio list: pin button, name and time over the played portion, play/stop
 // button. Everything it shows comes from its model row (roles id, name, isPlaying, isPinned, progress,
@@ -73,10 +73,12 @@ Item {
         }
         // Greys the icon out while the row is not pinned. It follows the model rather than the clicks,
         // so a row that is created pinned, or re-created when scrolled back into view, shows its state.
-        ColorOverlay {
+        IconImage {
             objectName: "pinOverlay"
             anchors.fill: pinIcon
-            source: pinIcon
+            source: pinIcon.source
+            sourceSize: pinIcon.sourceSize
+            fillMode: pinIcon.fillMode
             color: "#5a5a5a"
             visible: !root.model.isPinned
         }

@@ -104,6 +104,11 @@ Item {
         { name: "VolumeIndicatorSegmented", qml: "Column { x: 20; y: 20; spacing: 10; width: 300; VolumeIndicatorSegmented { width: 300; value: 0 } VolumeIndicatorSegmented { width: 300; value: 0.1 } VolumeIndicatorSegmented { width: 300; value: 0.5 } VolumeIndicatorSegmented { width: 300; value: 1 } }" },
     ]
 
+    // One folder for each scene graph: the software one draws no shader effect, so the module draws
+    // its effects in other ways there.
+    readonly property string pictureFolder: galleryFolder + "/"
+        + (GraphicsInfo.api === GraphicsInfo.Software ? "software" : "opengl")
+
     TestCase {
     name: "Gallery"
     when: windowShown
@@ -118,7 +123,7 @@ Item {
             verify(content, entry.name)
             waitForRendering(page)
             var image = grabImage(page)
-            image.save(galleryFolder + "/" + entry.name + ".png")
+            image.save(pictureFolder + "/" + entry.name + ".png")
             content.destroy()
         }
     }
@@ -142,7 +147,7 @@ Item {
             verify(window, entry.name)
             window.visible = true
             waitForRendering(window.contentItem)
-            grabImage(window.contentItem).save(galleryFolder + "/" + entry.name + ".png")
+            grabImage(window.contentItem).save(pictureFolder + "/" + entry.name + ".png")
             window.destroy()
         }
     }

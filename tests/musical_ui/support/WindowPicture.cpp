@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 namespace musical_test {
@@ -22,8 +23,11 @@ void SaveWindowPicture(QObject* object, const QString& folder, const QString& na
     QObject::disconnect(connection);
     const QImage picture = window->grabWindow();
     ASSERT_FALSE(picture.isNull()) << name.toStdString();
-    QDir().mkpath(folder);
-    EXPECT_TRUE(picture.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    // The software scene graph draws the effects in other ways: its pictures go apart.
+    const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const QDir pictures(QDir(folder).filePath(software ? QStringLiteral("software") : QStringLiteral("opengl")));
+    QDir().mkpath(pictures.path());
+    EXPECT_TRUE(picture.save(pictures.filePath(name + QStringLiteral(".png"))));
 }
 
 }  // namespace musical_test

@@ -280,6 +280,51 @@ TEST_F(MainWindowPictures, StoppedPlayingAndAtACaesura)
     Save(show.Window(), QStringLiteral("main_window_caesura"));
 }
 
+// Played into the overture's opening vamp, the engine waits there and "Exit Vamp" glows blue with a
+// blue icon; released, the glow goes out. Under each scene graph: the software one draws no shader
+// effect.
+TEST_F(MainWindowPictures, ExitVampGlowsWhileTheEngineWaitsInTheVamp)
+{
+    musical_test::DemoShowWindow show(Engine());
+    auto* window = qobject_cast<QQuickWindow*>(show.Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
+    auto* exitVamp = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("continueButton")));
+    auto* stop = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("stopButton")));
+    ASSERT_NE(exitVamp, nullptr);
+    ASSERT_NE(stop, nullptr);
+    // Blue: the glow's hue, well above red (the face is grey without it). The points: on the face
+    // beside the icon, and on the icon's stroke.
+    const auto blueAt = [&](QQuickItem* button, QPointF point) {
+        const QImage picture = window->grabWindow();
+        const QColor colour =
+            picture.pixelColor((button->mapToScene(point) * picture.width() / window->width()).toPoint());
+        return colour.blue() > colour.red() + 40;
+    };
+    const QPointF face(4, 26);
+    const QPointF iconStroke(exitVamp->width() / 2 + 5, exitVamp->height() / 2);
+
+    const struct {
+        void (brix::qt::MusicalMainController::*act)();
+        bool glowing;
+        const char* picture;
+    } steps[] = {
+        {&brix::qt::MusicalMainController::Play_, true, "main_window_vamp"},
+        {&brix::qt::MusicalMainController::ContinueFlow_, false, "main_window_vamp_released"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.picture);
+        (show.controller.get()->*step.act)();
+        ASSERT_TRUE(musical_test::WaitFor(
+            [&] { return show.Window()->property("highlightContinueButton").toBool() == step.glowing; },
+            std::chrono::seconds(10)));
+        Save(window, QString::fromLatin1(step.picture));
+        EXPECT_EQ(blueAt(exitVamp, face), step.glowing);
+        EXPECT_EQ(blueAt(exitVamp, iconStroke), step.glowing);
+        EXPECT_FALSE(blueAt(stop, face));
+    }
+}
+
 // Help › About, then its Acknowledgments button, clicked as the operator does: the window shows the
 // program's own acknowledgements text from the resources, not the message of an unreadable file.
 TEST_F(MainWindowPictures, AcknowledgementsOfTheProgram)
