@@ -76,6 +76,10 @@ MusicalApp::MusicalApp(int& argc, char** argv, std::unique_ptr<PlayerFactory> fa
 
 MusicalApp::~MusicalApp() {
     launcher_.reset();
+    // The windows of the launcher's controllers are deleted later through the event loop, which has
+    // ended: they are deleted here, while the QML engine and the scene graph they draw with are there.
+    if (application_)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     engine_.reset();
     application_.reset();
     if (errorLog_)

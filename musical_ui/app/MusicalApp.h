@@ -28,8 +28,8 @@ class RunErrorLog;
 // When the launcher's first Qt Quick window shows its first frame, the diagnostic line "First frame
 // of the first window" is written (stamped, see StampedLine); startup timings read it.
 //
-// Lives on main()'s stack; GUI thread only. Deletes the launcher, then the QML engine, then the
-// application object.
+// Lives on main()'s stack; GUI thread only. Deletes the launcher and the windows its controllers left
+// to the event loop's deferred deletion, then the QML engine, then the application object.
 class MusicalApp : public QObject {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 #include "main_window_events.h"
 #include "midi_manager_controller.h"
 #include "notice_dialogs.h"
+#include "notice_windows.h"
 #include "osc_manager_controller.h"
 #include "output_paths_manager_controller.h"
 #include "position_tools.h"
@@ -62,6 +63,7 @@ MusicalMainController::MusicalMainController(QQmlEngine* engine, PlayerFactory* 
       show_(std::move(show)),
       userDataFolder_(ProductDataFolder(factory->GetShortName())),
       liveness_(std::make_shared<Liveness>(this)),
+      showNotices_(std::make_unique<NoticeWindows>(engine)),
       observer_(std::make_unique<notify::EventObserver>())
 {
     if (GetQmlObject() == nullptr)
@@ -93,6 +95,7 @@ MusicalMainController::~MusicalMainController()
     observer_.reset();
     oscServer_.reset();
     notice_.reset();
+    showNotices_.reset();
     dialog_.reset();
     mixer_.reset();
     menu_.reset();
@@ -304,7 +307,9 @@ void MusicalMainController::LoadShow()
         ConnectOscCueSender();
     }
     engine_ = std::shared_ptr<Interface>(factory_->CreatePlayer(show_.folder, oscCueSender_));
-    showManager_ = std::make_shared<ShowManager>(engine_);
+    showManager_ = std::make_shared<ShowManager>(engine_, [this](const std::string& text) {
+        showNotices_->Show(QString::fromStdString(text), WindowOf(GetQmlObject()));
+    });
     editModel_ = std::make_shared<EditModel>(showManager_);
     if (oscCueSender_)
         oscCueSender_->SetInterface(engine_);

@@ -2,27 +2,20 @@
 
 #include <brix_core/Editor.h>
 
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
-#include <QString>
-#include <QUrl>
-
-#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace brix {
 
 namespace {
 
-constexpr const char* noticeUrl = "qrc:/qt/qml/com/fernwhistlestudios/brix_ui/qml/MessageBox.qml";
 constexpr const char* repairedLoopsText =
     "We have detected and automatically fixed some unusual change log edits. Please review the "
     "following changes to ensure that they work as you expect.";
 
 }  // namespace
 
-ShowManager::ShowManager(std::shared_ptr<Interface> engine)
+ShowManager::ShowManager(std::shared_ptr<Interface> engine, NoticeHandler notices) : notices_(std::move(notices))
 {
     SetPlayer(std::move(engine));
 }
@@ -121,15 +114,6 @@ ShowManager::MarkersWithBarStrings ShowManager::GetMarkersWithBarStrings()
     return markers;
 }
 
-std::vector<QQuickView*> ShowManager::GetOpenNotices() const
-{
-    std::vector<QQuickView*> open;
-    for (const auto& notice : notices_)
-        if (notice->isVisible())
-            open.push_back(notice.get());
-    return open;
-}
-
 std::shared_ptr<Interface> ShowManager::Engine() const
 {
     if (!engine_)
@@ -146,7 +130,6 @@ void ShowManager::ReadAttaccaStates()
 
 void ShowManager::ShowNotices(const std::vector<Notice>& order)
 {
-    std::erase_if(notices_, [](const auto& notice) { return !notice->isVisible(); });
     for (const Notice notice : order) {
         switch (notice) {
         case Notice::UnreadChangeLog:
@@ -169,18 +152,10 @@ void ShowManager::ShowNotices(const std::vector<Notice>& order)
     }
 }
 
-void ShowManager::ShowNotice(const std::string& text)
+void ShowManager::ShowNotice(const std::string& text) const
 {
-    auto view = std::make_unique<QQuickView>();
-    view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setSource(QUrl(QString::fromLatin1(noticeUrl)));
-    if (auto* root = view->rootObject()) {
-        root->setProperty("text", QString::fromStdString(text));
-        QObject::connect(root, SIGNAL(close()), view.get(), SLOT(close()));
-    }
-    view->show();
-    notices_.push_back(std::move(view));
+    if (notices_)
+        notices_(text);
 }
 
 }  // namespace brix

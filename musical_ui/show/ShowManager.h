@@ -5,13 +5,12 @@
 #include <brix_core/BrixEvent.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-class QQuickView;
 
 namespace CL {
 class Editor;
@@ -21,16 +20,19 @@ namespace brix {
 
 // ShowManager: the one holder of the loaded show's engine. The controllers reach the engine, its
 // change-log editor, song lengths and bar texts through it. Taking over an engine, and choosing
-// another change-log file, shows the engine's notices about edits it repaired on load, each in a
-// window of its own; taking over an engine first tells of newer change-log files the engine could not
-// read.
+// another change-log file, hands the engine's notices about edits it repaired on load to the notice
+// handler, one text each; taking over an engine first tells of newer change-log files the engine could
+// not read. Showing them is the handler's (the windows belong to the features above the show's state).
 // Threads: the GUI thread only.
 class ShowManager {
 public:
     using SongList = std::vector<std::pair<std::string, std::string>>;
     using MarkersWithBarStrings = std::vector<std::pair<cmn::BrixEvent, std::string>>;
 
-    explicit ShowManager(std::shared_ptr<Interface> engine);
+    // Given the text of one notice; without a handler the notices go nowhere.
+    using NoticeHandler = std::function<void(const std::string& text)>;
+
+    explicit ShowManager(std::shared_ptr<Interface> engine, NoticeHandler notices = {});
     ~ShowManager();
 
     ShowManager(const ShowManager&) = delete;
@@ -64,24 +66,20 @@ public:
     const SongList& GetSongList() const { return songList_; }
     const std::filesystem::path& GetShowDirectory() const { return showDirectory_; }
 
-    // The notice windows still open, oldest first (the manager owns them; closed ones are dropped when
-    // the next notices open).
-    std::vector<QQuickView*> GetOpenNotices() const;
-
 private:
     enum class Notice { UnreadChangeLog, TempoScaleWarnings, EditedClickLog, RepairedLoops };
 
     std::shared_ptr<Interface> Engine() const;
     void ReadAttaccaStates();
     void ShowNotices(const std::vector<Notice>& order);
-    void ShowNotice(const std::string& text);
+    void ShowNotice(const std::string& text) const;
 
     std::shared_ptr<Interface> engine_;
     Interface::SongNames songNamesBySongNumber_;
     SongList songList_;
     std::filesystem::path showDirectory_;
     CL::Editor* editor_ = nullptr;
-    std::vector<std::unique_ptr<QQuickView>> notices_;
+    NoticeHandler notices_;
 };
 
 }  // namespace brix

@@ -2,9 +2,13 @@
 #include "QmlTest.h"
 #include "dialog_controller.h"
 #include "notice_dialogs.h"
+#include "notice_windows.h"
 
 #include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -155,6 +159,32 @@ TEST_F(DialogControllerTest, AForcedPerformanceNoticeShowsAfterTheUserSilencedIt
     auto forced = brix::qt::ShowPerformanceNotice(QStringLiteral("Tarn|Wick"), nullptr, Engine(), settings, true);
     EXPECT_TRUE(Visible(*forced));
     EXPECT_FALSE(forced->GetQmlObject()->property("showCheckbox").toBool());
+}
+
+// The show's notices: each opens once the event loop runs, modal over the window it is given, with its
+// text; Escape closes it, and closed notices are deleted when the next one opens.
+TEST_F(DialogControllerTest, NoticesOpenOverTheirWindowAndClosedOnesAreDropped)
+{
+    QQuickWindow main;
+    brix::qt::NoticeWindows notices(Engine());
+    notices.Show(QStringLiteral("Song 1, bar 3: 3.00 plays as 2.00."), &main);
+    notices.Show(QStringLiteral("Song 1: click at bar 4 moved."), &main);
+    const std::vector<QQuickView*> open = notices.GetOpen();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_FALSE(open[0]->isVisible()) << "shown before the dialogs being opened now";
+    ASSERT_TRUE(musical_test::WaitFor([&open] { return open[0]->isVisible() && open[1]->isVisible(); }));
+    for (QQuickView* notice : open) {
+        EXPECT_EQ(notice->modality(), Qt::ApplicationModal);
+        EXPECT_EQ(notice->transientParent(), &main);
+    }
+    EXPECT_EQ(open[1]->rootObject()->property("text").toString(), "Song 1: click at bar 4 moved.");
+
+    QTest::keyClick(open[1], Qt::Key_Escape);
+    EXPECT_FALSE(open[1]->isVisible());
+    EXPECT_EQ(notices.GetOpen(), std::vector<QQuickView*>{open[0]});
+    notices.Show(QStringLiteral("We have detected and automatically fixed some unusual change log edits."), &main);
+    EXPECT_EQ(notices.GetOpen().size(), 2u);
+    EXPECT_EQ(notices.GetOpen().front(), open[0]);
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 
 #include <brix_core/Editor.h>
 
-#include <QQuickItem>
-#include <QQuickView>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,13 +30,14 @@ public:
     CL::Editor editor{brix_midi::ShowData(), CL::ChangeLog()};
 };
 
-std::vector<std::string> NoticeTexts(const brix::ShowManager& manager)
-{
+// The texts of the notices a show manager hands up, in order.
+struct Notices {
+    brix::ShowManager::NoticeHandler Handler()
+    {
+        return [this](const std::string& text) { texts.push_back(text); };
+    }
     std::vector<std::string> texts;
-    for (QQuickView* view : manager.GetOpenNotices())
-        texts.push_back(view->rootObject()->property("text").toString().toStdString());
-    return texts;
-}
+};
 
 const std::string repairedLoops =
     "We have detected and automatically fixed some unusual change log edits. Please review the following "
@@ -65,7 +63,8 @@ TEST(ShowManager, TakesTheSongsShowFolderAndEditorOfTheEngine)
     for (const char* song : {"1", "2", "2A", "10"})
         EXPECT_CALL(*engine, GetAttacca(std::string(song))).Times(1);
 
-    brix::ShowManager manager(engine);
+    Notices notices;
+    brix::ShowManager manager(engine, notices.Handler());
 
     const brix::ShowManager::SongList expected{
         {"1", "Overture"}, {"2", "Harbour"}, {"2A", "Reprise"}, {"10", "Finale"}};
@@ -73,7 +72,7 @@ TEST(ShowManager, TakesTheSongsShowFolderAndEditorOfTheEngine)
     EXPECT_EQ(manager.GetShowDirectory(), std::filesystem::path("/shows/lanterns"));
     EXPECT_EQ(manager.GetEditor(), &engine->editor);
     EXPECT_EQ(manager.GetInterface(), engine);
-    EXPECT_TRUE(manager.GetOpenNotices().empty()) << "a log without repairs opens no notice";
+    EXPECT_TRUE(notices.texts.empty()) << "a log without repairs opens no notice";
 }
 
 TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
@@ -106,16 +105,18 @@ TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
             .WillByDefault(Return("Song 2, Vamp: bars 9 to 5 became 5 to 9."));
         ON_CALL(*engine, GetUnreadChangeLogNotice()).WillByDefault(Return(c.unreadLog));
 
-        brix::ShowManager manager(engine);
-        EXPECT_EQ(NoticeTexts(manager), c.expected);
+        Notices notices;
+        brix::ShowManager manager(engine, notices.Handler());
+        EXPECT_EQ(notices.texts, c.expected);
     }
 }
 
 TEST(ShowManager, AnotherChangeLogPausesTakesTheNewEditorAndShowsItsNotices)
 {
     auto engine = std::make_shared<NiceMock<FakeEngine>>();
-    brix::ShowManager manager(engine);
-    ASSERT_TRUE(manager.GetOpenNotices().empty());
+    Notices notices;
+    brix::ShowManager manager(engine, notices.Handler());
+    ASSERT_TRUE(notices.texts.empty());
 
     CL::Editor newEditor{brix_midi::ShowData(), CL::ChangeLog()};
     GiveEveryNotice(*engine);
@@ -130,16 +131,13 @@ TEST(ShowManager, AnotherChangeLogPausesTakesTheNewEditorAndShowsItsNotices)
     EXPECT_EQ(manager.GetEditor(), &newEditor);
     const std::vector<std::string> clickFirst{
         "Song 1: click at bar 4 moved.", "Song 1, bar 3: 3.00 plays as 2.00.", repairedLoops};
-    EXPECT_EQ(NoticeTexts(manager), clickFirst);
+    EXPECT_EQ(notices.texts, clickFirst);
 
     testing::Mock::VerifyAndClearExpectations(engine.get());
 
-    // Notices closed by the user are dropped when the next ones open.
-    for (QQuickView* view : manager.GetOpenNotices())
-        view->close();
-    EXPECT_TRUE(manager.GetOpenNotices().empty());
+    // The same log chosen again tells its notices again.
     manager.SetChangelogFilename("lanterns-2.0.logdata");
-    EXPECT_EQ(manager.GetOpenNotices().size(), 3u);
+    EXPECT_EQ(notices.texts.size(), 6u);
 }
 
 TEST(ShowManager, RefusesASecondEngineUntilTheFirstIsReleased)
