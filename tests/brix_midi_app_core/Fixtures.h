@@ -122,11 +122,22 @@ public:
 
     MidiStreamCollection& GetMidiStreamCollection() override { return streams; }
     HowToPlayWithMidiClock& GetHowToPlayWithMidiClock() override { return model; }
+    // Every filled buffer passes beforeBufferReady (when set) before it is marked ready: a test holds
+    // the filler there.
+    void DoExtraBufferSettings_(MidiBuffer& buffer) override
+    {
+        MidiShowControl::DoExtraBufferSettings_(buffer);
+        if (beforeBufferReady) {
+            beforeBufferReady();
+        }
+    }
 
     using MidiShowControl::AdvanceClock;
 
     TarnwickMidiStreamCollection streams;
     HowToPlayWithMidiClock model;
+    // Set before playback is armed.
+    std::function<void()> beforeBufferReady;
 };
 
 // The product's player: a standard MIDI player with the show control above.
