@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <brix_core/ShowFolder.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -377,6 +380,63 @@ TEST(MidiPlayerEndToEnd, ACaesuraStopsPlaybackThereAndContinuePlaysOn)
     EXPECT_EQ(std::vector<int>(resumed.begin(), resumed.begin() + 2),
               std::vector<int>(afterCaesura.begin(), afterCaesura.begin() + 2));
     player.Stop();
+}
+
+// The filler finds a caesura when it fills the buffer at the caesura's tick. When it is that late (a
+// loaded machine), the clock has sent the buffer before the caesura and stepped onto its tick, too late
+// for the clock to stop there: playback still stops at the caesura, and the stop sounds as any caesura
+// stop does, with no reset of the controllers before the pause is reported (a replay from the start
+// would hold the song's controllers there, as a seek does).
+TEST(MidiPlayerEndToEnd, ACaesuraTheFillerFindsOnlyAfterTheClockReachedItStopsAsAnyCaesuraStop)
+{
+    const unsigned int caesura = 10 * kBar44;
+    constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
+    CL::SongLog log("1", "Overture");
+    log.AddCaesura(CL::Caesura(caesura, "N1", 0));
+    const auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    const auto allNotesOff = [](const PlayerHarness& harness, std::size_t from) {
+        const auto events = harness.device.GetEvents();
+        return std::count_if(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
+                             [](const auto& e) { return e.status == 0xB0 && e.data1 == 123; });
+    };
+    std::ptrdiff_t onTimeBursts = -1;
+    for (const bool fillerLate : {false, true}) {
+        SCOPED_TRACE(fillerLate ? "filler late" : "filler on time");
+        HookedClock showClock;
+        PlayerHarness harness(show, {log}, &showClock);
+        DemoPlayer& player = *harness.player;
+        MidiOutput& output = player.GetMidiOutput();
+        if (fillerLate) {
+            showClock.beforeSetCaesura = [&output, caesura](unsigned int) {
+                // Once the buffer before the caesura has gone, the clock steps onto the caesura's tick.
+                const auto deadline = std::chrono::steady_clock::now() + 5s;
+                while (output.GetTickIndex() + kTicksPerClock < caesura && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(100ms);
+            };
+        }
+        player.LoadSong("1");
+        player.SetTempoScale(2.0);
+        player.Seek(caesura - kBar44 / 2);
+        const std::size_t from = harness.EventCount();
+        player.Play();
+        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s));
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
+        ASSERT_FALSE(harness.gui.Of(notify::GuiEventKind::Caesura).empty());
+        EXPECT_EQ(harness.gui.Of(notify::GuiEventKind::Caesura).front().value, caesura);
+        // The stop's all-notes-off follows the pause; a reset of its own before it would come too.
+        harness.WaitUntil([&] { return onTimeBursts >= 0 && allNotesOff(harness, from) > onTimeBursts; }, 1s);
+        const std::ptrdiff_t bursts = allNotesOff(harness, from);
+        if (!fillerLate) {
+            onTimeBursts = bursts;
+            EXPECT_GE(bursts, 1);
+        } else {
+            EXPECT_EQ(bursts, onTimeBursts) << "an all-notes-off and reset the song does not ask for";
+        }
+        const std::vector<int> beforeCaesura = harness.SongNotes("1", kPiano, caesura - kBar44 / 2, caesura);
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), beforeCaesura);
+    }
 }
 
 TEST(MidiPlayerEndToEnd, ACutIsSkippedAndAVampRepeatsItsBarAsTheChangeLogSays)
