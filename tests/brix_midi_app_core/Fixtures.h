@@ -11,6 +11,7 @@
 #include <brix_core/GuiDispatcher.h>
 #include <brix_core/SongData.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -243,16 +244,15 @@ public:
         }
         return found;
     }
-    bool WaitFor(notify::GuiEventKind kind, std::chrono::milliseconds timeout)
+    bool WaitFor(notify::GuiEventKind kind, std::chrono::milliseconds timeout) { return WaitFor(kind, 1, timeout); }
+    // Waits until count events of the kind were recorded in all.
+    bool WaitFor(notify::GuiEventKind kind, std::size_t count, std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
-            for (const auto& event : events_) {
-                if (event.kind == kind) {
-                    return true;
-                }
-            }
-            return false;
+            return static_cast<std::size_t>(std::count_if(events_.begin(), events_.end(), [&](const auto& event) {
+                       return event.kind == kind;
+                   })) >= count;
         });
     }
     void Clear()

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -436,6 +439,115 @@ TEST(MidiPlayerEndToEnd, ACaesuraTheFillerFindsOnlyAfterTheClockReachedItStopsAs
         }
         const std::vector<int> beforeCaesura = harness.SongNotes("1", kPiano, caesura - kBar44 / 2, caesura);
         EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), beforeCaesura);
+    }
+}
+
+// The controllers (sustain and pan) of every channel of port 0 that the song sets: from the song's
+// events before a tick, or from what the device received, where a reset of all controllers releases
+// the sustain.
+using Controllers = std::map<int, std::map<int, int>>;
+
+Controllers SongControllersBefore(const brix_midi::SongData& song, unsigned int tick)
+{
+    Controllers held;
+    for (const auto& [id, track] : song.GetVoiceData()) {
+        for (const auto& event : track->GetEvents()) {
+            const int controller = event.message.data1;
+            if ((id >> 4) == 0 && event.tick < tick && (event.message.status & 0xF0) == 0xB0 &&
+                (controller == 64 || controller == 10)) {
+                held[id & 0x0F][controller] = event.message.data2;
+            }
+        }
+    }
+    return held;
+}
+
+Controllers ReceivedControllers(const std::vector<winmm_virtual::CapturedEvent>& events, const Controllers& asked)
+{
+    Controllers held;
+    for (const auto& event : events) {
+        const int channel = event.status & 0x0F;
+        if ((event.status & 0xF0) != 0xB0 || asked.count(channel) == 0) {
+            continue;
+        }
+        if (event.data1 == 121) {
+            held[channel][64] = 0;
+        } else if (asked.at(channel).count(event.data1) != 0) {
+            held[channel][event.data1] = event.data2;
+        }
+    }
+    for (auto& [channel, controllers] : held) {
+        std::erase_if(controllers, [&](const auto& c) { return asked.at(channel).count(c.first) == 0; });
+    }
+    return held;
+}
+
+// Playing on to a caesura holds there what the song holds: a seek to a few clocks before it (or to the
+// song's start) and Play stop at the caesura with the song's sustain and pan on every channel, and the
+// stop silences the output once, with nothing between the song's last events and that silence. The
+// caesuras lie right after a sustain comes on again; a seek as far as a ring ahead lets the filler find
+// the caesura, and on a loaded machine the clock may reach it first. BRIX_CAESURA_TRIALS runs more.
+TEST(MidiPlayerEndToEnd, PlayingToACaesuraHoldsWhatTheSongHoldsThereAndSilencesOnceAtTheStop)
+{
+    const std::string kSong = "10";
+    const unsigned int caesuras[] = {16100, 9700, 5800, 12000};
+    CL::SongLog log(kSong, "Finale");
+    for (const unsigned int caesura : caesuras) {
+        log.AddCaesura(CL::Caesura(caesura, "C" + std::to_string(caesura), 0));
+    }
+    PlayerHarness harness({log});
+    DemoPlayer& player = *harness.player;
+    MidiOutput& output = player.GetMidiOutput();
+    player.LoadSong(kSong);
+    player.SetTempoScale(2.0);
+    const char* setting = std::getenv("BRIX_CAESURA_TRIALS");
+    const int trials = setting != nullptr ? std::atoi(setting) : 16;
+    constexpr unsigned int kTicksPerClock = 20;
+    const unsigned int start = player.GetMidiShowControl().GetStartTickIndex();
+    for (int trial = 0; trial < trials; ++trial) {
+        const unsigned int caesura = caesuras[trial % std::size(caesuras)];
+        // Every 25th trial plays from the start to the first caesura; the others from 0 to 11 clocks
+        // and a few ticks before a caesura.
+        const bool fromStart = trial % 25 == 24;
+        const unsigned int target = fromStart ? 5800u : caesura;
+        const unsigned int from = fromStart ? start
+                                            : caesura - static_cast<unsigned int>(trial / 4 % 12) * kTicksPerClock -
+                                                  static_cast<unsigned int>(trial / 48 % 3) * 7 - 1;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": from " << from << " to the caesura at " << target);
+        const std::size_t pausesBefore = harness.gui.Of(notify::GuiEventKind::PlaybackPaused).size();
+        player.Seek(from);
+        const std::size_t first = harness.EventCount();
+        player.Play();
+        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, pausesBefore + 1, 60s));
+        // The stop's report runs under the player lock; once a command has taken it, everything the
+        // stop sends was handed to the device, and a marker sent now arrives after it.
+        player.Stop();
+        output.SetTrackPan(15, 1);
+        ASSERT_TRUE(harness.WaitUntil([&] {
+            const auto events = harness.device.GetEvents();
+            return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(first), events.end(),
+                               [](const auto& e) { return e.status == 0xBF && e.data1 == 10 && e.data2 == 1; });
+        }));
+        auto events = harness.device.GetEvents();
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(first));
+        events.erase(std::find_if(events.begin(), events.end(),
+                                  [](const auto& e) { return e.status == 0xBF && e.data1 == 10 && e.data2 == 1; }),
+                     events.end());
+        // The silence at the stop: the run of all-notes-off and controller resets that ends what was sent.
+        auto silence = events.end();
+        while (silence != events.begin() && ((silence - 1)->status & 0xF0) == 0xB0 &&
+               ((silence - 1)->data1 == 123 || (silence - 1)->data1 == 121)) {
+            --silence;
+        }
+        const auto silences = std::count_if(silence, events.end(), [](const auto& e) { return e.status == 0xB0 && e.data1 == 123; });
+        EXPECT_EQ(silences, 1) << "the stop at the caesura silences the output once";
+        events.erase(silence, events.end());
+        const Controllers song = SongControllersBefore(harness.Song(kSong), target);
+        ASSERT_TRUE(song.count(0) != 0 && song.at(0).count(64) != 0) << "the song sets the piano's sustain";
+        EXPECT_EQ(ReceivedControllers(events, song), song);
+        if (HasFailure()) {
+            break;
+        }
     }
 }
 
