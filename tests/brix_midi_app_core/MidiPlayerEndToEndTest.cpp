@@ -485,8 +485,10 @@ Controllers ReceivedControllers(const std::vector<winmm_virtual::CapturedEvent>&
 // Playing on to a caesura holds there what the song holds: a seek to a few clocks before it (or to the
 // song's start) and Play stop at the caesura with the song's sustain and pan on every channel, and the
 // stop silences the output once, with nothing between the song's last events and that silence. The
-// caesuras lie right after a sustain comes on again; a seek as far as a ring ahead lets the filler find
-// the caesura, and on a loaded machine the clock may reach it first. BRIX_CAESURA_TRIALS runs more.
+// caesuras lie right after a sustain comes on again. A seek off the clock's grid puts the caesura inside
+// a buffer's window, whose events before it still sound; a seek a ring ahead or more lets the filler
+// find the caesura, and on a loaded machine the clock may reach it first. BRIX_CAESURA_TRIALS runs
+// more trials (the 25th and every 25th after it from the song's start).
 TEST(MidiPlayerEndToEnd, PlayingToACaesuraHoldsWhatTheSongHoldsThereAndSilencesOnceAtTheStop)
 {
     const std::string kSong = "10";
@@ -501,18 +503,18 @@ TEST(MidiPlayerEndToEnd, PlayingToACaesuraHoldsWhatTheSongHoldsThereAndSilencesO
     player.LoadSong(kSong);
     player.SetTempoScale(2.0);
     const char* setting = std::getenv("BRIX_CAESURA_TRIALS");
-    const int trials = setting != nullptr ? std::atoi(setting) : 16;
-    constexpr unsigned int kTicksPerClock = 20;
+    // Ticks before the caesura (20 ticks a clock): inside its clock, a ring ahead and further, on the
+    // clock's grid and off it, with the caesura's clock holding a sustain that comes on (15 from 5800).
+    const unsigned int offsets[] = {1, 8, 15, 20, 21, 35, 81, 95, 141, 221};
+    const int trials = setting != nullptr ? std::atoi(setting) : static_cast<int>(std::size(caesuras) * std::size(offsets)) + 1;
     const unsigned int start = player.GetMidiShowControl().GetStartTickIndex();
     for (int trial = 0; trial < trials; ++trial) {
-        const unsigned int caesura = caesuras[trial % std::size(caesuras)];
-        // Every 25th trial plays from the start to the first caesura; the others from 0 to 11 clocks
-        // and a few ticks before a caesura.
+        const unsigned int caesura = caesuras[static_cast<std::size_t>(trial) % std::size(caesuras)];
+        // Every 25th trial plays from the song's start to its first caesura.
         const bool fromStart = trial % 25 == 24;
         const unsigned int target = fromStart ? 5800u : caesura;
-        const unsigned int from = fromStart ? start
-                                            : caesura - static_cast<unsigned int>(trial / 4 % 12) * kTicksPerClock -
-                                                  static_cast<unsigned int>(trial / 48 % 3) * 7 - 1;
+        const unsigned int from =
+            fromStart ? start : caesura - offsets[static_cast<std::size_t>(trial) / std::size(caesuras) % std::size(offsets)];
         SCOPED_TRACE(testing::Message() << "trial " << trial << ": from " << from << " to the caesura at " << target);
         const std::size_t pausesBefore = harness.gui.Of(notify::GuiEventKind::PlaybackPaused).size();
         player.Seek(from);
