@@ -553,6 +553,47 @@ TEST(MidiPlayerEndToEnd, PlayingToACaesuraHoldsWhatTheSongHoldsThereAndSilencesO
     }
 }
 
+// A transposition changed while playing switches all notes off, which also resets the controllers:
+// the song's held sustain and pan come back at once, before the notes that follow, not only at the
+// song's next change of them.
+TEST(MidiPlayerEndToEnd, ATranspositionChangedWhilePlayingKeepsTheSongsControllersSounding)
+{
+    PlayerHarness harness;
+    DemoPlayer& player = *harness.player;
+    player.LoadSong("1");  // the piano's sustain comes on 30 ticks into every bar
+    player.SetTempoScale(2.0);
+    player.Seek(3 * kBar44 + 200);
+    player.Play();
+    ASSERT_TRUE(harness.WaitForNotes(kPiano, 1));
+    const std::size_t changed = harness.EventCount();
+    player.SetTransposition(2);
+    const auto onPiano = [](const winmm_virtual::CapturedEvent& e, int kind, int data1) {
+        return e.status == kind && (data1 < 0 || e.data1 == data1);
+    };
+    std::size_t reset = 0;
+    ASSERT_TRUE(harness.WaitUntil([&] {
+        const auto events = harness.device.GetEvents();
+        for (std::size_t i = changed; i < events.size(); ++i) {
+            if (onPiano(events[i], 0xB0, 121)) {
+                reset = i;
+                return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(i), events.end(),
+                                   [&](const auto& e) { return onPiano(e, 0x90, -1) && e.data2 > 0; });
+            }
+        }
+        return false;
+    }));
+    player.Stop();
+    const auto events = harness.device.GetEvents();
+    const auto noteOn = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(reset), events.end(),
+                                     [&](const auto& e) { return onPiano(e, 0x90, -1) && e.data2 > 0; });
+    for (const int controller : {64, 10}) {
+        SCOPED_TRACE(controller);
+        EXPECT_TRUE(std::any_of(events.begin() + static_cast<std::ptrdiff_t>(reset), noteOn,
+                                [&](const auto& e) { return onPiano(e, 0xB0, controller); }))
+            << "the piano's controller comes back after the reset, before its next note";
+    }
+}
+
 TEST(MidiPlayerEndToEnd, ACutIsSkippedAndAVampRepeatsItsBarAsTheChangeLogSays)
 {
     CL::SongLog log("1", "Overture");
