@@ -24,7 +24,7 @@ for ((seed = first; seed < first + count; ++seed)); do
 done
 cat "$logs"/*.log | sed -n 's/^  [0-9]*: .* (\([0-9]*\) ms)$/\1/p' | sort -n |
   awk -v strict=$strict -v seeds="$count" -v steps="$steps" '
-    { t[NR] = $1; if ($1 > strict) over++ }
-    END { printf "%d seeds of %d steps: %d commands, %d over %d ms, median %d ms, 99th percentile %d ms, longest %d ms\n",
-                 seeds, steps, NR, over, strict, t[int((NR + 1) / 2)], t[int(NR * 0.99 + 0.5)], t[NR] }'
+    { t[NR] = $1; if ($1 > strict) over++; if ($1 > 500) overTest++ }
+    END { printf "%d seeds of %d steps: %d commands, %d over %d ms (%d over the test'"'"'s 500 ms), median %d ms, 99th percentile %d ms, longest %d ms\n",
+                 seeds, steps, NR, over, strict, overTest, t[int((NR + 1) / 2)], t[int(NR * 0.99 + 0.5)], t[NR] }'
 echo "logs: $logs"
