@@ -141,8 +141,9 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     buffer.SendProgramChanges();
     *tick = buffer.GetTickIndex();
     SetBpmAtTickIndex(beatsPerMinute, *tick);
-    DoBufferSentCallback(*tick);
+    // Recorded first: whoever the callback wakes (the cue thread) finds the buffer among those sent.
     GetHeardPosition().Sent(*tick, buffer.GetIsFirstBuffer());
+    DoBufferSentCallback(*tick);
     if (clockNumber == 0) {
         delayedGui_->SignalDelayedCallback(*tick);
     }
