@@ -45,6 +45,13 @@ public:
     // their armings apart.
     virtual bool FiringIsCurrent() { return true; }
 
+    // Stops the clock for good, before what its MIDI clock callback reaches is destroyed: disarms it,
+    // ends its timer chain and waits for a firing in progress to return. When it returns, no firing
+    // runs and none starts any more. It waits for that firing, so its caller must hold no lock that
+    // the callback takes (the player lock), and no firing may call it. A clock that fires only on its
+    // owner's thread (no timer of its own) has nothing to stop.
+    virtual void StopFirings() {}
+
     // Replaces the stored MIDI clock callback (the previous one is destroyed).
     void SetMidiClockCallback(std::function<void(double)> callback);
     // Calls the stored callback on the calling thread; throws std::bad_function_call when none is set.

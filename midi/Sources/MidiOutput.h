@@ -130,7 +130,8 @@ public:
 
     void SetTimeCodeCallback(TimeCodeCallback callback);
     // Empty: nobody is told. The callback runs on the clock path with the player lock, the output lock
-    // and the buffer's lock held: it must not block nor call back into the player or the output.
+    // and the buffer's lock held: it must not block nor call back into the player or the output. The
+    // heard position holds the buffer already when it is called.
     void SetBufferSentCallback(BufferSentCallback callback);
     // Stops the clock and makes playback inactive, ahead of destruction.
     void PrepareForExit();

@@ -125,10 +125,11 @@ void MidiStream::EnqueueEvents(unsigned int tickIndex, signed char transposition
                                bool sendAllNotesOff)
 {
     BufferGuard guard(buffer.GetMutex());
+    SendCarriedReleases_(buffer);
     if (sendAllNotesOff) {
         buffer.SetShouldSendAllNotesOff();
+        SendPersistenceData_(currentState, transposition, buffer, HeldNotes::Leave);
     }
-    SendCarriedReleases_(buffer);
     SendPersistentVolumeForScaledTracks_(buffer);
     Enqueue_(tickIndex, transposition, buffer);
     ReportDroppedEvents_("EnqueueEvents");
@@ -281,7 +282,8 @@ void MidiStream::EnqueueTrackEvents_(unsigned int tickIndex, signed char transpo
 // ---------------------------------------------------------------------------------------------------
 // Held states
 
-void MidiStream::SendPersistenceData_(TrackStates states, signed char transposition, MidiBuffer& buffer)
+void MidiStream::SendPersistenceData_(TrackStates states, signed char transposition, MidiBuffer& buffer,
+                                      HeldNotes notes)
 {
     for (const auto& [id, state] : states) {
         if (mutedTracks.contains(id)) {
@@ -301,8 +303,10 @@ void MidiStream::SendPersistenceData_(TrackStates states, signed char transposit
             currentPrograms[id] = state.GetProgramChange().message.data1;
             AddHeldEvent(id, state.GetProgramChange(), buffer);
         }
-        for (const auto& [note, on] : state.GetNotes()) {
-            AddHeldEvent(id, state.GetTransposedEvent(on, transposition), buffer);
+        if (notes == HeldNotes::Strike) {
+            for (const auto& [note, on] : state.GetNotes()) {
+                AddHeldEvent(id, state.GetTransposedEvent(on, transposition), buffer);
+            }
         }
     }
 }

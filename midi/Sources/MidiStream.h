@@ -54,7 +54,9 @@ public:
     // --- filling (queue thread; each holds the buffer's lock for the whole call) ---
 
     // The regular fill: events before tickIndex (exclusive). Re-sends the volume of re-trimmed
-    // tracks first (Gantrymere), and with sendAllNotesOff asks the buffer to switch all notes off.
+    // tracks first (Gantrymere). With sendAllNotesOff it asks the buffer to switch all notes off, which
+    // also resets every controller: the held switches, controllers, pitch bend and programs go out again
+    // first, so that the song's state sounds on; the held notes stay cut.
     void EnqueueEvents(unsigned int tickIndex, signed char transposition, MidiBuffer& buffer, bool sendAllNotesOff);
     // The first buffer after playback starts: the held state at the position, then the fill.
     void EnqueueInitialEvents(unsigned int tickIndex, signed char transposition, MidiBuffer& buffer);
@@ -134,7 +136,9 @@ private:
     void SendResetsForMutedTracks_(MidiBuffer& buffer);
     void RefreshUnmutedTracks_(signed char transposition, MidiBuffer& buffer);
     void EnqueueTrackEvents_(unsigned int tickIndex, signed char transposition, MidiBuffer& buffer);
-    void SendPersistenceData_(TrackStates states, signed char transposition, MidiBuffer& buffer);
+    enum class HeldNotes { Strike, Leave };
+    void SendPersistenceData_(TrackStates states, signed char transposition, MidiBuffer& buffer,
+                              HeldNotes notes = HeldNotes::Strike);
     void SendPersistentProgramChanges(TrackStates states, MidiBuffer& buffer);
 
     static Releases CollectReleases_(const TrackStates& held);

@@ -84,8 +84,10 @@ void MidiPlayer::Shutdown()
         taken = std::move(output);
     }
     if (taken) {
-        // The clock must not fire into an output being destroyed.
         taken->PrepareForExit();
+        // The clock must not fire into an output being destroyed. A firing may be waiting for a late
+        // buffer without the player lock, and takes it again before it leaves: stopped without it.
+        GetMidiClock().StopFirings();
     }
     // Destroyed without the locks: its threads end first, and one of them may be reporting a stop.
     taken.reset();

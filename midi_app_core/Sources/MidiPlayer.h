@@ -60,7 +60,8 @@ public:
     void IncreaseTempo();
     void DecreaseTempo();
     void PrepareForExit() override;
-    // Destroys the output (its threads end first).
+    // Stops the clock's firings for good (MidiClock::StopFirings), then destroys the output (its
+    // threads end first). Called without the player lock, which a firing takes.
     void Shutdown() override;
     void Stop() override;
     void StopAndReset() override;

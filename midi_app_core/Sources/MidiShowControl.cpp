@@ -324,9 +324,11 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
                 buffer.SetHasData(true);
                 return;
             }
-        } else if (buffer.GetIsFirstBuffer()) {
-            // The ring was primed right before the caesura: no buffer of this road precedes this one,
-            // which holds the ticks up to the caesura and is the last to sound before it.
+        } else if (buffer.GetIsFirstBuffer() || CaesuraLiesInsideWindowOf_(bufferTick)) {
+            // This buffer holds the ticks up to the caesura and is the last to sound before it: the ring
+            // was primed right before the caesura (no buffer of this road precedes this one), or the
+            // caesura lies inside this buffer's window, after its start (a position off the clock's
+            // grid, after a seek), and the song's events before it still sound.
             Lock lock(GetShowControlMutex());
             caesuraBufferTickIndex = bufferTick;
         } else {
@@ -398,6 +400,12 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         TriggerOsc_(bufferTick, now > 0 ? now - 1 : 0, 0);
     }
     buffer.SetHasData(true);
+}
+
+bool MidiShowControl::CaesuraLiesInsideWindowOf_(unsigned int bufferTick)
+{
+    Lock lock(GetShowControlMutex());
+    return !GetJump() && bufferTick < GetTickIndex();
 }
 
 bool MidiShowControl::CheckCaesura(unsigned int tick)

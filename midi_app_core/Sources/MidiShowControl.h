@@ -135,6 +135,9 @@ private:
 
     // One pass of AdvanceClock; sets *again when the window must be walked once more with *ticks.
     bool AdvanceClockOnce_(unsigned int* ticks, bool* again);
+    // With a caesura just found (the position stands on it): whether it lies after the start of the
+    // window of the buffer of bufferTick, reached without a jump.
+    bool CaesuraLiesInsideWindowOf_(unsigned int bufferTick);
     // Runs the expiry of the first loop event when it falls inside [current, target); true when the
     // position was moved by it (the window then starts again).
     bool ExpireLoopEventInWindow_(Lock& lock, unsigned int target);

@@ -11,6 +11,7 @@
 #include <brix_core/GuiDispatcher.h>
 #include <brix_core/SongData.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -107,6 +108,56 @@ public:
     unsigned int armedAt = 0;
 };
 
+// The show control's view of the player's clock: every call goes on to that clock, and a caesura
+// passes beforeSetCaesura (when set) on the filler's thread first, so a test can hold the filler there
+// while the clock plays on.
+class HookedClock : public MidiClock {
+public:
+    MidiClock& Attach(MidiClock& clock)
+    {
+        clock_ = &clock;
+        return *this;
+    }
+    void SetTicksPerClock(unsigned int ticksPerClock) override { clock_->SetTicksPerClock(ticksPerClock); }
+    void SetClocksPerClick(int value, unsigned int validAt) override { clock_->SetClocksPerClick(value, validAt); }
+    void SetClockTime(double seconds, unsigned int validAt) override { clock_->SetClockTime(seconds, validAt); }
+    void SetTickIndex(unsigned int tick, int clockNumber, unsigned int ticksPerClock, int clocksPerClick,
+                      double clockTime, unsigned int validAt) override
+    {
+        clock_->SetTickIndex(tick, clockNumber, ticksPerClock, clocksPerClick, clockTime, validAt);
+    }
+    void SetCaesura(unsigned int tick, double resumeClockTime, int resumeClocksPerClick) override
+    {
+        if (beforeSetCaesura) {
+            beforeSetCaesura(tick);
+        }
+        clock_->SetCaesura(tick, resumeClockTime, resumeClocksPerClick);
+    }
+    void ArmPlayback(unsigned int ticksPerClock, int clocksPerClick, double clockTime, unsigned int tick,
+                     int clockNumber) override
+    {
+        clock_->ArmPlayback(ticksPerClock, clocksPerClick, clockTime, tick, clockNumber);
+    }
+    void DisarmPlayback() override { clock_->DisarmPlayback(); }
+    void ContinuousMode() override { clock_->ContinuousMode(); }
+    void ConductBeat() override { clock_->ConductBeat(); }
+    void SetConductorClickTimerCallback(void (*callback)(void*), void* context) override
+    {
+        clock_->SetConductorClickTimerCallback(callback, context);
+    }
+    void SetDownbeatTimerCallback(void (*callback)(void*), void* context) override
+    {
+        clock_->SetDownbeatTimerCallback(callback, context);
+    }
+    bool GetPlaybackIsArmed() override { return clock_->GetPlaybackIsArmed(); }
+
+    // Set before playback is armed.
+    std::function<void(unsigned int)> beforeSetCaesura;
+
+private:
+    MidiClock* clock_ = nullptr;
+};
+
 // The product's part of a show control: the show's streams and one position model.
 class DemoShowControl : public MidiShowControl {
 public:
@@ -122,20 +173,34 @@ public:
 
     MidiStreamCollection& GetMidiStreamCollection() override { return streams; }
     HowToPlayWithMidiClock& GetHowToPlayWithMidiClock() override { return model; }
+    // Every filled buffer passes beforeBufferReady (when set) before it is marked ready: a test holds
+    // the filler there.
+    void DoExtraBufferSettings_(MidiBuffer& buffer) override
+    {
+        MidiShowControl::DoExtraBufferSettings_(buffer);
+        if (beforeBufferReady) {
+            beforeBufferReady();
+        }
+    }
 
     using MidiShowControl::AdvanceClock;
 
     TarnwickMidiStreamCollection streams;
     HowToPlayWithMidiClock model;
+    // Set before playback is armed.
+    std::function<void()> beforeBufferReady;
 };
 
 // The product's player: a standard MIDI player with the show control above.
 class DemoPlayer : public StandardMidiPlayer {
 public:
-    DemoPlayer(brix_midi::ShowData& show, unsigned char portCount)
+    // The show control reaches the clock through showClock when one is given.
+    DemoPlayer(brix_midi::ShowData& show, unsigned char portCount, HookedClock* showClock = nullptr)
         : StandardMidiPlayer(portCount, "demo player"),
           showControl(
-              GetActiveSongNumber(), show, GetUserControls(), GetMidiClock(), [this] { return LoadNextSongAttacca(); },
+              GetActiveSongNumber(), show, GetUserControls(),
+              showClock != nullptr ? showClock->Attach(GetMidiClock()) : GetMidiClock(),
+              [this] { return LoadNextSongAttacca(); },
               [this] { return SeekToCaesuraStop(); }, [this] { ProcessJumpToCaesura(); })
     {
     }
@@ -179,16 +244,15 @@ public:
         }
         return found;
     }
-    bool WaitFor(notify::GuiEventKind kind, std::chrono::milliseconds timeout)
+    bool WaitFor(notify::GuiEventKind kind, std::chrono::milliseconds timeout) { return WaitFor(kind, 1, timeout); }
+    // Waits until count events of the kind were recorded in all.
+    bool WaitFor(notify::GuiEventKind kind, std::size_t count, std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
-            for (const auto& event : events_) {
-                if (event.kind == kind) {
-                    return true;
-                }
-            }
-            return false;
+            return static_cast<std::size_t>(std::count_if(events_.begin(), events_.end(), [&](const auto& event) {
+                       return event.kind == kind;
+                   })) >= count;
         });
     }
     void Clear()

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <brix_core/ShowFolder.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -377,6 +383,215 @@ TEST(MidiPlayerEndToEnd, ACaesuraStopsPlaybackThereAndContinuePlaysOn)
     EXPECT_EQ(std::vector<int>(resumed.begin(), resumed.begin() + 2),
               std::vector<int>(afterCaesura.begin(), afterCaesura.begin() + 2));
     player.Stop();
+}
+
+// The filler finds a caesura when it fills the buffer at the caesura's tick. When it is that late (a
+// loaded machine), the clock has sent the buffer before the caesura and stepped onto its tick, too late
+// for the clock to stop there: playback still stops at the caesura, and the stop sounds as any caesura
+// stop does, with no reset of the controllers before the pause is reported (a replay from the start
+// would hold the song's controllers there, as a seek does).
+TEST(MidiPlayerEndToEnd, ACaesuraTheFillerFindsOnlyAfterTheClockReachedItStopsAsAnyCaesuraStop)
+{
+    const unsigned int caesura = 10 * kBar44;
+    constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
+    CL::SongLog log("1", "Overture");
+    log.AddCaesura(CL::Caesura(caesura, "N1", 0));
+    const auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    const auto allNotesOff = [](const PlayerHarness& harness, std::size_t from) {
+        const auto events = harness.device.GetEvents();
+        return std::count_if(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
+                             [](const auto& e) { return e.status == 0xB0 && e.data1 == 123; });
+    };
+    std::ptrdiff_t onTimeBursts = -1;
+    for (const bool fillerLate : {false, true}) {
+        SCOPED_TRACE(fillerLate ? "filler late" : "filler on time");
+        HookedClock showClock;
+        PlayerHarness harness(show, {log}, &showClock);
+        DemoPlayer& player = *harness.player;
+        MidiOutput& output = player.GetMidiOutput();
+        if (fillerLate) {
+            showClock.beforeSetCaesura = [&output, caesura](unsigned int) {
+                // Once the buffer before the caesura has gone, the clock steps onto the caesura's tick.
+                const auto deadline = std::chrono::steady_clock::now() + 5s;
+                while (output.GetTickIndex() + kTicksPerClock < caesura && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(100ms);
+            };
+        }
+        player.LoadSong("1");
+        player.SetTempoScale(2.0);
+        player.Seek(caesura - kBar44 / 2);
+        const std::size_t from = harness.EventCount();
+        player.Play();
+        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s));
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
+        ASSERT_FALSE(harness.gui.Of(notify::GuiEventKind::Caesura).empty());
+        EXPECT_EQ(harness.gui.Of(notify::GuiEventKind::Caesura).front().value, caesura);
+        // The stop's all-notes-off follows the pause; a reset of its own before it would come too.
+        harness.WaitUntil([&] { return onTimeBursts >= 0 && allNotesOff(harness, from) > onTimeBursts; }, 1s);
+        const std::ptrdiff_t bursts = allNotesOff(harness, from);
+        if (!fillerLate) {
+            onTimeBursts = bursts;
+            EXPECT_GE(bursts, 1);
+        } else {
+            EXPECT_EQ(bursts, onTimeBursts) << "an all-notes-off and reset the song does not ask for";
+        }
+        const std::vector<int> beforeCaesura = harness.SongNotes("1", kPiano, caesura - kBar44 / 2, caesura);
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), beforeCaesura);
+    }
+}
+
+// The controllers (sustain and pan) of every channel of port 0 that the song sets: from the song's
+// events before a tick, or from what the device received, where a reset of all controllers releases
+// the sustain.
+using Controllers = std::map<int, std::map<int, int>>;
+
+Controllers SongControllersBefore(const brix_midi::SongData& song, unsigned int tick)
+{
+    Controllers held;
+    for (const auto& [id, track] : song.GetVoiceData()) {
+        for (const auto& event : track->GetEvents()) {
+            const int controller = event.message.data1;
+            if ((id >> 4) == 0 && event.tick < tick && (event.message.status & 0xF0) == 0xB0 &&
+                (controller == 64 || controller == 10)) {
+                held[id & 0x0F][controller] = event.message.data2;
+            }
+        }
+    }
+    return held;
+}
+
+Controllers ReceivedControllers(const std::vector<winmm_virtual::CapturedEvent>& events, const Controllers& asked)
+{
+    Controllers held;
+    for (const auto& event : events) {
+        const int channel = event.status & 0x0F;
+        if ((event.status & 0xF0) != 0xB0 || asked.count(channel) == 0) {
+            continue;
+        }
+        if (event.data1 == 121) {
+            held[channel][64] = 0;
+        } else if (asked.at(channel).count(event.data1) != 0) {
+            held[channel][event.data1] = event.data2;
+        }
+    }
+    for (auto& [channel, controllers] : held) {
+        std::erase_if(controllers, [&](const auto& c) { return asked.at(channel).count(c.first) == 0; });
+    }
+    return held;
+}
+
+// Playing on to a caesura holds there what the song holds: a seek to a few clocks before it (or to the
+// song's start) and Play stop at the caesura with the song's sustain and pan on every channel, and the
+// stop silences the output once, with nothing between the song's last events and that silence. The
+// caesuras lie right after a sustain comes on again. A seek off the clock's grid puts the caesura inside
+// a buffer's window, whose events before it still sound; a seek a ring ahead or more lets the filler
+// find the caesura, and on a loaded machine the clock may reach it first. BRIX_CAESURA_TRIALS runs
+// more trials (the 25th and every 25th after it from the song's start).
+TEST(MidiPlayerEndToEnd, PlayingToACaesuraHoldsWhatTheSongHoldsThereAndSilencesOnceAtTheStop)
+{
+    const std::string kSong = "10";
+    const unsigned int caesuras[] = {16100, 9700, 5800, 12000};
+    CL::SongLog log(kSong, "Finale");
+    for (const unsigned int caesura : caesuras) {
+        log.AddCaesura(CL::Caesura(caesura, "C" + std::to_string(caesura), 0));
+    }
+    PlayerHarness harness({log});
+    DemoPlayer& player = *harness.player;
+    MidiOutput& output = player.GetMidiOutput();
+    player.LoadSong(kSong);
+    player.SetTempoScale(2.0);
+    const char* setting = std::getenv("BRIX_CAESURA_TRIALS");
+    // Ticks before the caesura (20 ticks a clock): inside its clock, a ring ahead and further, on the
+    // clock's grid and off it, with the caesura's clock holding a sustain that comes on (15 from 5800).
+    const unsigned int offsets[] = {1, 8, 15, 20, 21, 35, 81, 95, 141, 221};
+    const int trials = setting != nullptr ? std::atoi(setting) : static_cast<int>(std::size(caesuras) * std::size(offsets)) + 1;
+    const unsigned int start = player.GetMidiShowControl().GetStartTickIndex();
+    for (int trial = 0; trial < trials; ++trial) {
+        const unsigned int caesura = caesuras[static_cast<std::size_t>(trial) % std::size(caesuras)];
+        // Every 25th trial plays from the song's start to its first caesura.
+        const bool fromStart = trial % 25 == 24;
+        const unsigned int target = fromStart ? 5800u : caesura;
+        const unsigned int from =
+            fromStart ? start : caesura - offsets[static_cast<std::size_t>(trial) / std::size(caesuras) % std::size(offsets)];
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": from " << from << " to the caesura at " << target);
+        const std::size_t pausesBefore = harness.gui.Of(notify::GuiEventKind::PlaybackPaused).size();
+        player.Seek(from);
+        const std::size_t first = harness.EventCount();
+        player.Play();
+        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, pausesBefore + 1, 60s));
+        // The stop's report runs under the player lock; once a command has taken it, everything the
+        // stop sends was handed to the device, and a marker sent now arrives after it.
+        player.Stop();
+        output.SetTrackPan(15, 1);
+        ASSERT_TRUE(harness.WaitUntil([&] {
+            const auto events = harness.device.GetEvents();
+            return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(first), events.end(),
+                               [](const auto& e) { return e.status == 0xBF && e.data1 == 10 && e.data2 == 1; });
+        }));
+        auto events = harness.device.GetEvents();
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(first));
+        events.erase(std::find_if(events.begin(), events.end(),
+                                  [](const auto& e) { return e.status == 0xBF && e.data1 == 10 && e.data2 == 1; }),
+                     events.end());
+        // The silence at the stop: the run of all-notes-off and controller resets that ends what was sent.
+        auto silence = events.end();
+        while (silence != events.begin() && ((silence - 1)->status & 0xF0) == 0xB0 &&
+               ((silence - 1)->data1 == 123 || (silence - 1)->data1 == 121)) {
+            --silence;
+        }
+        const auto silences = std::count_if(silence, events.end(), [](const auto& e) { return e.status == 0xB0 && e.data1 == 123; });
+        EXPECT_EQ(silences, 1) << "the stop at the caesura silences the output once";
+        events.erase(silence, events.end());
+        const Controllers song = SongControllersBefore(harness.Song(kSong), target);
+        ASSERT_TRUE(song.count(0) != 0 && song.at(0).count(64) != 0) << "the song sets the piano's sustain";
+        EXPECT_EQ(ReceivedControllers(events, song), song);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// A transposition changed while playing switches all notes off, which also resets the controllers:
+// the song's held sustain and pan come back at once, before the notes that follow, not only at the
+// song's next change of them.
+TEST(MidiPlayerEndToEnd, ATranspositionChangedWhilePlayingKeepsTheSongsControllersSounding)
+{
+    PlayerHarness harness;
+    DemoPlayer& player = *harness.player;
+    player.LoadSong("1");  // the piano's sustain comes on 30 ticks into every bar
+    player.SetTempoScale(2.0);
+    player.Seek(3 * kBar44 + 200);
+    player.Play();
+    ASSERT_TRUE(harness.WaitForNotes(kPiano, 1));
+    const std::size_t changed = harness.EventCount();
+    player.SetTransposition(2);
+    const auto onPiano = [](const winmm_virtual::CapturedEvent& e, int kind, int data1) {
+        return e.status == kind && (data1 < 0 || e.data1 == data1);
+    };
+    std::size_t reset = 0;
+    ASSERT_TRUE(harness.WaitUntil([&] {
+        const auto events = harness.device.GetEvents();
+        for (std::size_t i = changed; i < events.size(); ++i) {
+            if (onPiano(events[i], 0xB0, 121)) {
+                reset = i;
+                return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(i), events.end(),
+                                   [&](const auto& e) { return onPiano(e, 0x90, -1) && e.data2 > 0; });
+            }
+        }
+        return false;
+    }));
+    player.Stop();
+    const auto events = harness.device.GetEvents();
+    const auto noteOn = std::find_if(events.begin() + static_cast<std::ptrdiff_t>(reset), events.end(),
+                                     [&](const auto& e) { return onPiano(e, 0x90, -1) && e.data2 > 0; });
+    for (const int controller : {64, 10}) {
+        SCOPED_TRACE(controller);
+        EXPECT_TRUE(std::any_of(events.begin() + static_cast<std::ptrdiff_t>(reset), noteOn,
+                                [&](const auto& e) { return onPiano(e, 0xB0, controller); }))
+            << "the piano's controller comes back after the reset, before its next note";
+    }
 }
 
 TEST(MidiPlayerEndToEnd, ACutIsSkippedAndAVampRepeatsItsBarAsTheChangeLogSays)

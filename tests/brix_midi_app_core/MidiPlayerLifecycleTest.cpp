@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <brix_core/ShowFolder.h>
+
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using namespace app_test;
 
@@ -54,6 +60,88 @@ TEST(MidiPlayerLifecycle, TimeQueriesThatThePlayerDoesNotOfferSaySo)
         FAIL() << "no exception";
     } catch (const fennic::NotImplementedError& e) {
         EXPECT_STREQ(e.what(), "GetTotalDurationSeconds is not implemented");
+    }
+}
+
+// Holds the filler before it marks a buffer ready, once closed, until opened.
+class FillGate {
+public:
+    void Close()
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        held_ = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = false;
+        }
+        changed_.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock lock(mutex_);
+        if (closed_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !closed_; });
+        }
+    }
+    bool WaitUntilHeld(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return held_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool closed_ = false;
+    bool held_ = false;
+};
+
+// A clock firing waits for a buffer that the filler is late with, without the player lock; the player
+// is destroyed (a show reload, a quit) around the moment the filler goes on. The firing ends before
+// the output goes: under AddressSanitizer or ThreadSanitizer a firing that reached the destroyed
+// output or its buffers is reported. Trials release the filler at several moments around the
+// destruction; BRIX_SHUTDOWN_TRIALS runs more of them.
+TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFirst)
+{
+    const auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    const char* setting = std::getenv("BRIX_SHUTDOWN_TRIALS");
+    const int trials = setting != nullptr ? std::atoi(setting) : 24;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE(trial);
+        PlayerHarness harness(show);
+        DemoPlayer& player = *harness.player;
+        player.LoadSong("1");
+        player.SetTempoScale(2.0);
+        FillGate gate;
+        player.showControl.beforeBufferReady = [&gate] { gate.Pass(); };
+        gate.Close();
+        player.Play();
+        ASSERT_TRUE(gate.WaitUntilHeld(5s));
+        // The clock sends what the ring holds, then waits for the held buffer.
+        MidiOutput& output = player.GetMidiOutput();
+        const auto drained = std::chrono::steady_clock::now() + 5s;
+        while (output.GetPlayBufferIndex() != output.GetFillBufferIndex() && std::chrono::steady_clock::now() < drained) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(output.GetPlayBufferIndex(), output.GetFillBufferIndex());
+        // The filler goes on up to 2 ms before or after the destruction begins.
+        const auto offset = std::chrono::microseconds(250 * (trial % 17) - 2000);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread release([&] {
+            while (std::chrono::steady_clock::now() < start + offset + 2ms) {
+            }
+            gate.Open();
+        });
+        while (std::chrono::steady_clock::now() < start + 2ms) {
+        }
+        harness.player.reset();
+        release.join();
     }
 }
 

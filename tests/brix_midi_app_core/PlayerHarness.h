@@ -36,12 +36,14 @@ public:
         : PlayerHarness(brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR), logs)
     {
     }
-    // Plays the given show instead of the demo show.
-    explicit PlayerHarness(brix_midi::LoadedShow show, const std::vector<CL::SongLog>& logs = {})
+    // Plays the given show instead of the demo show; its show control reaches the clock through
+    // showClock when one is given.
+    explicit PlayerHarness(brix_midi::LoadedShow show, const std::vector<CL::SongLog>& logs = {},
+                           HookedClock* showClock = nullptr)
         : loaded(std::move(show)), device(u"app test output")
     {
         SetActiveChangeLog(loaded.show, logs);
-        player = std::make_unique<DemoPlayer>(loaded.show, 2);
+        player = std::make_unique<DemoPlayer>(loaded.show, 2, showClock);
         player->GetMidiOutput().CreateSynthOutput("");
         notify::callbackDispatcher.AddCallback(this, notify::names::stopped_at_end_of_song, [this](void*) {
             {

@@ -1,19 +1,24 @@
 // OSC cues on the real engine of the demo show, played into the virtual device, at every turn of the
 // road: a caesura, a vamp, a repeat, an attacca song, a song's end, cues sharing a tick or
 // neighbouring clocks, a fast tempo and a conductor. Each cue must be handed over exactly once per
-// pass through its tick, in tick order, never before the buffer of its tick was sent, told by the
-// output's tick (the tick of the last buffer sent) at each hand-over. How soon after that buffer a cue
+// pass through its tick, in tick order, never before the buffer of its tick was sent on that pass, told
+// by the number (in sending order) of the last buffer sent that starts at the cue's clock at each
+// hand-over: a pass of a vamp or a repeat sends that clock's buffer anew, so each pass of a cue must
+// find a later buffer than the pass before; the output's tick could not tell, since after a loop's end
+// it is smaller than the cue's again. How soon after that buffer a cue
 // leaves is the benchmark's to measure (osc_cue_timing): a loaded machine, or a sanitizer, may keep
 // the cue thread waiting for several clocks, so no bound from that side holds here.
 
 #include "DeviceWait.h"
 #include "EngineFixture.h"
+#include "HeardPosition.h"
 #include "MidiOutput.h"
 #include "MidiPlayer.h"
 #include "MidiShowControl.h"
 
 #include "TimelineSequence.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <map>
@@ -58,15 +63,8 @@ enum class Drive {
     Conductor,        // a conductor's beat starts the clock
 };
 
-struct Cue {
-    std::string id;
-    std::string song;
-    unsigned int tick;
-};
-
 struct Road {
     std::vector<CL::SongLog> logs;
-    std::vector<Cue> cues;
     std::string song;
     unsigned int start = 0;
     // The hand-overs expected, in order.
@@ -93,7 +91,6 @@ CL::SongLog& LogOf(Road& road, const std::string& song)
 void AddCue(Road& road, const std::string& id, const std::string& song, unsigned int tick)
 {
     LogOf(road, song).AddOsc(CL::Osc(tick, id, CL::OscProperties("/" + id, "n1")));
-    road.cues.push_back({id, song, tick});
 }
 
 // Cues at one tick and in neighbouring clocks of song "2", bar 5.
@@ -205,7 +202,10 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderAfterItsBufferWasSe
         }
         Engine e(road.logs);
         MidiPlayer& player = static_cast<TarnwickInterface&>(*e.engine).GetMidiPlayer();
-        e.osc->outputTick = [&player] { return player.GetMidiOutput().GetTickIndex(); };
+        const HeardPosition& sent = *player.GetHeardPosition();
+        e.osc->sentBufferOf = [&sent, ticksPerClock](const CL::Osc& cue) {
+            return sent.NumberOf(cue.abs_time() - cue.abs_time() % ticksPerClock).value_or(0);
+        };
         e.engine->DoOscProcessing(true);
         std::optional<winmm_virtual::VirtualMidiInput> conductor;
         if (c.drive == Drive::Conductor) {
@@ -236,13 +236,11 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderAfterItsBufferWasSe
         }
         EXPECT_EQ(order, road.expected);
         EXPECT_TRUE(e.osc->Enqueued().empty());
-        std::map<std::string, unsigned int> tickOf;
-        for (const Cue& cue : road.cues) {
-            tickOf[cue.id] = cue.tick;
-        }
+        std::map<std::string, std::uint64_t> bufferOfLastPass;
         for (const auto& cue : handedOver) {
-            const unsigned int clock = tickOf.at(cue.eventId) - tickOf.at(cue.eventId) % ticksPerClock;
-            EXPECT_GE(cue.outputTick, clock) << cue.eventId << " handed over before its buffer was sent";
+            std::uint64_t& previous = bufferOfLastPass[cue.eventId];
+            EXPECT_GT(cue.sentBuffer, previous) << cue.eventId << " handed over before its buffer was sent";
+            previous = cue.sentBuffer;
             EXPECT_EQ(cue.delay, 0u) << cue.eventId;
         }
     }

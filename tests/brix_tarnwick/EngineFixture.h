@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -142,6 +143,8 @@ public:
         unsigned int delay;
         // What outputTick answered when the cue was handed over (0 without it).
         unsigned int outputTick = 0;
+        // What sentBufferOf answered for the cue when it was handed over (0 without it).
+        std::uint64_t sentBuffer = 0;
     };
 
     void ExecuteEvent(const CL::Osc& osc, unsigned int delay) override { Add(executed, osc, delay); }
@@ -190,6 +193,9 @@ public:
     unsigned short defaultPort = 0;
     // Asked on every hand-over, when set before the engine runs (e.g. the output's current tick).
     std::function<unsigned int()> outputTick;
+    // Asked on every hand-over with the cue, when set before the engine runs (e.g. the number of the
+    // last buffer sent that holds the cue's tick).
+    std::function<std::uint64_t(const CL::Osc&)> sentBufferOf;
 
 private:
     static std::size_t Count(const std::vector<Cue>& cues, const std::string& eventId)
@@ -200,9 +206,10 @@ private:
     void Add(std::vector<Cue>& cues, const CL::Osc& osc, unsigned int delay)
     {
         const unsigned int tick = outputTick ? outputTick() : 0;
+        const std::uint64_t sent = sentBufferOf ? sentBufferOf(osc) : 0;
         {
             std::lock_guard lock(mutex);
-            cues.push_back({osc.EventId(), delay, tick});
+            cues.push_back({osc.EventId(), delay, tick, sent});
         }
         changed.notify_all();
     }

@@ -1,9 +1,11 @@
 // Transport commands from outside while the demo show plays a song full of caesuras, a vamp and a
 // repeat: seeks just before, on and just after each of them, while playing and while stopped, with
-// tempo-scale and transposition changes between. No command may wait longer than kCommandLimit: the
-// clock path, which holds the player lock while it sends, must never keep a command waiting. A
-// failure names the seed, the step and the command; BRIX_STORM_SEED and BRIX_STORM_STEPS run one
-// seed again with as many steps.
+// tempo-scale and transposition changes between. The clock path, which holds the player lock while it
+// sends, must never keep a command waiting for a late buffer (a wait of up to a second): no command may
+// take longer than the command limit, half of that wait, which a thread that lost its core for a few
+// time slices on a loaded machine does not reach. A failure names the seed, the step and the command;
+// BRIX_STORM_SEED and BRIX_STORM_STEPS run one seed again with as many steps, BRIX_STORM_LIMIT_MS sets
+// the limit (bench/transport_storm.sh runs the storm long against the strict figure, 100 ms).
 
 #include "DeviceWait.h"
 #include "EngineFixture.h"
@@ -25,7 +27,6 @@ using namespace engine_test;
 // Named, not anonymous: the test sources of this program are compiled together in one batch.
 namespace transport_storm {
 
-constexpr auto kCommandLimit = std::chrono::milliseconds(100);
 
 // Song "10" of the demo show: 4/4, not attacca, the show's last song.
 const std::string kSong = "10";
@@ -74,6 +75,14 @@ Road MakeRoad()
     return road;
 }
 
+unsigned long long Setting(const char* name, unsigned long long fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+const std::chrono::milliseconds kCommandLimit(Setting("BRIX_STORM_LIMIT_MS", 500));
+
 // Runs commands on the engine, timing each; the first one over the limit is kept as the fault.
 class Commander {
 public:
@@ -113,11 +122,7 @@ void ExpectPlaysOn(Engine& e)
     EXPECT_TRUE(e.NoNoteHeld(before));
 }
 
-unsigned long long Setting(const char* name, unsigned long long fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
-}
+
 
 TEST(EngineTransportStorm, ASeekWhilePlayingJustBeforeACaesuraNeitherHangsTheEngineNorMissesTheCaesura)
 {

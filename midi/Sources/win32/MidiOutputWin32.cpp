@@ -114,9 +114,16 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     }
     const int clockNumber = buffer.GetClockNumber();
     if (buffer.GetIsLastBuffer()) {
-        AllNotesOff();
         bufferLock.unlock();
         output.unlock();
+        // A caesura that the filler found only once the buffer before it had gone (the clock had
+        // stepped onto its tick already and could not stop there) ends the ring here. That stop is the
+        // caesura's, and is reported as one: the player silences the output when it pauses there, as
+        // at every caesura. Only the song's end is silenced here. (The check runs with only the player
+        // lock held, as after a buffer sent.)
+        if (!DoCheckCaesuraCallback(GetTickIndex())) {
+            AllNotesOff();
+        }
         DisarmPlayback();
         SignalAsyncStoppedCallback();
         return false;
@@ -134,8 +141,9 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     buffer.SendProgramChanges();
     *tick = buffer.GetTickIndex();
     SetBpmAtTickIndex(beatsPerMinute, *tick);
-    DoBufferSentCallback(*tick);
+    // Recorded first: whoever the callback wakes (the cue thread) finds the buffer among those sent.
     GetHeardPosition().Sent(*tick, buffer.GetIsFirstBuffer());
+    DoBufferSentCallback(*tick);
     if (clockNumber == 0) {
         delayedGui_->SignalDelayedCallback(*tick);
     }

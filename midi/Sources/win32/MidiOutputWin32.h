@@ -30,6 +30,9 @@ class MidiClock;
 // player lock held. Sending waits up to 3 seconds per port for the stream while holding all three.
 // A firing whose arming was disarmed while it waited for the player lock sends nothing
 // (MidiClock::FiringIsCurrent).
+// A last buffer ends playback: at the song's end with all notes off; when the check-caesura callback
+// claims the tick last sent (a caesura found after its buffer had gone), as a caesura stop, which the
+// stopped report silences.
 // Connecting a synth runs without a lock and only while no clock step runs.
 class MidiOutputWin32 : public MidiOutput {
 public:

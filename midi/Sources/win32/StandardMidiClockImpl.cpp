@@ -36,14 +36,23 @@ StandardMidiClockImpl::StandardMidiClockImpl() : clockThread_([this] { RunLoop()
 
 StandardMidiClockImpl::~StandardMidiClockImpl()
 {
-    {
-        Lock lock(startMutex_);
-        run_ = false;
-    }
-    startCondition_.notify_all();
-    clockThread_.join();
-    // No firing arms a timer any more (run_ is false): end the one that may still be pending.
-    EndPendingTimer();
+    StopFirings();
+}
+
+void StandardMidiClockImpl::StopFirings()
+{
+    std::call_once(stopped_, [this] {
+        // A firing waiting for its buffer leaves the wait once its arming is over.
+        DisarmPlayback();
+        {
+            Lock lock(startMutex_);
+            run_ = false;
+        }
+        startCondition_.notify_all();
+        clockThread_.join();
+        // No firing arms a timer any more (run_ is false): end the one that may still be pending.
+        EndPendingTimer();
+    });
 }
 
 UINT StandardMidiClockImpl::TimerDelayMilliseconds(double period, double secondsSpent)

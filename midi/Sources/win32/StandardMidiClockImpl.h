@@ -34,7 +34,9 @@
 // timer period when it begins and releases it exactly once when it ends: its firing returns false, its
 // timer is killed, or arming the next timer fails (logged; the clock is disarmed and its failure callback
 // called).
-// Stop guarantee: when the destructor returns, no firing runs and no timer of this clock is pending.
+// Stop guarantee: when StopFirings or the destructor returns, no firing runs and no timer of this
+// clock is pending, and none starts later. The owner stops the clock so before it destroys what the
+// firings reach (the output), since a firing may be waiting for a late buffer without the player lock.
 // Final: the destructor stops the threads that call its virtual functions, so no subclass may be
 // destroyed before it.
 class StandardMidiClockImpl final : public StandardMidiClock {
@@ -45,6 +47,11 @@ public:
     // The whole milliseconds to arm for a period of `period` seconds of which `secondsSpent` have
     // passed already: truncated toward zero, at least 1.
     static UINT TimerDelayMilliseconds(double period, double secondsSpent);
+
+    // Disarms the clock, ends the clock thread and the pending timer and waits for the firings in
+    // progress (which, disarmed, stop waiting for their buffer). Once only; a second call returns
+    // when the first has stopped the clock.
+    void StopFirings() override;
 
 private:
     void SetClockTimer(double clockTime) override;
@@ -63,6 +70,7 @@ private:
     // the firings running on the timer thread.
     void EndPendingTimer();
 
+    std::once_flag stopped_;
     std::mutex startMutex_;
     std::condition_variable startCondition_;
     std::condition_variable firingEnded_;
