@@ -50,14 +50,14 @@ QUrl EditToolUrl(const char* fileName)
 
 EditToolController::EditToolController(QQmlEngine* engine, const QUrl& url, EditController* editController,
                                        std::shared_ptr<Interface> engineInterface, std::uint8_t eventCode,
-                                       QObject* transientParent, bool onClickGrid)
+                                       QObject* transientParent, bool forEditing)
     : QmlController(engine, url, transientParent, true),
       eventCode_(eventCode),
       engine_(std::move(engineInterface)),
       editController_(editController)
 {
     barList_ = std::make_shared<BarListModel>(
-        this, engine_->GetBarsBeats(engine_->GetCurrentSongNumber(), onClickGrid), engine_->GetCurrentStartTickIndex());
+        this, engine_->GetBarsBeats(engine_->GetCurrentSongNumber(), forEditing), engine_->GetCurrentStartTickIndex());
     ConnectWindow(SIGNAL(inBarChanged()), SLOT(inBarBeatChanged_()));
     ConnectWindow(SIGNAL(inBeatChanged()), SLOT(inBarBeatChanged_()));
 }

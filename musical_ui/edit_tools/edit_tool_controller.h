@@ -37,7 +37,7 @@ class EditToolController : public QmlController {
 public:
     EditToolController(QQmlEngine* engine, const QUrl& url, EditController* editController,
                        std::shared_ptr<Interface> engineInterface, std::uint8_t eventCode, QObject* transientParent,
-                       bool onClickGrid);
+                       bool forEditing);
     ~EditToolController() override;
 
     virtual void ConnectSignals() = 0;

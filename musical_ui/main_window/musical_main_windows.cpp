@@ -195,10 +195,10 @@ void MusicalMainController::onClickButton(int startTick, int endTick)
     GuardedSlot([&] {
         if (auto* tool = OpenTool(clickTool_, "ClickTool", &ClickToolController::clickToolClosing,
                                   &MusicalMainController::onClickToolClosing)) {
-            const auto onClickGrid = [this](int tick) {
+            const auto positionOf = [this](int tick) {
                 return engine_->GetBarBeatByTick(static_cast<unsigned int>(std::max(tick, 0)), false, true);
             };
-            tool->onClickButtonClicked(onClickGrid(startTick), onClickGrid(endTick));
+            tool->onClickButtonClicked(positionOf(startTick), positionOf(endTick));
             ShowClickToolNotice();
         }
     });

@@ -123,61 +123,41 @@ std::vector<std::pair<unsigned int, std::uint32_t>> BarOf(const TL::TimelineSequ
     return found;
 }
 
-TEST(EngineBarsOnTheClickGrid, AClickEditPlacesABeatOnEveryClickOfItsBars)
+// The bars the edit tools place events on are the written ones, whatever click a click edit sounds:
+// an eighth-note click over a 4/4 bar and over a one-beat pickup leaves each bar its written beats.
+TEST(EngineBarsForEditing, AClickEditLeavesTheWrittenBeats)
 {
     Engine e;
     CL::Editor& editor = *e.engine->GetChangeLogEditor();
     editor.SelectSongLogForEditing("10");
     editor.AddEvent(CL::Click(k10Bar2, 2 * k10Bar2, "L1", 4));  // eighths over bar 2
-
-    const auto notated = e.engine->GetBarsBeats("10");
-    const auto grid = e.engine->GetBarsBeats("10", true);
-    std::vector<std::pair<unsigned int, std::uint32_t>> eighths;
-    for (std::uint32_t i = 0; i < 8; ++i) {
-        eighths.emplace_back(k10Bar2 + 240 * i, i + 1);
-    }
-    EXPECT_EQ(BarOf(grid, "2"), eighths);
-    EXPECT_EQ(BarOf(grid, "1"), BarOf(notated, "1"));
-    EXPECT_EQ(BarOf(grid, "3"), BarOf(notated, "3"));
-    EXPECT_EQ(grid.size(), notated.size() + 4);
-    const auto plain = e.engine->GetBarsBeats("10", false);
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), notated.begin(), notated.end(),
-                           [](const TL::BarsBeats& a, const TL::BarsBeats& b) { return a.tick == b.tick && a.beat == b.beat; }));
-
-    // Positions of the current song: at or after / at or before, on the notated beats or on the grid.
-    e.engine->LoadSong("10");
-    const unsigned int between = k10Bar2 + 100;
-    const struct {
-        bool atOrBefore;
-        bool onClickGrid;
-        unsigned int tick;
-        std::uint32_t beat;
-    } cases[] = {
-        {false, false, k10Bar2 + 480, 2},
-        {true, false, k10Bar2, 1},
-        {false, true, k10Bar2 + 240, 2},
-        {true, true, k10Bar2, 1},
-    };
-    for (const auto& c : cases) {
-        const TL::BarsBeats found = e.engine->GetBarBeatByTick(between, c.atOrBefore, c.onClickGrid);
-        EXPECT_EQ(found.tick, c.tick) << c.atOrBefore << c.onClickGrid;
-        EXPECT_EQ(found.beat, c.beat) << c.atOrBefore << c.onClickGrid;
-        EXPECT_EQ(found.bar_number(), "2");
-    }
-    EXPECT_EQ(e.engine->GetBarBeatByTick(between).tick, k10Bar2 + 480);
-}
-
-TEST(EngineBarsOnTheClickGrid, APickupBarKeepsItsFirstBeatNumber)
-{
-    Engine e;
-    const auto notated = e.engine->GetBarsBeats("2");
-    ASSERT_FALSE(notated.size() == 0);
-    const TL::BarsBeats pickup = notated[0];
-    CL::Editor& editor = *e.engine->GetChangeLogEditor();
     editor.SelectSongLogForEditing("2");
-    editor.AddEvent(CL::Click(0, 480, "L1", 4));  // eighths over the one-beat pickup
-    EXPECT_EQ(BarOf(e.engine->GetBarsBeats("2", true), pickup.bar_number()),
-              (std::vector<std::pair<unsigned int, std::uint32_t>>{{0, pickup.beat}, {240, pickup.beat + 1}}));
+    editor.AddEvent(CL::Click(0, 480, "L2", 4));  // eighths over the one-beat pickup
+
+    for (const std::string song : {"10", "2"}) {
+        const auto notated = e.engine->GetBarsBeats(song);
+        const auto forEditing = e.engine->GetBarsBeats(song, true);
+        ASSERT_GT(notated.size(), 0u);
+        EXPECT_TRUE(std::equal(notated.begin(), notated.end(), forEditing.begin(), forEditing.end(),
+                               [](const TL::BarsBeats& a, const TL::BarsBeats& b) {
+                                   return a.tick == b.tick && a.beat == b.beat && a.bar_number() == b.bar_number();
+                               }))
+            << "song " << song;
+    }
+    const std::vector<std::pair<unsigned int, std::uint32_t>> written{
+        {k10Bar2, 1}, {k10Bar2 + 480, 2}, {k10Bar2 + 960, 3}, {k10Bar2 + 1440, 4}};
+    EXPECT_EQ(BarOf(e.engine->GetBarsBeats("10", true), "2"), written);
+
+    // Positions of the current song, at or after and at or before a tick between two eighths.
+    e.engine->LoadSong("10");
+    const unsigned int between = k10Bar2 + 300;
+    for (const bool forEditing : {false, true}) {
+        const TL::BarsBeats after = e.engine->GetBarBeatByTick(between, false, forEditing);
+        const TL::BarsBeats before = e.engine->GetBarBeatByTick(between, true, forEditing);
+        EXPECT_EQ(std::make_pair(after.tick, after.beat), std::make_pair(k10Bar2 + 480, std::uint32_t{2})) << forEditing;
+        EXPECT_EQ(std::make_pair(before.tick, before.beat), std::make_pair(k10Bar2, std::uint32_t{1})) << forEditing;
+        EXPECT_EQ(after.bar_number(), "2");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main window on the real engine of the demo show, driven through a seeded random sequence of what
 // an operator can do from it: transport, song, bar and marker steps, seeks, tempo and transposition,
-// the edit tools on a random position or on an existing event with OK or Cancel, delete, undo, redo,
+// the edit tools on a random position or on an existing event with OK or Cancel, an existing event's
+// tool opened and OK'd without a change (which must change nothing), delete, undo, redo,
 // Save, Share (no show server: it fails), an older change-log version, the manager windows, the mixer
 // and a new set-up of the show. After every step the window must agree with the engine:
 // - no error or warning dialog the step cannot raise (a slot that threw shows "Something Went Wrong");
@@ -63,7 +64,7 @@ using std::chrono::seconds;
 
 // Seeds whose sequences of kDefaultSteps reach every check (among them a Save read back and a Stop
 // while notes sound); a change to the actions or their weights needs them chosen again.
-constexpr std::array<unsigned long long, 3> kCheckedSeeds{4, 6, 12};
+constexpr std::array<unsigned long long, 3> kCheckedSeeds{3, 6, 7};
 constexpr int kDefaultSteps = 60;
 
 // A count the test reads from its command line ("--name=N") or else from an environment variable.
@@ -117,6 +118,9 @@ std::optional<unsigned long long> ReadSetting(const Setting& setting)
                                                                    : std::nullopt);
 }
 
+// The change-log code of an OSC cue, which has no tool while the product's OSC is off.
+constexpr int kOscCode = 83;
+
 // The error and warning dialogs a step may raise, by title; every other one is a fault.
 using Titles = std::set<QString>;
 const Titles kNoDialog{};
@@ -124,11 +128,12 @@ const Titles kEditRefused{QStringLiteral("Edit Failed")};
 
 // The checks of the header comment, each counted whenever it found something to check.
 enum class Check { kDialogs, kQtWarnings, kViewsShowTheLog, kEnginePlaysTheLog, kSaveState, kSilenceAfterStop,
-                   kSavedLogReadsBack };
-constexpr std::array<const char*, 7> kCheckNames{
+                   kSavedLogReadsBack, kUnchangedOkKeepsTheLog };
+constexpr std::array<const char*, 8> kCheckNames{
     "a dialog the step may raise", "no Qt or QML warning", "the lists and timeline show the editor's log",
     "the engine plays the editor's log", "Save is on exactly while edits are unsaved",
-    "every note ended after Stop", "a saved log reads back equal"};
+    "every note ended after Stop", "a saved log reads back equal",
+    "OK on an event's tool without a change keeps the log"};
 
 // A change-log event as the views show it: code, start, end, id.
 using Shown = std::tuple<int, std::uint32_t, std::uint32_t, std::string>;
@@ -306,6 +311,7 @@ private:
     void Announced(const QString& name, QObject* controller)
     {
         announced_[name] = controller;
+        ++announcements_[name];
         if (name == QLatin1String("Dialog")) {
             auto* dialog = qobject_cast<brix::qt::QmlController*>(controller);
             QObject* window = dialog == nullptr ? nullptr : dialog->GetQmlObject();
@@ -432,6 +438,7 @@ private:
              }},
             {"new event with a tool", 8, [this](Titles& allowed) { return NewEvent(allowed); }},
             {"edit an event with its tool", 6, [this](Titles& allowed) { return EditEvent(allowed); }},
+            {"OK on an event's tool without a change", 5, [this](Titles&) { return OkUnchanged(); }},
             {"OK or Cancel on a tool left open", 3, [this](Titles& allowed) { return OpenTool(allowed); }},
             {"select an event", 4, [this](Titles&) { return SelectSomething(); }},
             {"drag an event on the timeline", 4, [this](Titles& allowed) { return Drag(allowed); }},
@@ -701,6 +708,90 @@ private:
         return {};
     }
 
+    // Whether the click tool offers the value of the click of the event list's row.
+    bool ClickValueOffered(QObject* window, int row) const
+    {
+        auto* events = qobject_cast<brix::qt::EventListModel*>(Window()->property("eventListModel").value<QObject*>());
+        const std::string song = Engine().GetCurrentSongNumber();
+        const CL::ChangeLog& log = Engine().GetChangeLogEditor()->GetChangeLog();
+        if (events == nullptr || row >= static_cast<int>(events->Rows().size()) || !log.HasSongLog(song))
+            return false;
+        const std::uint32_t start = events->Rows()[static_cast<std::size_t>(row)].item.startTick;
+        for (const CL::Click& click : log.GetSongLog(song).GetClicks()) {
+            if (click.start() == start)
+                return window->property("clickCountModel").toList().contains(QVariant(click.int_value()));
+        }
+        return false;
+    }
+
+    // Opens the tool of a random event of the marker or event list from the edit bar and presses OK
+    // without changing anything: the event stays as it was, listed where it was, with no step to undo
+    // and no edit to save, and no dialog.
+    std::string OkUnchanged()
+    {
+        const bool markers = Chance(30);
+        QObject* list = Find(markers ? "markerList" : "eventList");
+        auto* model = qobject_cast<QAbstractItemModel*>(
+            Window()->property(markers ? "markerListModel" : "eventListModel").value<QObject*>());
+        if (list == nullptr || model == nullptr || model->rowCount() == 0) {
+            detail_ = " (no event)";
+            return {};
+        }
+        const int row = Uniform(0, model->rowCount() - 1);
+        detail_ = std::string(" (") + (markers ? "marker" : "event") + " row " + std::to_string(row) + ")";
+        list->setProperty("currentIndex", row);
+        if (markers)
+            QMetaObject::invokeMethod(list, "itemClicked", Q_ARG(int, row));
+        const std::map<QString, int> before = announcements_;
+        Signal(Find("editBar"), "editButton");
+        const ToolKind* opened = nullptr;
+        const auto count = [](const std::map<QString, int>& counts, const char* name) {
+            const auto found = counts.find(QString::fromLatin1(name));
+            return found == counts.end() ? 0 : found->second;
+        };
+        for (const ToolKind& tool : kTools) {
+            if (count(announcements_, tool.name) != count(before, tool.name))
+                opened = &tool;
+        }
+        if (opened == nullptr) {
+            auto* events = qobject_cast<brix::qt::EventListModel*>(model);
+            const int code = markers || events == nullptr ? 0 : events->Rows()[static_cast<std::size_t>(row)].item.code;
+            if (code == kOscCode) {
+                detail_ += ", an OSC cue: no tool while OSC is off";
+                return {};
+            }
+            return "Edit on the selected " + std::string(markers ? "marker" : "event of code " + std::to_string(code)) +
+                   " opened no tool";
+        }
+        detail_ += std::string(" ") + opened->name;
+        QObject* window = WindowOf(opened->name);
+        if (!window->property("isEdit").toBool())
+            return std::string(opened->name) + " opened for a new event";
+        // A click whose value its range no longer offers opens on the first value offered.
+        if (std::string(opened->name) == "ClickTool" && !ClickValueOffered(window, row)) {
+            detail_ += ", its click value not offered: Cancel";
+            QMetaObject::invokeMethod(window, "close");
+            return {};
+        }
+        const CL::Editor& editor = *Engine().GetChangeLogEditor();
+        const std::vector<CL::SongLog> logs = EditedSongs();
+        const bool unsaved = show_.controller->HasUnsavedEdits();
+        const bool canUndo = editor.CanUndo();
+        const bool canRedo = editor.CanRedo();
+        detail_ += ", OK";
+        QMetaObject::invokeMethod(window, "okay");
+        if (EditedSongs() != logs)
+            return "OK without a change changed the log";
+        if (show_.controller->HasUnsavedEdits() != unsaved)
+            return "OK without a change marked the edits unsaved";
+        if (editor.CanUndo() != canUndo || editor.CanRedo() != canRedo)
+            return "OK without a change left a step in the history";
+        if (QObject* left = WindowOf(opened->name); left != nullptr && left->property("visible").toBool())
+            return std::string(opened->name) + " stayed open after OK";
+        Ran(Check::kUnchangedOkKeepsTheLog);
+        return {};
+    }
+
     QQuickItem* EditBarButton(const char* control) const
     {
         QObject* bar = Find("editBar");
@@ -904,6 +995,7 @@ private:
     std::mt19937_64 random_;
     DemoShowWindow show_;
     std::map<QString, QPointer<QObject>> announced_;
+    std::map<QString, int> announcements_;
     std::vector<Dialog> dialogs_;
     std::map<QString, int> dialogTally_;
     std::array<int, kCheckNames.size()> ran_{};

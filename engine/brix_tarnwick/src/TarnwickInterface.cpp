@@ -123,70 +123,6 @@ std::vector<int> ClickValuesOf(const brix_midi::SongData& song, unsigned int sta
     return values;
 }
 
-const CL::SongLog* SongLogOf(const CL::ChangeLog& changeLog, const std::string& songNumber)
-{
-    return changeLog.HasSongLog(songNumber) ? &changeLog.GetSongLog(songNumber) : nullptr;
-}
-
-// The song's beats with, inside each click edit of the log, a beat at every click (see
-// Interface::GetBarsBeats(songNumber, true)).
-Beats ClickGridBeats(const brix_midi::SongData& song, const CL::SongLog* log)
-{
-    const Beats& notated = BeatsOf(song);
-    struct Grid {
-        unsigned int start;
-        unsigned int end;
-        unsigned int step;
-    };
-    std::vector<Grid> grids;
-    if (log != nullptr) {
-        for (const CL::Click& click : log->GetClicks()) {
-            const int step = click.int_value() * static_cast<int>(song.GetResolution()) / 8;
-            if (step > 0 && click.end() > click.start()) {
-                grids.push_back({click.start(), click.end(), static_cast<unsigned int>(step)});
-            }
-        }
-    }
-    if (grids.empty()) {
-        return notated;
-    }
-    const auto onGrid = [&](unsigned int tick) {
-        return std::any_of(grids.begin(), grids.end(), [&](const Grid& g) { return g.start <= tick && tick < g.end; });
-    };
-    Beats beats;
-    for (std::size_t first = 0; first < notated.size();) {
-        std::size_t next = first + 1;
-        while (next < notated.size() && notated[next].beat != 1 && notated[next].bar == notated[first].bar) {
-            ++next;
-        }
-        const unsigned int barStart = notated[first].tick;
-        const unsigned int barEnd = next < notated.size()
-                                        ? notated[next].tick
-                                        : std::max(song.GetTimeline().GetLastTickIndex(), notated.back().tick + 1);
-        std::vector<unsigned int> ticks;
-        for (std::size_t i = first; i < next; ++i) {
-            if (!onGrid(notated[i].tick)) {
-                ticks.push_back(notated[i].tick);
-            }
-        }
-        for (const Grid& grid : grids) {
-            for (unsigned int tick = std::max(barStart, grid.start); tick < std::min(barEnd, grid.end); tick += grid.step) {
-                ticks.push_back(tick);
-            }
-        }
-        std::sort(ticks.begin(), ticks.end());
-        ticks.erase(std::unique(ticks.begin(), ticks.end()), ticks.end());
-        for (std::size_t i = 0; i < ticks.size(); ++i) {
-            TL::BarsBeats beat = notated[first];
-            beat.tick = ticks[i];
-            beat.beat = notated[first].beat + static_cast<std::uint32_t>(i);
-            beats.push_back(beat);
-        }
-        first = next;
-    }
-    return beats;
-}
-
 // Turns round the vamps and repeats of the log whose end lies before their start, and gives every
 // click edit whose click the meters in force cannot hold the largest value that fits.
 TarnwickInterface::ChangeLogRepairs RepairChangeLog(CL::ChangeLog& changeLog, const brix_midi::ShowData& show)
@@ -521,13 +457,9 @@ TL::TimelineSequence<TL::BarsBeats> TarnwickInterface::GetBarsBeats(const std::s
     return TL::TimelineSequence<TL::BarsBeats>(BeatsOf(Song_(songNumber)));
 }
 
-TL::TimelineSequence<TL::BarsBeats> TarnwickInterface::GetBarsBeats(const std::string& songNumber, bool onClickGrid)
+TL::TimelineSequence<TL::BarsBeats> TarnwickInterface::GetBarsBeats(const std::string& songNumber, bool /*forEditing*/)
 {
-    if (!onClickGrid) {
-        return GetBarsBeats(songNumber);
-    }
-    return TL::TimelineSequence<TL::BarsBeats>(
-        ClickGridBeats(Song_(songNumber), SongLogOf(editor_->GetChangeLog(), songNumber)));
+    return GetBarsBeats(songNumber);
 }
 
 TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick)
@@ -535,14 +467,13 @@ TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick)
     return GetBarBeatByTick(tick, false, false);
 }
 
-TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool onClickGrid)
+TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool /*forEditing*/)
 {
     const std::string current = GetCurrentSongNumber();
     if (!SongExists(current)) {
         return {};
     }
-    const brix_midi::SongData& song = Song_(current);
-    const Beats beats = onClickGrid ? ClickGridBeats(song, SongLogOf(editor_->GetChangeLog(), current)) : BeatsOf(song);
+    const Beats& beats = BeatsOf(Song_(current));
     return atOrBefore ? BeatAtOrBefore(beats, tick) : BeatAtOrAfter(beats, tick);
 }
 

@@ -77,10 +77,9 @@ public:
     unsigned int GetSongAudioEndTick(const std::string& songNumber) override;
 
     TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber) override;
-    // The click edits are those of the editor's log (the log being edited).
-    TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber, bool onClickGrid) override;
+    TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber, bool forEditing) override;
     TL::BarsBeats GetBarBeatByTick(unsigned int tick) override;
-    TL::BarsBeats GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool onClickGrid) override;
+    TL::BarsBeats GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool forEditing) override;
     TL::BarsBeats GetBarBeatLeftByTick(unsigned int tick) override;
     std::string GetBarString(unsigned int tick) override;
     std::string GetBarString(const std::string& songNumber, unsigned int tick) override;
