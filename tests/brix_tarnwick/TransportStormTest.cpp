@@ -83,7 +83,8 @@ unsigned long long Setting(const char* name, unsigned long long fallback)
 
 const std::chrono::milliseconds kCommandLimit(Setting("BRIX_STORM_LIMIT_MS", 500));
 
-// Runs commands on the engine, timing each; the first one over the limit is kept as the fault.
+// Runs commands on the engine, timing each; the first one that reaches the limit is kept as the fault
+// (so a limit of 0 makes every run report the time of each of its commands).
 class Commander {
 public:
     explicit Commander(Interface& engine) : engine_(engine) {}
@@ -94,7 +95,7 @@ public:
         command(engine_);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         log_ << "  " << ++step_ << ": " << name << " (" << took.count() << " ms)\n";
-        if (took > kCommandLimit && fault_.empty()) {
+        if (took >= kCommandLimit && fault_.empty()) {
             fault_ = "step " + std::to_string(step_) + " (" + name + ") took " + std::to_string(took.count()) + " ms";
         }
     }
