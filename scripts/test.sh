@@ -17,8 +17,6 @@ bash scripts/build.sh "${mode[@]}"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The allocations Qt keeps to the end of the process on purpose, each named in the file.
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan-qt.supp}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # Twice as many tests at once as there are cores: many tests spend most of their time waiting (songs
 # played at their tempo, timeouts, Xvfb), and the others fill the cores meanwhile.

@@ -1,6 +1,8 @@
 // The program tarnwick2 started for real under Xvfb on the demo show: its main window appears with
-// the show, a picture of it is saved as first_window.png in the build folder, and closing the window
-// ends the program with status 0. Runs as an X client beside the program, on the same display.
+// the show, a picture of it is saved in the build folder, and closing the window ends the program with
+// status 0. Runs as an X client beside the program, on the same display. Once with the renderer the
+// program picks itself, once with OpenGL as a user can set it; in the AddressSanitizer build the
+// program's own leak check at its end decides its status too.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -83,7 +85,16 @@ void CloseWindow(xcb_connection_t* c, xcb_window_t window) {
     xcb_flush(c);
 }
 
-TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
+struct Renderer {
+    const char* name;          // of the picture and the test
+    const char* rhiBackend;    // QSG_RHI_BACKEND as the user sets it; empty: the program picks
+    const char* consoleLine;   // the start of what the program says of its choice
+};
+
+class FirstWindow : public ::testing::TestWithParam<Renderer> {};
+
+TEST_P(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
+    const Renderer& renderer = GetParam();
     int argc = 1;
     char name[] = "first_window_tests";
     char* argv[] = {name, nullptr};
@@ -104,6 +115,9 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     environment.insert("QT_FORCE_STDERR_LOGGING", "1");
     environment.remove("QT_QUICK_BACKEND");
     environment.remove("QSG_RHI_BACKEND");
+    if (*renderer.rhiBackend != '\0') {
+        environment.insert("QSG_RHI_BACKEND", renderer.rhiBackend);
+    }
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(TARNWICK2_EXECUTABLE, {"-c"});
@@ -120,9 +134,7 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     }
     ASSERT_TRUE(out.contains("First frame of the first window"))
         << out.toStdString() << program.readAllStandardError().toStdString();
-    // Xvfb's OpenGL is Mesa's software rasterizer (or none at all): the program draws with Qt Quick's
-    // software scene graph, and its console says so.
-    EXPECT_TRUE(out.contains("Qt Quick renderer: the software scene graph (")) << out.toStdString();
+    EXPECT_TRUE(out.contains(renderer.consoleLine)) << out.toStdString();
 
     Connection x;
     ASSERT_EQ(xcb_connection_has_error(x.c), 0);
@@ -142,7 +154,7 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     const QImage picture = application.primaryScreen()
                                ->grabWindow(0, geometry->x, geometry->y, geometry->width, geometry->height)
                                .toImage();
-    const QString png = QDir(BRIX_TEST_OUTPUT_DIR).filePath("first_window.png");
+    const QString png = QDir(BRIX_TEST_OUTPUT_DIR).filePath(QStringLiteral("first_window_%1.png").arg(renderer.name));
     ASSERT_TRUE(picture.save(png)) << png.toStdString();
     // A drawn window has its background, text and logo colours, not one flat colour.
     QSet<QRgb> colours;
@@ -162,5 +174,13 @@ TEST(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     const QByteArray err = program.readAllStandardError();
     EXPECT_FALSE(err.contains("qrc:") || err.contains(".qml")) << err.toStdString();
 }
+
+// Xvfb's OpenGL is Mesa's software rasterizer (or none at all): left to itself, the program draws with
+// Qt Quick's software scene graph.
+INSTANTIATE_TEST_SUITE_P(Renderers, FirstWindow,
+                         ::testing::Values(Renderer{"picked", "", "Qt Quick renderer: the software scene graph ("},
+                                           Renderer{"opengl", "opengl",
+                                                    "Qt Quick renderer: as set (QSG_RHI_BACKEND=opengl)"}),
+                         [](const ::testing::TestParamInfo<Renderer>& info) { return std::string(info.param.name); });
 
 }  // namespace

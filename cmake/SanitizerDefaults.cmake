@@ -1,0 +1,36 @@
+# brix_sanitizer_defaults_below(<dir>)
+#
+# In the AddressSanitizer build, gives every program defined in <dir> and below the run-time defaults
+# it needs however it is started (by ctest, by a test that starts the program, or by hand):
+# - the leak suppressions of tests/support/lsan-qt.supp, compiled in, so that what Qt keeps to the end
+#   of the process on purpose is not reported and everything else still is;
+# - intercept_tls_get_addr=0. The runtime's hook on __tls_get_addr guesses the size of each library's
+#   dynamic thread-local block from a header that glibc stopped writing in 2.25: when a block that
+#   glibc took from malloc happens to start 16 bytes into a page, the guess reads two words of the heap
+#   as its start and size, and the leak check at the end of the process dies scanning that range
+#   ("Tracer caught signal 11"). Any library loaded at run time that has thread-local storage can hit it
+#   (Qt's image plugins load libjpeg, the GL drivers, the platform plugins). Without the hook those
+#   blocks are still scanned: the leak check counts what the dynamic linker allocates as reachable.
+# Options set in the environment (ASAN_OPTIONS, LSAN_OPTIONS) still come on top.
+function(brix_sanitizer_defaults_below dir)
+  set(source "${PROJECT_BINARY_DIR}/sanitizer_defaults.cpp")
+  set(suppressions "${PROJECT_SOURCE_DIR}/tests/support/lsan-qt.supp")
+  file(READ "${suppressions}" BRIX_LSAN_SUPPRESSIONS)
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${suppressions}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp.in" "${source}" @ONLY)
+  brix_sanitizer_defaults_into("${dir}" "${source}")
+endfunction()
+
+function(brix_sanitizer_defaults_into dir source)
+  get_directory_property(targets DIRECTORY "${dir}" BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE "${source}")
+    endif()
+  endforeach()
+  get_directory_property(subdirs DIRECTORY "${dir}" SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    brix_sanitizer_defaults_into("${subdir}" "${source}")
+  endforeach()
+endfunction()
