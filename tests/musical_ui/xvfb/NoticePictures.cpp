@@ -3,6 +3,7 @@
 // and scrolls a long text, and closes with Escape. Its picture is saved in the build folder.
 
 #include "MainWindowFixture.h"
+#include "ShowManager.h"
 #include "WindowPicture.h"
 
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -99,6 +101,7 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
         text += QStringLiteral("Song %1: its cuts, vamps and markers come from version 1.1.\n").arg(song);
     text.chop(1);
 
+    ExpectSlotFailures(brix::ShowManager::kUnreadChangeLogTitle);
     auto product = FakeEngineFactory::DefaultProduct();
     product.showRehearsalNotice = true;
     Create(product, [text](testing::NiceMock<musical_test::FakeInterface>& engine) {
@@ -131,36 +134,73 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
     const QImage picture = notice->grabWindow().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
 
-    // Reads clearly: the text against the background (the colour most pixels have) reaches 4.5:1, and
-    // it keeps a margin from the window's edges.
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb background = counts.begin().key();
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
-    double strongest = 1;
-    const int margin = 12;
-    int inkInMargin = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const double contrast = Contrast(picture.pixel(x, y), background);
-            strongest = std::max(strongest, contrast);
-            if (contrast > 2 && (x < margin || y < margin || x >= picture.width() - margin ||
-                                 y >= picture.height() - margin))
-                ++inkInMargin;
-        }
-    }
-    EXPECT_GE(strongest, 4.5) << "text against background " << QColor(background).name().toStdString();
-    EXPECT_EQ(inkInMargin, 0) << "pixels of text within " << margin << " pixels of the window's edge";
-
-    // Wraps to the window's width and scrolls what does not fit.
+    // Reads clearly: within the message's area, the text's pixels against the panel's. The panel's
+    // colour is the one most pixels there have; the text's is the one most of the others (the glyphs'
+    // solid cores) have, and it is most of them, not a stray pixel. Its contrast to the panel reaches
+    // 4.5:1, and most of the text's pixels stand out from the panel at least 3:1.
     auto* message = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("message")));
     auto* scrollArea = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("scrollArea")));
     ASSERT_NE(message, nullptr);
     ASSERT_NE(scrollArea, nullptr) << "the notice does not scroll";
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect shown = message->mapRectToScene(message->boundingRect())
+                            .intersected(scrollArea->mapRectToScene(scrollArea->boundingRect()))
+                            .toAlignedRect();
+    const QRect area(QPoint(qRound(shown.left() * ratio), qRound(shown.top() * ratio)),
+                     QPoint(qRound(shown.right() * ratio), qRound(shown.bottom() * ratio)));
+    ASSERT_TRUE(picture.rect().contains(area)) << "the message lies outside the window";
+    QHash<QRgb, int> underText;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++underText[picture.pixel(x, y)];
+    const auto mostCommon = [](const QHash<QRgb, int>& counts, std::optional<QRgb> besides) {
+        QRgb found = 0;
+        int most = -1;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.key() != besides && it.value() > most) {
+                found = it.key();
+                most = it.value();
+            }
+        return found;
+    };
+    const QRgb panel = mostCommon(underText, std::nullopt);
+    const QRgb ink = mostCommon(underText, panel);
+    int inkPixels = 0;
+    int clearPixels = 0;
+    for (auto it = underText.begin(); it != underText.end(); ++it) {
+        if (it.key() == panel)
+            continue;
+        inkPixels += it.value();
+        if (Contrast(it.key(), panel) >= 3)
+            clearPixels += it.value();
+    }
+    ASSERT_GT(inkPixels, area.width()) << "no text was drawn";
+    const auto colours = [&] {
+        return "text " + QColor(ink).name().toStdString() + " on panel " + QColor(panel).name().toStdString();
+    };
+    EXPECT_GE(Contrast(ink, panel), 4.5) << colours();
+    EXPECT_GE(underText.value(ink) * 10, inkPixels) << "the text has no colour of its own: " << colours();
+    EXPECT_GE(clearPixels * 2, inkPixels) << clearPixels << " of " << inkPixels << " text pixels stand out: "
+                                          << colours();
+
+    // It keeps a margin from the window's edges.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const QRgb background = mostCommon(counts, std::nullopt);
+    const int margin = 12;
+    int inkInMargin = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (Contrast(picture.pixel(x, y), background) > 2 &&
+                (x < margin || y < margin || x >= picture.width() - margin || y >= picture.height() - margin))
+                ++inkInMargin;
+        }
+    }
+    EXPECT_EQ(inkInMargin, 0) << "pixels of text within " << margin << " pixels of the window's edge";
+
+    // Wraps to the window's width and scrolls what does not fit.
     EXPECT_GT(message->property("lineCount").toInt(), text.count('\n') + 1) << "no line was wrapped";
     EXPECT_LE(message->x() + message->width(), scrollArea->width());
     ASSERT_GT(scrollArea->property("contentHeight").toReal(), scrollArea->height());
