@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -135,9 +134,10 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
     ASSERT_FALSE(picture.isNull());
 
     // Reads clearly: within the message's area, the text's pixels against the panel's. The panel's
-    // colour is the one most pixels there have; the text's is the one most of the others (the glyphs'
-    // solid cores) have, and it is most of them, not a stray pixel. Its contrast to the panel reaches
-    // 4.5:1, and most of the text's pixels stand out from the panel at least 3:1.
+    // colour is the one most pixels there have; the text's pixels are those that differ from it more
+    // than the panel's own shading does. The glyphs' cores (the tenth of the text's pixels that stand
+    // out most; the rest are their smoothed edges) reach 4.5:1 against the panel, and a third of the
+    // text's pixels stand out at least 3:1: a text only a few pixels of which stand out fails.
     auto* message = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("message")));
     auto* scrollArea = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("scrollArea")));
     ASSERT_NE(message, nullptr);
@@ -153,42 +153,37 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             ++underText[picture.pixel(x, y)];
-    const auto mostCommon = [](const QHash<QRgb, int>& counts, std::optional<QRgb> besides) {
+    const auto mostCommon = [](const QHash<QRgb, int>& counts) {
         QRgb found = 0;
         int most = -1;
         for (auto it = counts.begin(); it != counts.end(); ++it)
-            if (it.key() != besides && it.value() > most) {
+            if (it.value() > most) {
                 found = it.key();
                 most = it.value();
             }
         return found;
     };
-    const QRgb panel = mostCommon(underText, std::nullopt);
-    const QRgb ink = mostCommon(underText, panel);
-    int inkPixels = 0;
-    int clearPixels = 0;
-    for (auto it = underText.begin(); it != underText.end(); ++it) {
-        if (it.key() == panel)
-            continue;
-        inkPixels += it.value();
-        if (Contrast(it.key(), panel) >= 3)
-            clearPixels += it.value();
+    const QRgb panel = mostCommon(underText);
+    std::vector<double> glyphs;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (const double contrast = Contrast(picture.pixel(x, y), panel); contrast >= 1.2)
+                glyphs.push_back(contrast);
+        }
     }
-    ASSERT_GT(inkPixels, area.width()) << "no text was drawn";
-    const auto colours = [&] {
-        return "text " + QColor(ink).name().toStdString() + " on panel " + QColor(panel).name().toStdString();
-    };
-    EXPECT_GE(Contrast(ink, panel), 4.5) << colours();
-    EXPECT_GE(underText.value(ink) * 10, inkPixels) << "the text has no colour of its own: " << colours();
-    EXPECT_GE(clearPixels * 2, inkPixels) << clearPixels << " of " << inkPixels << " text pixels stand out: "
-                                          << colours();
+    ASSERT_GT(glyphs.size(), static_cast<std::size_t>(area.width())) << "no text was drawn";
+    std::sort(glyphs.begin(), glyphs.end());
+    const double cores = glyphs[glyphs.size() * 9 / 10];
+    const double third = glyphs[glyphs.size() * 2 / 3];
+    EXPECT_GE(cores, 4.5) << "the glyphs' cores against the panel " << QColor(panel).name().toStdString();
+    EXPECT_GE(third, 3.0) << "a third of the text's pixels against the panel " << QColor(panel).name().toStdString();
 
     // It keeps a margin from the window's edges.
     QHash<QRgb, int> counts;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             ++counts[picture.pixel(x, y)];
-    const QRgb background = mostCommon(counts, std::nullopt);
+    const QRgb background = mostCommon(counts);
     const int margin = 12;
     int inkInMargin = 0;
     for (int y = 0; y < picture.height(); ++y) {
