@@ -363,6 +363,7 @@ TEST_F(ErrorLogFile, AFullLogTakesALineAsAnAppendAndIsCutBackOnlyOnceItsRoomIsUs
     ASSERT_LE(size, brix::qt::kErrorLogLimitBytes) << "the full log was not cut back";
     ino_t identity = FileIdentity(file);
     int appends = 0;
+    int appendsSinceRewrite = 0;
     int rewrites = 0;
     for (int i = 0; rewrites < 2; ++i) {
         ASSERT_LT(i, 10000) << "the log was never cut back";
@@ -372,8 +373,12 @@ TEST_F(ErrorLogFile, AFullLogTakesALineAsAnAppendAndIsCutBackOnlyOnceItsRoomIsUs
             ASSERT_GT(now, size) << "line " << i;
             EXPECT_LE(now - size, longest) << "line " << i << " is more than an append";
             ++appends;
+            ++appendsSinceRewrite;
         } else {
             ++rewrites;
+            // A hundred lines of this length are 26 kB: a full log has room for many more.
+            EXPECT_GE(appendsSinceRewrite, 100) << "line " << i << " rewrote the log";
+            appendsSinceRewrite = 0;
             EXPECT_GE(size + longest, brix::qt::kErrorLogLimitBytes + brix::qt::kErrorLogRoomBytes)
                 << "line " << i << " rewrote the log before its room was used up";
             EXPECT_LE(now, brix::qt::kErrorLogLimitBytes);
