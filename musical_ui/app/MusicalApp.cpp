@@ -64,11 +64,10 @@ MusicalApp::MusicalApp(int& argc, char** argv, std::unique_ptr<PlayerFactory> fa
         Run(argc, argv, std::move(factory));
     } catch (const std::exception& error) {
         exitCode_ = 1;
-        if (errorLog_) {
-            // No window waits any more: the header may wait a little for the mounted volumes.
-            errorLog_->WaitForVolumes(kVolumesWaitAtExit);
-            errorLog_->LogException(error);
-        }
+        if (errorLog_)
+            // No window waits any more: a header still to be written may wait a little for the
+            // mounted volumes.
+            errorLog_->LogException(error, kVolumesWaitAtExit);
         else
             WriteErrorLog(userDataFolder_, displayName_, versionText_, error);
     }
@@ -91,13 +90,15 @@ void MusicalApp::Run(int& argc, char** argv, std::unique_ptr<PlayerFactory> fact
     // Taken before the folder, so that a log written when the folder fails still names the program.
     displayName_ = factory->GetDisplayName().toLocal8Bit().toStdString();
     userDataFolder_ = CreateUserDataFolder(*factory);
-    errorLog_ = std::make_unique<RunErrorLog>(userDataFolder_, displayName_, versionText_);
-    SetGuardedFailureLog([log = errorLog_.get()](std::string_view line) { log->WriteLine(line); });
 
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     application_ = std::make_unique<GuardedApplication>(argc, argv);
+    // Its volumes are listed through Qt, on a thread of the log's: only once the application object
+    // has set the process up (its locale among it).
+    errorLog_ = std::make_unique<RunErrorLog>(userDataFolder_, displayName_, versionText_);
+    SetGuardedFailureLog([log = errorLog_.get()](std::string_view line) { log->WriteLine(line); });
     PickQuickRenderer();
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));

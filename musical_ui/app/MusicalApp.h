@@ -45,7 +45,7 @@ private:
     std::unique_ptr<GuardedApplication> application_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<Launcher> launcher_;
-    // The error log of this run, once the user-data folder is known.
+    // The error log of this run, once the application object exists (its lister joined at its end).
     std::unique_ptr<RunErrorLog> errorLog_;
     std::string userDataFolder_;
     std::string displayName_;

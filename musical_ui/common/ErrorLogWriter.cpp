@@ -156,6 +156,8 @@ void ErrorLogWriter::WriteHeader(const ErrorLogEnvironment& environment) {
            << "Mounted Volumes:\n";
     if (!environment.volumesListed) {
         header << "Still being listed.\n";
+    } else if (!environment.volumesFailure.empty()) {
+        header << "Could not be listed: " << environment.volumesFailure << "\n";
     } else if (environment.volumes.empty()) {
         header << "None.\n";
     }
@@ -183,15 +185,21 @@ void ErrorLogWriter::WriteLine(std::string_view text) {
 
 namespace {
 
-// The last `limit` bytes of a file, from the start of a line; empty when it cannot be read.
-std::string Tail(const std::filesystem::path& place, std::uintmax_t size, std::uintmax_t limit) {
+// The last `limit` bytes of a file, from the start of a line; nothing when it cannot be read whole.
+std::optional<std::string> Tail(const std::filesystem::path& place, std::uintmax_t size, std::uintmax_t limit) {
+    if (limit == 0) {
+        return std::string();
+    }
     std::ifstream in(place, std::ios::binary);
-    if (!in || limit == 0) {
-        return {};
+    if (!in) {
+        return std::nullopt;
     }
     const std::uintmax_t from = size > limit ? size - limit : 0;
     in.seekg(static_cast<std::streamoff>(from));
     std::string tail{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || tail.size() != size - from) {
+        return std::nullopt;
+    }
     if (from > 0) {
         // The first line was cut: it goes whole.
         const std::size_t lineEnd = tail.find('\n');
@@ -200,9 +208,11 @@ std::string Tail(const std::filesystem::path& place, std::uintmax_t size, std::u
     return tail;
 }
 
-// Adds `text` to the log at `place`, after what it holds. When the whole would pass the limit, the
-// oldest lines go, and the file is written in full under a temporary name and then renamed, so the
-// earlier log is never left half overwritten. False when the file cannot be written.
+// Adds `text` to the log at `place`, after what it holds. Once the whole would pass the limit and the
+// room beyond it, the oldest lines go down to the limit: the file is written in full under a temporary
+// name and then renamed, so the earlier log is never left half overwritten, and the lines after it
+// are appended again until the room is used up. False when the file cannot be written, or when its
+// old log would have to be cut and cannot be read (it is never replaced by the new text alone).
 bool AddToLog(const std::filesystem::path& place, const std::string& text) {
     std::error_code error;
     const bool exists = std::filesystem::exists(place, error);
@@ -210,13 +220,17 @@ bool AddToLog(const std::filesystem::path& place, const std::string& text) {
     if (error) {
         return false;
     }
-    if (held + text.size() <= kErrorLogLimitBytes) {
+    if (held + text.size() <= kErrorLogLimitBytes + kErrorLogRoomBytes) {
         QFile file(QFile::decodeName(place.c_str()));
         return file.open(QIODevice::WriteOnly | QIODevice::Append) &&
                file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     }
-    const std::string kept =
-        Tail(place, held, kErrorLogLimitBytes > text.size() ? kErrorLogLimitBytes - text.size() : 0) + text;
+    const std::optional<std::string> tail =
+        Tail(place, held, kErrorLogLimitBytes > text.size() ? kErrorLogLimitBytes - text.size() : 0);
+    if (!tail) {
+        return false;
+    }
+    const std::string kept = *tail + text;
     QSaveFile file(QFile::decodeName(place.c_str()));
     return file.open(QIODevice::WriteOnly) &&
            file.write(kept.data(), static_cast<qint64>(kept.size())) == static_cast<qint64>(kept.size()) &&
@@ -255,6 +269,8 @@ struct RunErrorLog::VolumeSurvey {
     std::mutex mutex;
     std::condition_variable listed;
     std::optional<std::vector<VolumeRecord>> volumes;
+    // Why the volumes could not be listed; empty when they were.
+    std::string failure;
 };
 
 RunErrorLog::RunErrorLog(std::string folder, std::string application, std::string version,
@@ -262,24 +278,34 @@ RunErrorLog::RunErrorLog(std::string folder, std::string application, std::strin
     : folder_(std::move(folder)),
       application_(std::move(application)),
       version_(std::move(version)),
-      survey_(std::make_shared<VolumeSurvey>()) {
-    // Detached: a drive that never answers must not hold the end of the program either.
-    std::thread([survey = survey_, list = std::move(listVolumes)] {
-        std::vector<VolumeRecord> volumes;
-        try {
-            volumes = list();
-        } catch (const std::exception& e) {
-            std::cerr << "The mounted volumes could not be listed: " << e.what() << std::endl;
-        }
-        {
-            std::lock_guard lock(survey->mutex);
-            survey->volumes = std::move(volumes);
-        }
-        survey->listed.notify_all();
-    }).detach();
-}
+      survey_(std::make_shared<VolumeSurvey>()),
+      lister_([survey = survey_, list = std::move(listVolumes)] {
+          std::vector<VolumeRecord> volumes;
+          std::string failure;
+          try {
+              volumes = list();
+          } catch (const std::exception& e) {
+              failure = e.what();
+          } catch (...) {
+              failure = "an unknown error";
+          }
+          {
+              std::lock_guard lock(survey->mutex);
+              survey->volumes = std::move(volumes);
+              survey->failure = std::move(failure);
+          }
+          survey->listed.notify_all();
+      }) {}
 
-RunErrorLog::~RunErrorLog() = default;
+RunErrorLog::~RunErrorLog() {
+    // The lister is done long before a run ends, unless a drive never answers: then it is let go
+    // rather than holding the end of the program.
+    if (WaitForVolumes(kVolumesWaitAtEnd)) {
+        lister_.join();
+    } else {
+        lister_.detach();
+    }
+}
 
 bool RunErrorLog::WaitForVolumes(std::chrono::milliseconds limit) {
     std::unique_lock lock(survey_->mutex);
@@ -290,8 +316,16 @@ void RunErrorLog::WriteLine(std::string_view text) {
     Append(std::string(text));
 }
 
-void RunErrorLog::LogException(const std::exception& error) {
+void RunErrorLog::LogException(const std::exception& error, std::chrono::milliseconds volumesWait) {
+    if (volumesWait.count() > 0 && !HeaderWritten()) {
+        WaitForVolumes(volumesWait);
+    }
     Append(ExceptionEntry(error));
+}
+
+bool RunErrorLog::HeaderWritten() const {
+    std::lock_guard lock(mutex_);
+    return started_;
 }
 
 std::filesystem::path RunErrorLog::File() const {
@@ -303,26 +337,41 @@ void RunErrorLog::Append(const std::string& entry) {
     std::lock_guard lock(mutex_);
     if (!started_) {
         started_ = true;
-        ErrorLogEnvironment environment = ErrorLogEnvironment::CurrentSystem();
-        {
-            std::lock_guard survey(survey_->mutex);
-            if (survey_->volumes) {
-                environment.volumes = *survey_->volumes;
-                environment.volumesListed = true;
-            }
-        }
-        std::ostringstream log;
-        {
-            ErrorLogWriter writer(log, application_, version_, environment, std::cerr, std::cout);
-            writer.WriteLine(entry);
-        }
-        file_ = CommitLog(folder_, log.str());
+        Start(entry);
         return;
     }
     const std::string line = StampedLine(entry);
-    std::cout << line << std::flush;
+    if (!file_.empty() && AddToLog(file_, line)) {
+        std::cout << line << std::flush;
+        return;
+    }
+    // The file taken so far cannot be written any more (or none could be): the line starts the run's
+    // log again where a first entry goes.
     if (!file_.empty()) {
-        AddToLog(file_, line);
+        std::cerr << "The error log " << file_.string() << " could not be written; the run's log starts again."
+                  << std::endl;
+    }
+    Start(entry);
+}
+
+void RunErrorLog::Start(const std::string& entry) {
+    ErrorLogEnvironment environment = ErrorLogEnvironment::CurrentSystem();
+    {
+        std::lock_guard survey(survey_->mutex);
+        if (survey_->volumes) {
+            environment.volumes = *survey_->volumes;
+            environment.volumesFailure = survey_->failure;
+            environment.volumesListed = true;
+        }
+    }
+    std::ostringstream log;
+    {
+        ErrorLogWriter writer(log, application_, version_, environment, std::cerr, std::cout);
+        writer.WriteLine(entry);
+    }
+    file_ = CommitLog(folder_, log.str());
+    if (file_.empty()) {
+        std::cerr << "The error log could not be written anywhere; its lines go to the console only." << std::endl;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace brix::qt {
@@ -39,6 +40,8 @@ struct ErrorLogEnvironment {
     // False while the mounted volumes are still being listed (a drive that does not answer): the
     // header then says so in place of the list.
     bool volumesListed = true;
+    // Why the volumes could not be listed, when they could not: the header then says so.
+    std::string volumesFailure;
 
     // This machine, now, its mounted volumes included (which may wait on a drive that does not answer).
     static ErrorLogEnvironment Current();
@@ -96,10 +99,13 @@ private:
 // The error log's file name.
 inline constexpr const char* kErrorLogFileName = "brix_vs_error_log.txt";
 
-// The most the error log holds. A log is written after the logs of earlier runs, so that the failure
-// that ended the last run is still there when the next run fails; when the whole would be larger,
-// the oldest lines go (the file is then written in full under a temporary name and renamed).
+// What the error log keeps of its newest lines. A log is written after the logs of earlier runs, so
+// that the failure that ended the last run is still there when the next run fails. The file may grow
+// kErrorLogRoomBytes beyond the limit; when it would pass that too, the oldest lines go down to the
+// limit (the file is then written in full under a temporary name and renamed). So a full log costs an
+// append a line, and a rewrite once every kErrorLogRoomBytes of lines.
 inline constexpr std::uintmax_t kErrorLogLimitBytes = 1024 * 1024;
+inline constexpr std::uintmax_t kErrorLogRoomBytes = 256 * 1024;
 
 // Writes the error log of `error` into `folder` (the product's user-data folder), after the logs of
 // earlier runs (within kErrorLogLimitBytes). When the folder is empty (the exception came before it
@@ -116,9 +122,14 @@ std::filesystem::path WriteErrorLog(const std::string& folder, const std::string
 // entry is added to that file, so a failure that ends the program follows the failures before it.
 // Each entry is echoed to the console streams as the writer does. Any thread.
 //
-// The mounted volumes of the header are listed on a thread of their own from construction on, since
-// a drive that does not answer would hold whoever asks: an entry never waits for them, and a header
-// written before they are listed says so.
+// The mounted volumes of the header are listed on a thread of their own from construction on (so once
+// the application object exists: the platform's volume list is Qt's), since a drive that does not
+// answer would hold whoever asks: an entry never waits for them, and a header written before they are
+// listed says so; one whose lister failed says why. The log's destruction waits for the lister and
+// joins it, so nothing it uses goes before it ends; only a lister held longer than
+// kVolumesWaitAtEnd by a drive that does not answer is let go.
+// When a later line cannot be added to the file the run's log was written to, the line starts the
+// run's log again as the first entry does (the user-data folder, else the current directory).
 class RunErrorLog {
 public:
     using VolumeLister = std::function<std::vector<VolumeRecord>()>;
@@ -132,11 +143,17 @@ public:
 
     // One stamped line.
     void WriteLine(std::string_view text);
-    // The exception entry.
-    void LogException(const std::exception& error);
-    // Waits at most `limit` for the mounted volumes to be listed; true when they are. For the failure
-    // that ends the program, when no window waits any more.
+    // The exception entry. While this run's header is still to be written, it first waits at most
+    // `volumesWait` for the mounted volumes to be listed (the failure that ends the program, when no
+    // window waits any more).
+    void LogException(const std::exception& error, std::chrono::milliseconds volumesWait = {});
+    // Waits at most `limit` for the mounted volumes to be listed; true when they are.
     bool WaitForVolumes(std::chrono::milliseconds limit);
+    // True once an entry of this run has written the run's header.
+    bool HeaderWritten() const;
+
+    // How long the log's destruction waits for a lister held by a drive that does not answer.
+    static constexpr std::chrono::milliseconds kVolumesWaitAtEnd{2000};
     // The file written, empty before the first entry or when none could be written.
     std::filesystem::path File() const;
 
@@ -144,6 +161,8 @@ private:
     struct VolumeSurvey;
 
     void Append(const std::string& entry);
+    // Writes the run's header and `entry` where a first entry goes. Under mutex_.
+    void Start(const std::string& entry);
 
     const std::string folder_;
     const std::string application_;
@@ -153,6 +172,7 @@ private:
     mutable std::mutex mutex_;
     bool started_ = false;
     std::filesystem::path file_;
+    std::thread lister_;
 };
 
 }  // namespace brix::qt

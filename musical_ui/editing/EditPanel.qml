@@ -89,7 +89,7 @@ Rectangle {
                     visible: panel.showMixer
                     width: visible ? implicitWidth : 0
                     text: "Mixer  "
-                    toolTip.text: "Control individual parts. This feature is not available in Vell|Stroud."
+                    toolTip.text: "Control individual parts"
                 }
             }
             StackLayout {

@@ -37,9 +37,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QUrl>
 #include <QVariant>
+#include <QWindow>
 
 #include <exception>
 #include <iostream>
@@ -63,7 +65,6 @@ MusicalMainController::MusicalMainController(QQmlEngine* engine, PlayerFactory* 
       show_(std::move(show)),
       userDataFolder_(ProductDataFolder(factory->GetShortName())),
       liveness_(std::make_shared<Liveness>(this)),
-      showNotices_(std::make_unique<NoticeWindows>(engine)),
       observer_(std::make_unique<notify::EventObserver>())
 {
     if (GetQmlObject() == nullptr)
@@ -307,9 +308,13 @@ void MusicalMainController::LoadShow()
         ConnectOscCueSender();
     }
     engine_ = std::shared_ptr<Interface>(factory_->CreatePlayer(show_.folder, oscCueSender_));
-    showManager_ = std::make_shared<ShowManager>(engine_, [this](const std::string& text) {
-        showNotices_->Show(QString::fromStdString(text), WindowOf(GetQmlObject()));
-    });
+    showNotices_ = std::make_shared<NoticeWindows>(GetEngine());
+    showManager_ = std::make_shared<ShowManager>(
+        engine_, [notices = std::weak_ptr<NoticeWindows>(showNotices_),
+                  above = QPointer<QWindow>(WindowOf(GetQmlObject()))](const std::string& text) {
+            if (const auto windows = notices.lock())
+                windows->Show(QString::fromStdString(text), above);
+        });
     editModel_ = std::make_shared<EditModel>(showManager_);
     if (oscCueSender_)
         oscCueSender_->SetInterface(engine_);
@@ -366,6 +371,8 @@ void MusicalMainController::TearDownShow()
         showManager_->ReleasePlayer();
     showManager_.reset();
     engine_.reset();
+    // The notices of the show go with it.
+    showNotices_.reset();
 }
 
 void MusicalMainController::CreateTimeline()

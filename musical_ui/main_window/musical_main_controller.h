@@ -387,8 +387,9 @@ private:
     // The error (message, title) that dialog_ shows, when it shows one.
     std::pair<std::string, std::string> shownError_;
     std::unique_ptr<DialogController> notice_;
-    // The show's notices (the show manager's texts), each in a window of its own.
-    std::unique_ptr<NoticeWindows> showNotices_;
+    // The loaded show's notices (its show manager's texts), each in a window of its own; they go with
+    // their show. The show manager's handler holds it weakly.
+    std::shared_ptr<NoticeWindows> showNotices_;
     std::unique_ptr<osc::OscServer> oscServer_;
     // The change-log versions of the show; it refers to the edit controller's engine through the show
     // manager and is made after the edit controller.

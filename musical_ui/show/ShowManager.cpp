@@ -1,5 +1,7 @@
 #include "ShowManager.h"
 
+#include "guarded_slot.h"
+
 #include <brix_core/Editor.h>
 
 #include <stdexcept>
@@ -133,8 +135,11 @@ void ShowManager::ShowNotices(const std::vector<Notice>& order)
     for (const Notice notice : order) {
         switch (notice) {
         case Notice::UnreadChangeLog:
-            if (auto unread = engine_->GetUnreadChangeLogNotice(); !unread.empty())
+            if (auto unread = engine_->GetUnreadChangeLogNotice(); !unread.empty()) {
+                // A damaged change log is a failure the program survives: it is recorded as well.
+                qt::LogShownFailure(kUnreadChangeLogTitle, unread);
                 ShowNotice(unread);
+            }
             break;
         case Notice::TempoScaleWarnings:
             if (auto warnings = engine_->GetTempoScaleWarnings(); !warnings.empty())

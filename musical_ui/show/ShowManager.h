@@ -22,12 +22,16 @@ namespace brix {
 // change-log editor, song lengths and bar texts through it. Taking over an engine, and choosing
 // another change-log file, hands the engine's notices about edits it repaired on load to the notice
 // handler, one text each; taking over an engine first tells of newer change-log files the engine could
-// not read. Showing them is the handler's (the windows belong to the features above the show's state).
+// not read, which is recorded among the failures too (brix::qt::LogShownFailure). Showing them is the
+// handler's (the windows belong to the features above the show's state).
 // Threads: the GUI thread only.
 class ShowManager {
 public:
     using SongList = std::vector<std::pair<std::string, std::string>>;
     using MarkersWithBarStrings = std::vector<std::pair<cmn::BrixEvent, std::string>>;
+
+    // The title under which a change log that could not be read is recorded among the failures.
+    static constexpr const char* kUnreadChangeLogTitle = "Change Log Could Not Be Read";
 
     // Given the text of one notice; without a handler the notices go nowhere.
     using NoticeHandler = std::function<void(const std::string& text)>;

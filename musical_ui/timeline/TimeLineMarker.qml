@@ -16,6 +16,8 @@ Item {
     property bool selected: false
     property int diamondSize: 8
     property bool dragging: false
+    // Another marker stands at the same place after it: only that one is drawn.
+    property bool covered: false
 
     signal clicked()
     signal doubleClicked()
@@ -23,6 +25,7 @@ Item {
 
     x: dragging ? x : basePosition * viewScale
     z: 16000
+    visible: !covered
     width: label.implicitWidth
     height: visibleLabel ? 20 : diamondSize
 

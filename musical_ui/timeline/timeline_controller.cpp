@@ -510,15 +510,18 @@ void TimelineController::ConnectItem(BrixEventController& item)
 void TimelineController::UpdateLabelVisibility()
 {
     // Only neighbours on one row hide each other's labels (tempos and meters share a vector but not a
-    // row); the last item of a row keeps its state.
+    // row); the last item of a row keeps its state. Of the items drawn at one place, only the last
+    // is drawn: the others' labels or diamonds would run under its label.
     for (auto* labels : {&markers_, &keys_, &temposAndMeters_}) {
-        for (std::size_t i = 0; i + 1 < labels->size(); ++i) {
+        for (std::size_t i = 0; i < labels->size(); ++i) {
             TimeLineMarkerController& item = *(*labels)[i];
-            const TimeLineMarkerController& next = *(*labels)[i + 1];
+            const TimeLineMarkerController* next = i + 1 < labels->size() ? (*labels)[i + 1].get() : nullptr;
             const QObject* row = item.GetQmlObject() == nullptr ? nullptr : item.GetQmlObject()->parent();
-            if (next.GetQmlObject() == nullptr || next.GetQmlObject()->parent() != row)
-                continue;
-            item.SetVisibleLabel(item.GetRightEdge() + 10 < next.GetX());
+            if (next != nullptr && (next->GetQmlObject() == nullptr || next->GetQmlObject()->parent() != row))
+                next = nullptr;
+            item.SetCovered(next != nullptr && next->GetX() <= item.GetX());
+            if (next != nullptr)
+                item.SetVisibleLabel(item.GetRightEdge() + 10 < next->GetX());
         }
     }
 }

@@ -159,6 +159,12 @@ bool TimeLineMarkerController::IsLabelVisible() const
     return item != nullptr && item->property("visibleLabel").toBool();
 }
 
+void TimeLineMarkerController::SetCovered(bool covered)
+{
+    if (QObject* item = GetQmlObject())
+        item->setProperty("covered", covered);
+}
+
 TimeLineGlyphController::TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, int position,
                                                  QQuickItem* parent, ItemDocuments& documents,
                                                  const QString& glyphPath, bool enableOsc)

@@ -127,6 +127,9 @@ public:
 
     void SetVisibleLabel(bool visible);
     bool IsLabelVisible() const;
+    // A marker covered by the next one at the same place draws nothing: its label or diamond would
+    // run under the next one's.
+    void SetCovered(bool covered);
 };
 
 // An OSC cue glyph (TimeLineGlyph.qml).

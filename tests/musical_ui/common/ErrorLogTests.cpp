@@ -6,12 +6,17 @@
 #include <QTemporaryDir>
 
 #include <cctype>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace showtest {
@@ -256,7 +261,7 @@ TEST_F(ErrorLogFile, TheLogKeepsItsNewestLinesWithinItsLimit) {
     for (const char* failure : {"the failure that passes the limit", "one more after it"}) {
         Write(Path("data").string(), std::runtime_error(failure));
         const std::string log = ReadFile(file);
-        EXPECT_LE(log.size(), brix::qt::kErrorLogLimitBytes) << failure;
+        EXPECT_LE(log.size(), brix::qt::kErrorLogLimitBytes + brix::qt::kErrorLogRoomBytes) << failure;
         EXPECT_EQ(log.rfind("an earlier failure, line ", 0), 0u) << "it starts with a whole line: " << log.substr(0, 40);
         EXPECT_NE(log.find("the last line of the earlier log\n"), std::string::npos) << failure;
         EXPECT_NE(log.find(std::string("\tException: ") + failure + "\n\n"), std::string::npos) << failure;
@@ -328,6 +333,182 @@ TEST_F(ErrorLogFile, AVolumeThatDoesNotAnswerNeverHoldsAnEntry) {
                                          "\tDisk Spaces:5GB/10GB\n" + kRule),
               std::string::npos)
         << ReadFile(next.File());
+}
+
+// The file's identity: a rewrite (a new file renamed over the old one) changes it, an append does not.
+ino_t FileIdentity(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Once the log is full, a line is an append to the same file: the file is rewritten only when the room
+// beyond the limit is used up, and it then keeps its newest lines down to the limit, whole. At no time
+// does it hold less than its newest megabyte (less its first line, cut whole).
+TEST_F(ErrorLogFile, AFullLogTakesALineAsAnAppendAndIsCutBackOnlyOnceItsRoomIsUsedUp) {
+    const std::filesystem::path data = Path("data");
+    const std::filesystem::path file = data / brix::qt::kErrorLogFileName;
+    {
+        std::ofstream old(file, std::ios::binary);
+        for (int line = 0; old.tellp() < static_cast<std::streamoff>(2 * brix::qt::kErrorLogLimitBytes); ++line) {
+            old << "an earlier failure, line " << line << "\n";
+        }
+    }
+    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", [] { return std::vector<VolumeRecord>{}; });
+    log.WriteLine("Slot Play_ failed (Something Went Wrong): the first failure of the run");
+    ASSERT_EQ(log.File(), file);
+    const std::string text = "Slot Tick_ failed (Something Went Wrong): " + std::string(200, 'x') + " ";
+    // The text, its number, the stamp and the line break.
+    const std::size_t longest = text.size() + 40;
+    std::uintmax_t size = std::filesystem::file_size(file);
+    ASSERT_LE(size, brix::qt::kErrorLogLimitBytes) << "the full log was not cut back";
+    ino_t identity = FileIdentity(file);
+    int appends = 0;
+    int appendsSinceRewrite = 0;
+    int rewrites = 0;
+    for (int i = 0; rewrites < 2; ++i) {
+        ASSERT_LT(i, 10000) << "the log was never cut back";
+        log.WriteLine(text + std::to_string(i));
+        const std::uintmax_t now = std::filesystem::file_size(file);
+        if (FileIdentity(file) == identity) {
+            ASSERT_GT(now, size) << "line " << i;
+            EXPECT_LE(now - size, longest) << "line " << i << " is more than an append";
+            ++appends;
+            ++appendsSinceRewrite;
+        } else {
+            ++rewrites;
+            // A hundred lines of this length are 26 kB: a full log has room for many more.
+            EXPECT_GE(appendsSinceRewrite, 100) << "line " << i << " rewrote the log";
+            appendsSinceRewrite = 0;
+            EXPECT_GE(size + longest, brix::qt::kErrorLogLimitBytes + brix::qt::kErrorLogRoomBytes)
+                << "line " << i << " rewrote the log before its room was used up";
+            EXPECT_LE(now, brix::qt::kErrorLogLimitBytes);
+            EXPECT_GE(now + longest, brix::qt::kErrorLogLimitBytes) << "it keeps its newest megabyte";
+            identity = FileIdentity(file);
+        }
+        size = now;
+    }
+    EXPECT_GE(appends, static_cast<int>(brix::qt::kErrorLogRoomBytes / longest));
+    EXPECT_NE(ReadFile(file).rfind(text + std::to_string(appends + rewrites - 1) + "\n"), std::string::npos);
+}
+
+// A line that cannot be added to the file the run's log went to is not lost: it starts the run's log
+// again in the current directory, header first, as the first entry does.
+TEST_F(ErrorLogFile, ALaterLineThatCannotBeAddedGoesWhereAFirstEntryGoes) {
+    const std::filesystem::path data = Path("data");
+    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", [] { return std::vector<VolumeRecord>{}; });
+    log.WriteLine("Slot Play_ failed: one");
+    ASSERT_EQ(log.File(), data / brix::qt::kErrorLogFileName);
+    // The log's name is taken by a folder: nothing can be added to it any more.
+    std::filesystem::remove(log.File());
+    std::filesystem::create_directories(data / brix::qt::kErrorLogFileName);
+
+    log.WriteLine("Slot Stop_ failed: two");
+    EXPECT_EQ(log.File(), std::filesystem::path(brix::qt::kErrorLogFileName));
+    const std::string text = ReadFile(Path("cwd") / brix::qt::kErrorLogFileName);
+    EXPECT_EQ(text.rfind("Fernwhistle Studios Error Log\n", 0), 0u) << text;
+    EXPECT_NE(text.find(": Slot Stop_ failed: two\n"), std::string::npos) << text;
+    log.WriteLine("Slot Pause_ failed: three");
+    EXPECT_NE(ReadFile(Path("cwd") / brix::qt::kErrorLogFileName).find(": Slot Pause_ failed: three\n"),
+              std::string::npos);
+}
+
+// Runs `body` in a child process without the rights to read a file that is not its own's (the user
+// "nobody" when the tests run as root); its exit status, or -1.
+int RunWithoutReadRights(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(101);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// An earlier log that must be cut but cannot be read is never replaced by the new entry alone: it
+// stays as it is, and the entry goes to the current directory.
+TEST_F(ErrorLogFile, AnEarlierLogThatCannotBeReadIsNeverReplacedByTheNewEntryAlone) {
+    const std::filesystem::path data = Path("data");
+    const std::filesystem::path file = data / brix::qt::kErrorLogFileName;
+    {
+        std::ofstream old(file, std::ios::binary);
+        for (int line = 0; old.tellp() < static_cast<std::streamoff>(2 * brix::qt::kErrorLogLimitBytes); ++line) {
+            old << "an earlier failure, line " << line << "\n";
+        }
+    }
+    const std::string before = ReadFile(file);
+    const auto open = std::filesystem::perms::all;
+    for (const std::filesystem::path& folder : {std::filesystem::path(work_.path().toStdString()), data, Path("cwd")}) {
+        std::filesystem::permissions(folder, open);
+    }
+    // Writable, not readable, by the child.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                           std::filesystem::perms::others_write);
+    const int status = RunWithoutReadRights([&] {
+        if (std::ifstream(file)) {
+            return 102;  // the file is readable after all: the case cannot be made
+        }
+        const std::filesystem::path written = Write(data.string(), std::runtime_error("the new failure"));
+        return written == std::filesystem::path(brix::qt::kErrorLogFileName) ? 0 : 1;
+    });
+    ASSERT_NE(status, 102) << "the child could read the file";
+    ASSERT_NE(status, 101) << "the child could not change its user";
+    EXPECT_EQ(status, 0) << "the entry did not go to the current directory";
+    EXPECT_TRUE(ReadFile(file) == before) << "the earlier log was changed";
+    EXPECT_NE(ReadFile(Path("cwd") / brix::qt::kErrorLogFileName).find("\tException: the new failure\n"),
+              std::string::npos);
+}
+
+// The volume lister: one that fails has its header say so (not that there are none); the log's end
+// waits for it, so nothing it uses goes before it; and the failure that ends the program waits for it
+// only while the run's header is still to be written.
+TEST_F(ErrorLogFile, AListerThatFailsIsSaidToHaveFailed) {
+    const std::filesystem::path data = Path("data");
+    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", []() -> std::vector<VolumeRecord> {
+        throw std::runtime_error("the mount table cannot be read");
+    });
+    ASSERT_TRUE(log.WaitForVolumes(std::chrono::seconds(20)));
+    log.WriteLine("Slot Play_ failed: one");
+    const std::string text = ReadFile(log.File());
+    EXPECT_NE(text.find("Mounted Volumes:\nCould not be listed: the mount table cannot be read\n" + kRule),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("None."), std::string::npos) << text;
+}
+
+TEST_F(ErrorLogFile, TheLogsEndWaitsForItsLister) {
+    std::atomic<bool> listed{false};
+    {
+        brix::qt::RunErrorLog log(Path("data").string(), "Tarn|Wick", "2.7.0 - ", [&listed] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            listed = true;
+            return std::vector<VolumeRecord>{};
+        });
+    }
+    EXPECT_TRUE(listed) << "the lister outlived the log";
+}
+
+TEST_F(ErrorLogFile, TheFailureThatEndsTheProgramWaitsForTheVolumesOnlyBeforeTheHeader) {
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    brix::qt::RunErrorLog log(Path("data").string(), "Tarn|Wick", "2.7.0 - ", [answered] {
+        answered.wait();
+        return std::vector<VolumeRecord>{};
+    });
+    log.WriteLine("Slot Play_ failed: one");
+    ASSERT_TRUE(log.HeaderWritten());
+    auto ended = std::async(std::launch::async, [&log] {
+        log.LogException(std::runtime_error("the end"), std::chrono::seconds(60));
+    });
+    const bool inTime = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    answer.set_value();
+    ended.wait();
+    EXPECT_TRUE(inTime) << "the last entry waited for the volumes after the header was written";
+    EXPECT_NE(ReadFile(log.File()).find("\tException: the end\n"), std::string::npos);
 }
 
 }  // namespace

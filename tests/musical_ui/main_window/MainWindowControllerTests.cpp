@@ -13,7 +13,9 @@
 #include <QMetaMethod>
 #include <QDate>
 #include <QPointer>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +136,52 @@ TEST_F(MainWindowTest, ReloadingTheShowShutsTheOldEngineDownBeforeTheNewOneIsMad
     EXPECT_EQ(factory_->events, (std::vector<std::string>{create, "shutdown", create}));
 }
 
+// The texts of the notice windows open now, oldest first.
+std::vector<std::string> OpenNotices()
+{
+    std::vector<std::string> texts;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        auto* view = qobject_cast<QQuickView*>(window);
+        if (view != nullptr && view->isVisible() && view->rootObject() != nullptr)
+            texts.push_back(view->rootObject()->property("text").toString().toStdString());
+    }
+    return texts;
+}
+
+// The notices belong to their show: reloading it closes the previous show's, and the new show's own
+// are shown.
+TEST_F(MainWindowTest, ReloadingTheShowClosesThePreviousShowsNotices)
+{
+    int engines = 0;
+    Create(FakeEngineFactory::DefaultProduct(), [&engines](NiceMock<FakeInterface>& fake) {
+        ++engines;
+        ON_CALL(fake, GetTempoScaleWarnings())
+            .WillByDefault(Return("Engine " + std::to_string(engines) + ": song 1 scales its tempo out of range."));
+    });
+    const std::vector<std::string> first{"Engine 1: song 1 scales its tempo out of range."};
+    ASSERT_TRUE(WaitFor([&] { return OpenNotices() == first; })) << OpenNotices().size();
+
+    controller_->SetupShow();
+    const std::vector<std::string> second{"Engine 2: song 1 scales its tempo out of range."};
+    EXPECT_TRUE(WaitFor([&] { return OpenNotices() == second; }));
+    EXPECT_EQ(OpenNotices(), second);
+}
+
+// A change log that could not be read is a failure the program survives: besides its notice, it is
+// recorded with the failures.
+TEST_F(MainWindowTest, AChangeLogThatCouldNotBeReadIsRecordedWithTheFailures)
+{
+    ExpectSlotFailures(brix::ShowManager::kUnreadChangeLogTitle);
+    const std::string text =
+        "The newest change log \"lanterns-1.2.logdata\" could not be read: damaged change-log file.";
+    Create(FakeEngineFactory::DefaultProduct(), [&text](NiceMock<FakeInterface>& fake) {
+        ON_CALL(fake, GetUnreadChangeLogNotice()).WillByDefault(Return(text));
+    });
+    ASSERT_EQ(SlotFailures().size(), 1u);
+    EXPECT_THAT(SlotFailures().front(), testing::HasSubstr(" Failure shown (Change Log Could Not Be Read): " + text));
+    EXPECT_TRUE(WaitFor([&] { return OpenNotices() == std::vector<std::string>{text}; }));
+}
+
 TEST_F(MainWindowTest, DestructorStopsAPlayingEngineAndShutsItDownThroughTheShowManager)
 {
     Create();
@@ -161,7 +209,7 @@ TEST_F(MainWindowTest, TheWindowRefusesItsCloseAndAsksTheController)
 
 TEST_F(MainWindowTest, ErrorsAndInformationOpenOneDialogAtATime)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("OSC Server Error");
     Create();
     QSignalSpy created(controller_.get(), &MusicalMainController::controllerCreated);
     controller_->onError("The port is taken.", "OSC Server Error");
@@ -771,7 +819,7 @@ TEST_F(MainWindowTest, SavingFromTheEditBarOrTheMenuSavesTheLogAndCompletesTheSa
 
 TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("Server Error on Save");
     std::vector<std::pair<int, int>> saved;
     Create(FakeEngineFactory::DefaultProduct(), [&](NiceMock<FakeInterface>& fake) {
         ON_CALL(fake, SaveChangelog(_, _)).WillByDefault([&](std::uint16_t major, std::uint16_t minor) {
@@ -793,7 +841,7 @@ TEST_F(MainWindowTest, SharingWithoutAShowServerSaysItFailedAndCompletesNothing)
 // (its new edit bar controller sees the button before the save runs).
 TEST_F(MainWindowTest, AFailedSaveOrShareLeavesSaveOnWhileTheEditIsUnsaved)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("Save Failed", "Server Error on Save");
     struct Case {
         const char* what;
         const char* button;
@@ -956,7 +1004,6 @@ std::vector<std::string> WalkSlots(QObject* target, cmn::BrixEvent* event, int* 
 // which ends the program), each slot that fails shows its own dialog, and the window goes on.
 TEST_F(MainWindowTest, EverySlotSurvivesAnEngineThatThrows)
 {
-    ExpectSlotFailures();
     Create();
     QSignalSpy made(controller_.get(), &MusicalMainController::controllerCreated);
     controller_->SetupShow();
@@ -1071,6 +1118,35 @@ TEST_F(MainWindowTest, EachSongLoadMakesTheMixerThatProgramChangesReach)
                                                             : std::vector<std::string>{};
         EXPECT_TRUE(WaitFor([&] { return factory_->programs == expected; })) << factory_->programs.size();
         EXPECT_EQ(factory_->mixersMade, showMixer ? 2 : 0);
+        controller_.reset();
+    }
+}
+
+// The tabs beside the song list show only what the edition has: the Mixer tab comes with the mixer,
+// and no tab that shows says its feature is not there.
+TEST_F(MainWindowTest, TheMixerTabShowsWithTheMixerAndNoShownTabSaysItsFeatureIsMissing)
+{
+    for (bool showMixer : {false, true}) {
+        SCOPED_TRACE(showMixer);
+        auto product = FakeEngineFactory::DefaultProduct();
+        product.showMixer = showMixer;
+        Create(product);
+        QObject* tabs = Find("markerTabs");
+        ASSERT_NE(tabs, nullptr);
+        // The tab buttons: the items of the tab bar with a caption and a tool tip.
+        std::vector<QQuickItem*> buttons;
+        for (QQuickItem* item : tabs->findChildren<QQuickItem*>())
+            if (item->property("toolTip").value<QObject*>() != nullptr && item->property("text").isValid())
+                buttons.push_back(item);
+        ASSERT_EQ(buttons.size(), 2u);
+        for (QQuickItem* tab : buttons) {
+            const QString caption = tab->property("text").toString().trimmed();
+            if (caption == "Mixer")
+                EXPECT_EQ(tab->isVisible(), showMixer);
+            const QString text = tab->property("toolTip").value<QObject*>()->property("text").toString();
+            if (tab->isVisible())
+                EXPECT_FALSE(text.contains("not available", Qt::CaseInsensitive)) << text.toStdString();
+        }
         controller_.reset();
     }
 }

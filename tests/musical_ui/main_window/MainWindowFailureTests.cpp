@@ -254,7 +254,7 @@ TEST_F(MainWindowFailureTest, ATransportFailureLeavesTheEngineStoppedAndTheWindo
          },
          {"NextSong", "Stop"}},
     };
-    ExpectSlotFailures();
+    ExpectSlotFailures(MusicalMainController::kSlotFailedTitle);
     for (const Case& c : cases) {
         playing_ = c.playingBefore;
         Calls calls;
@@ -285,7 +285,7 @@ TEST_F(MainWindowFailureTest, ATransportFailureLeavesTheEngineStoppedAndTheWindo
 // that shows the stop, not the end of the program.
 TEST_F(MainWindowFailureTest, AStopThatFailsAtTheEndOfAFadeIsShownAsTheStopButtonShowsIt)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures(MusicalMainController::kSlotFailedTitle);
     playing_ = true;
     std::function<void()> fadeDone;
     Open([&](NiceMock<FakeInterface>& fake) {
@@ -310,7 +310,7 @@ TEST_F(MainWindowFailureTest, AStopThatFailsAtTheEndOfAFadeIsShownAsTheStopButto
 // the dialog and its line come from one place.
 TEST_F(MainWindowFailureTest, EveryFailureShownInADialogIsRecorded)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("Save Failed", "Edit Failed", "Playback Error");
     struct Case {
         const char* name;
         musical_test::FakeEngineFactory::Prepare prepare;
@@ -367,7 +367,7 @@ TEST_F(MainWindowFailureTest, EveryFailureShownInADialogIsRecorded)
 // until the operator dismisses it; the next failure after that shows again.
 TEST_F(MainWindowFailureTest, AFailingEngineEventShowsOneDialogUntilDismissed)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures(MusicalMainController::kSlotFailedTitle);
     Open();
     musical_test::MakeEveryCallThrow(Fake(), "The engine failed.");
     const auto songLoads = [](int times) {

@@ -840,7 +840,7 @@ TEST_F(MainWindowWindowsTest, AChangeThatMovesAnEventButKeepsItsValueMovesItsLis
 // taken back too; when both go through, one Undo takes both back.
 TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesItBack)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("Edit Failed");
     Open();
     const cmn::BrixEvent repeat = Events().at("A1");  // bars 8-9, twice
     controller_->onBrixEditSelectedExternally(&repeat);
@@ -879,7 +879,7 @@ TEST_F(MainWindowWindowsTest, AToolsChangeIsKeptWholeOrNotAtAllAndOneUndoTakesIt
 // opens with its list once the folder can be listed again.
 TEST_F(MainWindowWindowsTest, TheEventLogManagerOnAFolderThatCannotBeListedSaysSoAndTheWindowGoesOn)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures(MusicalMainController::kSlotFailedTitle);
     Open();
     const std::filesystem::path loop = LogFile("lanterns-1.4.logdata").toStdString();
     std::filesystem::create_symlink(loop.filename(), loop);

@@ -219,7 +219,7 @@ TEST_F(MainWindowOscTest, TheJumpToBarPopUpClearsTheQueueOnlyWhenAJumpIsMade)
 // the window goes on.
 TEST_F(MainWindowOscTest, ARemotePlayWhoseQueuedCuesCannotBeSentShowsWhy)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("Something Went Wrong");
     CreateWithOsc();
     EXPECT_TRUE(WaitFor([&] { return Find("responsiveMenu")->property("oscEnabled").toBool(); }));
     EngineQueues("/cue/go");
@@ -273,7 +273,7 @@ TEST_F(MainWindowOscTest, TheServerOpensOnlyOnTheConfiguredPort)
 
 TEST_F(MainWindowOscTest, APortThatIsTakenShowsTheOscServerError)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("OSC Server Error");
     QUdpSocket squatter;
     CreateWithOsc(true, false);
     ASSERT_TRUE(squatter.bind(QHostAddress::Any, listenPort_, QAbstractSocket::DontShareAddress));
@@ -292,7 +292,7 @@ TEST_F(MainWindowOscTest, APortThatIsTakenShowsTheOscServerError)
 
 TEST_F(MainWindowOscTest, OutgoingCuesRunWhateverBecomesOfTheIncomingServer)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("OSC Server Error");
     struct Case {
         const char* name;
         bool incomingAtStart;
@@ -337,7 +337,7 @@ TEST_F(MainWindowOscTest, OutgoingCuesRunWhateverBecomesOfTheIncomingServer)
 
 TEST_F(MainWindowOscTest, ASettingsFileThatCannotBeWrittenKeepsTheNewDestinations)
 {
-    ExpectSlotFailures();
+    ExpectSlotFailures("OSC Settings Failed to Save");
     CreateWithOsc();
     // A folder where the settings file should go: writing it fails.
     const QString file = QDir(DataFolder()).filePath("osc_settings.brix");

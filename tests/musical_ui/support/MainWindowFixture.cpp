@@ -20,13 +20,29 @@ void MainWindowTest::TearDown()
     controller_.reset();
     RunDeferredDeletes();
     brix::qt::SetGuardedFailureLog(std::move(previousFailureLog_));
-    if (!slotFailuresExpected_) {
-        for (const std::string& failure : slotFailures_)
+    std::set<std::string> recordedTitles;
+    for (const std::string& failure : slotFailures_) {
+        const std::string title = FailureTitle(failure);
+        recordedTitles.insert(title);
+        if (expectedFailureTitles_.count(title) == 0)
             ADD_FAILURE() << "A failure was recorded, which the test did not expect: " << failure;
+    }
+    for (const std::string& title : expectedFailureTitles_) {
+        if (recordedTitles.count(title) == 0)
+            ADD_FAILURE() << "The test expected a failure titled \"" << title << "\", which was never recorded";
     }
     factory_.reset();
     qputenv("XDG_DATA_HOME", previousHome_);
     QmlTest::TearDown();
+}
+
+std::string MainWindowTest::FailureTitle(std::string_view line)
+{
+    const std::size_t open = line.find(" (");
+    const std::size_t close = open == std::string_view::npos ? open : line.find("): ", open);
+    if (close == std::string_view::npos)
+        return {};
+    return std::string(line.substr(open + 2, close - open - 2));
 }
 
 void MainWindowTest::Create(brix::PlayerFactory::Product product, FakeEngineFactory::Prepare prepare)

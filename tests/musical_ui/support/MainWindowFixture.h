@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace musical_test {
@@ -103,10 +105,16 @@ protected:
     void Create(brix::PlayerFactory::Product product = FakeEngineFactory::DefaultProduct(),
                 FakeEngineFactory::Prepare prepare = {});
 
-    // Declares that the test makes the program fail: the failures recorded (a guarded slot's, or any
-    // failure shown in a dialog) are then not a failure of the test. Without it any such record fails
-    // the test when it ends.
-    void ExpectSlotFailures() { slotFailuresExpected_ = true; }
+    // Declares the failures the test makes the program record (a guarded slot's, or any failure shown
+    // in a dialog), by their titles. When the test ends, a recorded failure of another title fails it,
+    // and so does a declared title that was never recorded.
+    template <class... Titles>
+    void ExpectSlotFailures(const Titles&... titles)
+    {
+        (expectedFailureTitles_.emplace(titles), ...);
+    }
+    // The title of a recorded failure ("<time> <what> (<title>): <message>"); empty when it has none.
+    static std::string FailureTitle(std::string_view line);
     // The failures recorded so far, one line each (brix::qt::SetGuardedFailureLog).
     const std::vector<std::string>& SlotFailures() const { return slotFailures_; }
 
@@ -124,7 +132,7 @@ protected:
 private:
     QByteArray previousHome_;
     brix::qt::GuardedFailureLog previousFailureLog_;
-    bool slotFailuresExpected_ = false;
+    std::set<std::string> expectedFailureTitles_;
     std::vector<std::string> slotFailures_;
 };
 

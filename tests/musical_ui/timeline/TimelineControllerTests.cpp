@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QSignalSpy>
@@ -109,6 +110,51 @@ TEST_F(TimelineTest, LabelsHideOnlyWhereTheNextItemOfTheirRowIsTooClose)
     // Zoomed in far enough, "Intro" fits too.
     QMetaObject::invokeMethod(TimelineItem(), "zoomin", Q_ARG(double, 3.0), Q_ARG(bool, false));
     EXPECT_TRUE(markers[0]->IsLabelVisible());
+}
+
+// What a marker draws on its row, in the row's pixels: its label, else its diamond.
+QRectF DrawnPart(const brix::qt::TimeLineMarkerController& marker)
+{
+    auto* item = qobject_cast<QQuickItem*>(marker.GetQmlObject());
+    const char* part = marker.IsLabelVisible() ? "labelBackground" : "diamond";
+    auto* drawn = item->findChild<QQuickItem*>(QString::fromLatin1(part));
+    if (drawn == nullptr || !drawn->isVisible())
+        return {};
+    return drawn->mapRectToItem(item->parentItem(), drawn->boundingRect());
+}
+
+// Markers at one position, or close together, never draw over each other: of those at one position
+// one label shows (a diamond under it would cover its first letters), and a label shows only where it
+// does not run into the next marker's.
+TEST_F(TimelineTest, MarkersAtOnePositionNeverDrawOverEachOther)
+{
+    song_.log = CL::SongLog("1", "Solo");
+    song_.log.AddMarker(CL::Marker(0, "Intro", "E1"));
+    song_.log.AddMarker(CL::Marker(4 * kBar, "Chorus", "E2"));
+    song_.log.AddMarker(CL::Marker(4 * kBar, "Tag", "E3"));
+    song_.log.AddMarker(CL::Marker(8 * kBar, "Coda", "E4"));
+    song_.log.AddMarker(CL::Marker(8 * kBar, "Bows", "E5"));
+    song_.log.AddMarker(CL::Marker(8 * kBar, "Exit music", "E6"));
+    CreateTimeline();
+    controller_->LoadSong("1");
+    for (const double scale : {1.0, 3.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        controller_->ViewScaleChanged_(scale, false);
+        const auto& markers = controller_->GetMarkers();
+        ASSERT_EQ(markers.size(), 6U);
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            for (std::size_t j = i + 1; j < markers.size(); ++j) {
+                const QRectF a = DrawnPart(*markers[i]);
+                const QRectF b = DrawnPart(*markers[j]);
+                EXPECT_FALSE(a.intersects(b)) << markers[i]->GetEvent()->EventId() << " and "
+                                              << markers[j]->GetEvent()->EventId() << " draw over each other";
+            }
+        }
+        int labels = 0;
+        for (const auto& marker : markers)
+            labels += marker->IsLabelVisible() ? 1 : 0;
+        EXPECT_GE(labels, 3) << "each position shows a label";
+    }
 }
 
 TEST_F(TimelineTest, OneMarkerOnARowKeepsItsLabelState)

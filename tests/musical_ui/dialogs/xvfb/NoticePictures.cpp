@@ -3,6 +3,7 @@
 // and scrolls a long text, and closes with Escape. Its picture is saved in the build folder.
 
 #include "MainWindowFixture.h"
+#include "ShowManager.h"
 #include "WindowPicture.h"
 
 #include <QGuiApplication>
@@ -99,6 +100,7 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
         text += QStringLiteral("Song %1: its cuts, vamps and markers come from version 1.1.\n").arg(song);
     text.chop(1);
 
+    ExpectSlotFailures(brix::ShowManager::kUnreadChangeLogTitle);
     auto product = FakeEngineFactory::DefaultProduct();
     product.showRehearsalNotice = true;
     Create(product, [text](testing::NiceMock<musical_test::FakeInterface>& engine) {
@@ -131,36 +133,69 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
     const QImage picture = notice->grabWindow().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
 
-    // Reads clearly: the text against the background (the colour most pixels have) reaches 4.5:1, and
-    // it keeps a margin from the window's edges.
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb background = counts.begin().key();
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
-    double strongest = 1;
-    const int margin = 12;
-    int inkInMargin = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const double contrast = Contrast(picture.pixel(x, y), background);
-            strongest = std::max(strongest, contrast);
-            if (contrast > 2 && (x < margin || y < margin || x >= picture.width() - margin ||
-                                 y >= picture.height() - margin))
-                ++inkInMargin;
-        }
-    }
-    EXPECT_GE(strongest, 4.5) << "text against background " << QColor(background).name().toStdString();
-    EXPECT_EQ(inkInMargin, 0) << "pixels of text within " << margin << " pixels of the window's edge";
-
-    // Wraps to the window's width and scrolls what does not fit.
+    // Reads clearly: within the message's area, the text's pixels against the panel's. The panel's
+    // colour is the one most pixels there have; the text's pixels are those that differ from it more
+    // than the panel's own shading does. The glyphs' cores (the tenth of the text's pixels that stand
+    // out most; the rest are their smoothed edges) reach 4.5:1 against the panel, and a third of the
+    // text's pixels stand out at least 3:1: a text only a few pixels of which stand out fails.
     auto* message = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("message")));
     auto* scrollArea = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("scrollArea")));
     ASSERT_NE(message, nullptr);
     ASSERT_NE(scrollArea, nullptr) << "the notice does not scroll";
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect shown = message->mapRectToScene(message->boundingRect())
+                            .intersected(scrollArea->mapRectToScene(scrollArea->boundingRect()))
+                            .toAlignedRect();
+    const QRect area(QPoint(qRound(shown.left() * ratio), qRound(shown.top() * ratio)),
+                     QPoint(qRound(shown.right() * ratio), qRound(shown.bottom() * ratio)));
+    ASSERT_TRUE(picture.rect().contains(area)) << "the message lies outside the window";
+    QHash<QRgb, int> underText;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++underText[picture.pixel(x, y)];
+    const auto mostCommon = [](const QHash<QRgb, int>& counts) {
+        QRgb found = 0;
+        int most = -1;
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value() > most) {
+                found = it.key();
+                most = it.value();
+            }
+        return found;
+    };
+    const QRgb panel = mostCommon(underText);
+    std::vector<double> glyphs;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (const double contrast = Contrast(picture.pixel(x, y), panel); contrast >= 1.2)
+                glyphs.push_back(contrast);
+        }
+    }
+    ASSERT_GT(glyphs.size(), static_cast<std::size_t>(area.width())) << "no text was drawn";
+    std::sort(glyphs.begin(), glyphs.end());
+    const double cores = glyphs[glyphs.size() * 9 / 10];
+    const double third = glyphs[glyphs.size() * 2 / 3];
+    EXPECT_GE(cores, 4.5) << "the glyphs' cores against the panel " << QColor(panel).name().toStdString();
+    EXPECT_GE(third, 3.0) << "a third of the text's pixels against the panel " << QColor(panel).name().toStdString();
+
+    // It keeps a margin from the window's edges.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const QRgb background = mostCommon(counts);
+    const int margin = 12;
+    int inkInMargin = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (Contrast(picture.pixel(x, y), background) > 2 &&
+                (x < margin || y < margin || x >= picture.width() - margin || y >= picture.height() - margin))
+                ++inkInMargin;
+        }
+    }
+    EXPECT_EQ(inkInMargin, 0) << "pixels of text within " << margin << " pixels of the window's edge";
+
+    // Wraps to the window's width and scrolls what does not fit.
     EXPECT_GT(message->property("lineCount").toInt(), text.count('\n') + 1) << "no line was wrapped";
     EXPECT_LE(message->x() + message->width(), scrollArea->width());
     ASSERT_GT(scrollArea->property("contentHeight").toReal(), scrollArea->height());
