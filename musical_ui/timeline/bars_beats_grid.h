@@ -23,8 +23,8 @@ namespace brix::qt {
 // A line is shown or hidden at once, or by a 500 ms linear fade of its opacity (hidden when a fade
 // out ends); its label is drawn only while asked for. An earlier line is drawn over a later one.
 // Once told the part of the row in view, the item makes scene-graph nodes only for the lines in and
-// around it (a view's width either side), so a long song costs a zoom or a scroll step no more than a
-// short one; a scroll step within that stretch changes no node of the grid.
+// around it (a view's width either side), so on a long song a zoom or scroll step touches the lines
+// near the view only, and a scroll step within that stretch changes no node of the grid.
 // Owner: the BarsBeatsViewController, as a child item of the bar row. Thread: GUI thread; the nodes are
 // made in updatePaintNode while the GUI thread waits.
 class BarsBeatsGrid : public QQuickItem {

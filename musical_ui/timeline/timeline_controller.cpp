@@ -421,7 +421,9 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
 
 void TimelineController::ViewMoved_()
 {
-    if (QObject* timeline = GetQmlObject())
+    // The bar row goes first when the controller is destroyed.
+    QObject* timeline = GetQmlObject();
+    if (timeline != nullptr && barsBeatsView_)
         barsBeatsView_->SetViewRange(timeline->property("viewStart").toInt(), timeline->property("viewEnd").toInt());
 }
 
