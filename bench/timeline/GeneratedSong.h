@@ -1,12 +1,16 @@
 #pragma once
 
-// The generated song of the timeline benchmarks: 300 bars of 4/4 with its change log.
+// The generated songs of the timeline benchmarks (bars of 4/4 with their change logs), and a fake
+// engine that serves one.
+
+#include "FakeInterface.h"
 
 #include <brix_core/ChangeLog.h>
 #include <brix_core/Timeline.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,16 +24,18 @@ struct Song {
     TL::Timeline timeline;
     TL::TimelineSequence<TL::BarsBeats> barsBeats;
     CL::SongLog log{"1", "Generated"};
+    std::uint32_t length = 0;  // ticks
 };
 
-// 300 bars of 4/4 with a key, tempo and meter change every 25 bars, and 200 events: every 10 bars a
-// skip, vamp, cut, repeat, click, tempo scale and transposition of one bar (7 x 30 = 210 would be too
-// many, so the first 20 groups only, 140), 30 markers, 20 caesuras and 10 OSC cues.
-inline Song Generate()
+// `bars` bars of 4/4 with a key, tempo and meter change every 25 bars, and two events for every three
+// bars: every 15 bars a skip, vamp, cut, repeat, click, tempo scale and transposition of one bar, a
+// marker every 10 bars, a caesura every 15 and an OSC cue every 30 (on 300 bars: 140 + 30 + 20 + 10).
+inline Song Generate(std::uint32_t bars = kBars)
 {
     Song song;
+    song.length = bars * kBar;
     std::vector<TL::BarsBeats> beats;
-    for (std::uint32_t bar = 0; bar < kBars; ++bar) {
+    for (std::uint32_t bar = 0; bar < bars; ++bar) {
         for (std::uint32_t beat = 0; beat < 4; ++beat)
             beats.emplace_back(bar * kBar + beat * kBeat, bar + 1, beat + 1);
         if (bar % 25 == 0) {
@@ -40,7 +46,7 @@ inline Song Generate()
     }
     song.barsBeats = TL::TimelineSequence<TL::BarsBeats>(std::move(beats));
     int events = 0;
-    for (std::uint32_t group = 0; group < 20; ++group) {
+    for (std::uint32_t group = 0; group < bars / 15; ++group) {
         const std::uint32_t at = group * 15 * kBar;
         const std::string n = std::to_string(group);
         song.log.AddFermata(CL::Fermata(at, at + kBar, "M" + n, 0));
@@ -52,14 +58,28 @@ inline Song Generate()
         song.log.AddTranspose(CL::Transpose(at + 3 * kBar, at + 4 * kBar, "C" + n, 1));
         events += 7;
     }
-    for (std::uint32_t i = 0; i < 30; ++i, ++events)
+    for (std::uint32_t i = 0; i < bars / 10; ++i, ++events)
         song.log.AddMarker(CL::Marker(i * 10 * kBar + kBeat, "Marker " + std::to_string(i), "E" + std::to_string(i)));
-    for (std::uint32_t i = 0; i < 20; ++i, ++events)
+    for (std::uint32_t i = 0; i < bars / 15; ++i, ++events)
         song.log.AddCaesura(CL::Caesura(i * 15 * kBar + 8 * kBar, "N" + std::to_string(i), 0));
-    for (std::uint32_t i = 0; i < 10; ++i, ++events)
+    for (std::uint32_t i = 0; i < bars / 30; ++i, ++events)
         song.log.AddOsc(CL::Osc(i * 30 * kBar + 9 * kBar, "S" + std::to_string(i), CL::OscProperties("/go", "N1")));
-    std::printf("generated song: %u bars, %d change-log events\n", kBars, events);
+    std::printf("generated song: %u bars, %d change-log events\n", bars, events);
     return song;
+}
+
+// A fake engine that serves the song as song "1" (its audio ends with it); the song must outlive it.
+inline std::shared_ptr<::testing::NiceMock<musical_test::FakeInterface>> ServingEngine(const Song& song)
+{
+    auto engine = std::make_shared<::testing::NiceMock<musical_test::FakeInterface>>();
+    using ::testing::_;
+    ON_CALL(*engine, GetSongLog()).WillByDefault(::testing::ReturnRef(song.log));
+    ON_CALL(*engine, GetTimeline()).WillByDefault(::testing::ReturnRef(song.timeline));
+    ON_CALL(*engine, GetBarsBeats(_)).WillByDefault([&song](const std::string&) { return song.barsBeats; });
+    ON_CALL(*engine, GetSongLength(_)).WillByDefault(::testing::Return(song.length));
+    ON_CALL(*engine, GetSongAudioEndTick(_)).WillByDefault(::testing::Return(song.length));
+    ON_CALL(*engine, GetCurrentSongNumber()).WillByDefault(::testing::Return(std::string("1")));
+    return engine;
 }
 
 }  // namespace bench_song

@@ -3,7 +3,6 @@
 
 #include "EditModel.h"
 #include "GeneratedSong.h"
-#include "FakeInterface.h"
 #include "QmlModules.h"
 #include "ShowManager.h"
 #include "bars_beats_view_controller.h"
@@ -53,14 +52,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     Song song = Generate();
-    auto engine = std::make_shared<::testing::NiceMock<musical_test::FakeInterface>>();
-    using ::testing::_;
-    ON_CALL(*engine, GetSongLog()).WillByDefault(::testing::ReturnRef(song.log));
-    ON_CALL(*engine, GetTimeline()).WillByDefault(::testing::ReturnRef(song.timeline));
-    ON_CALL(*engine, GetBarsBeats(_)).WillByDefault([&song](const std::string&) { return song.barsBeats; });
-    ON_CALL(*engine, GetSongLength(_)).WillByDefault(::testing::Return(kBars * kBar));
-    ON_CALL(*engine, GetSongAudioEndTick(_)).WillByDefault(::testing::Return(kBars * kBar));
-    ON_CALL(*engine, GetCurrentSongNumber()).WillByDefault(::testing::Return(std::string("1")));
+    auto engine = ServingEngine(song);
     auto showManager = std::make_shared<brix::ShowManager>(engine);
     auto editModel = std::make_shared<brix::qt::EditModel>(showManager);
 

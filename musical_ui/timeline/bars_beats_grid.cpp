@@ -20,6 +20,15 @@ namespace {
 
 // The widest row of the label texture.
 constexpr int kLabelImageWidth = 1024;
+// The least stretch, in unscaled pixels, kept drawn either side of the view: more than the widest
+// label at the smallest scale.
+constexpr double kLeastMargin = 500;
+
+// The stretch kept drawn either side of a view: the view's width, at least kLeastMargin.
+double Margin(double viewStart, double viewEnd)
+{
+    return std::max(viewEnd - viewStart, kLeastMargin);
+}
 
 // The nodes of one line: its opacity over the line, the end bar's second line and the label.
 struct LineNodes {
@@ -35,7 +44,7 @@ public:
     ~GridNode() override { delete texture; }
 
     QSGTexture* texture = nullptr;
-    std::vector<LineNodes> lines;  // in the order of the grid's lines
+    std::vector<LineNodes> lines;  // in the order of the grid's drawn lines
 };
 
 }  // namespace
@@ -85,8 +94,44 @@ void BarsBeatsGrid::SetLines(std::vector<Line> lines)
     if (!sameLabels)
         MakeLabelImage();
     fadeClock_.stop();
-    linesChanged_ = true;
+    ChooseDrawnLines();
+    nodesChanged_ = true;
     update();
+}
+
+void BarsBeatsGrid::SetViewRange(double start, double end)
+{
+    viewKnown_ = true;
+    viewStart_ = start;
+    viewEnd_ = end;
+    // Within the drawn stretch, with half a margin to spare, nothing changes: the row moves as a whole.
+    // A stretch drawn for a view zoomed out much further is narrowed.
+    const double margin = Margin(start, end);
+    const bool covered = start - margin / 2 >= drawnStart_ && end + margin / 2 <= drawnEnd_;
+    if (covered && drawnEnd_ - drawnStart_ <= 6 * margin)
+        return;
+    if (ChooseDrawnLines()) {
+        nodesChanged_ = true;
+        update();
+    }
+}
+
+bool BarsBeatsGrid::ChooseDrawnLines()
+{
+    std::size_t first = 0;
+    std::size_t last = lines_.size();
+    if (viewKnown_) {
+        const double margin = Margin(viewStart_, viewEnd_);
+        drawnStart_ = viewStart_ - margin;
+        drawnEnd_ = viewEnd_ + margin;
+        const auto before = [](const State& state, double pos) { return state.line.basePos < pos; };
+        first = std::lower_bound(lines_.begin(), lines_.end(), drawnStart_, before) - lines_.begin();
+        last = std::lower_bound(lines_.begin() + first, lines_.end(), drawnEnd_, before) - lines_.begin();
+    }
+    const bool changed = first != drawnFirst_ || last != drawnLast_;
+    drawnFirst_ = first;
+    drawnLast_ = last;
+    return changed;
 }
 
 void BarsBeatsGrid::MakeLabelImage()
@@ -249,7 +294,7 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     QQuickWindow* win = window();
     auto* root = static_cast<GridNode*>(old);
-    if (root == nullptr || linesChanged_) {
+    if (root == nullptr || nodesChanged_) {
         auto* fresh = new GridNode;
         if (root != nullptr && !labelImageChanged_)
             std::swap(fresh->texture, root->texture);
@@ -258,9 +303,9 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         if (root->texture == nullptr)
             labelImageChanged_ = true;
         // An earlier line is drawn over a later one: the nodes go in reverse order.
-        root->lines.resize(lines_.size());
-        for (std::size_t i = lines_.size(); i-- > 0;) {
-            LineNodes& nodes = root->lines[i];
+        root->lines.resize(drawnLast_ - drawnFirst_);
+        for (std::size_t i = drawnLast_; i-- > drawnFirst_;) {
+            LineNodes& nodes = root->lines[i - drawnFirst_];
             nodes.group = new QSGOpacityNode;
             nodes.group->setFlag(QSGNode::OwnedByParent);
             nodes.line = win->createRectangleNode();
@@ -278,7 +323,7 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             }
             root->appendChildNode(nodes.group);
         }
-        linesChanged_ = false;
+        nodesChanged_ = false;
     }
     if (labelImageChanged_) {
         delete root->texture;
@@ -288,9 +333,9 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
     const qint64 now = Now();
     const double lineHeight = height();
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::size_t i = drawnFirst_; i < drawnLast_; ++i) {
         const State& state = lines_[i];
-        LineNodes& nodes = root->lines[i];
+        LineNodes& nodes = root->lines[i - drawnFirst_];
         // Every label node has its texture, hidden or not: a renderer may visit any node.
         if (nodes.label != nullptr && nodes.label->texture() != root->texture) {
             nodes.label->setTexture(root->texture);

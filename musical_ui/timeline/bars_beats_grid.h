@@ -22,6 +22,9 @@ namespace brix::qt {
 // beats grey on a darker one. All labels are drawn from one texture made when the lines are set.
 // A line is shown or hidden at once, or by a 500 ms linear fade of its opacity (hidden when a fade
 // out ends); its label is drawn only while asked for. An earlier line is drawn over a later one.
+// Once told the part of the row in view, the item makes scene-graph nodes only for the lines in and
+// around it (a view's width either side), so on a long song a zoom or scroll step touches the lines
+// near the view only, and a scroll step within that stretch changes no node of the grid.
 // Owner: the BarsBeatsViewController, as a child item of the bar row. Thread: GUI thread; the nodes are
 // made in updatePaintNode while the GUI thread waits.
 class BarsBeatsGrid : public QQuickItem {
@@ -50,6 +53,11 @@ public:
 
     void SetViewScale(double scale);
     double GetViewScale() const { return viewScale_; }
+    // The part of the row in view, in unscaled pixels.
+    void SetViewRange(double start, double end);
+    // The lines that have nodes, [first, last): all of them until a view range is set.
+    std::size_t GetFirstDrawnLine() const { return drawnFirst_; }
+    std::size_t GetLastDrawnLine() const { return drawnLast_; }
 
     // The line's left edge and the right edge of its label (the line's own width when it has none), in
     // whole pixels of the item.
@@ -103,6 +111,8 @@ private:
     bool SettleFades();
     double OpacityAt(const State& state, qint64 now) const;
     void MakeLabelImage();
+    // Picks the lines that get nodes around the view; true when they changed.
+    bool ChooseDrawnLines();
     void FollowParentHeight();
     qint64 Now() const { return now_ ? now_() : clock_.elapsed(); }
 
@@ -114,7 +124,14 @@ private:
     FadeClock fadeClock_;
     QImage labelImage_;
     bool labelImageChanged_ = false;
-    bool linesChanged_ = false;
+    bool nodesChanged_ = false;
+    bool viewKnown_ = false;
+    double viewStart_ = 0;  // unscaled pixels
+    double viewEnd_ = 0;
+    double drawnStart_ = 0;  // the stretch of the row whose lines have nodes, unscaled pixels
+    double drawnEnd_ = 0;
+    std::size_t drawnFirst_ = 0;
+    std::size_t drawnLast_ = 0;
     QColor barColour_;
     QColor beatColour_;
     QColor barLabelColour_;

@@ -102,6 +102,12 @@ void BarsBeatsViewController::SetViewScale(double scale, bool initializing)
     LayOutLabels(initializing);
 }
 
+void BarsBeatsViewController::SetViewRange(double start, double end)
+{
+    if (!grid_.isNull())
+        grid_->SetViewRange(start, end);
+}
+
 void BarsBeatsViewController::SetShown(std::size_t i, bool shown, bool initializing)
 {
     grid_->SetShown(i, shown && (grid_->GetLine(i).isBar || viewScale_ >= kBeatScale), !initializing);

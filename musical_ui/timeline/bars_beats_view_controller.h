@@ -37,6 +37,8 @@ public:
     // Builds the lines anew from the model's map, then the audio boxes and labels.
     void Rebuild();
     void SetViewScale(double scale, bool initializing);
+    // The part of the row in view, in unscaled pixels: the grid draws the lines around it.
+    void SetViewRange(double start, double end);
 
     // The item that draws the lines; null without a bar row.
     const BarsBeatsGrid* GetGrid() const { return grid_.data(); }

@@ -155,6 +155,9 @@ TimelineController::TimelineController(QQmlEngine* engine, QQuickItem* timeline,
         connect(timeline, SIGNAL(timelineScaleChanged(double,bool)), this, SLOT(ViewScaleChanged_(double,bool)));
         connect(timeline, SIGNAL(timelineClicked(int)), this, SLOT(TimelineClicked_(int)));
         scrollLink_ = connect(this, SIGNAL(SetViewStart_(int)), timeline, SLOT(setViewStart(int)));
+        connect(timeline, SIGNAL(viewStartChanged()), this, SLOT(ViewMoved_()));
+        connect(timeline, SIGNAL(viewEndChanged()), this, SLOT(ViewMoved_()));
+        ViewMoved_();
     }
     notify::callbackDispatcher.AddCallback(this, notify::names::editControllerMarkerListSelected, [this](void* data) {
         const auto* selection = static_cast<const notify::MarkerListSelection*>(data);
@@ -414,6 +417,14 @@ void TimelineController::ViewScaleChanged_(double val, bool /*initializing*/)
         playheadItem_->setProperty("viewScale", val);
     barsBeatsView_->SetViewScale(val, false);
     emit SetViewStart_(static_cast<int>(GetViewStartTick() / kTicksPerPixel));
+}
+
+void TimelineController::ViewMoved_()
+{
+    // The bar row goes first when the controller is destroyed.
+    QObject* timeline = GetQmlObject();
+    if (timeline != nullptr && barsBeatsView_)
+        barsBeatsView_->SetViewRange(timeline->property("viewStart").toInt(), timeline->property("viewEnd").toInt());
 }
 
 void TimelineController::TimelineClicked_(int pos)

@@ -106,6 +106,10 @@ public slots:
     void onEditRegionDoubleClicked();
     void onEditRegionDragged(const cmn::BrixEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
 
+private slots:
+    // Tells the bar row the part of the song in view.
+    void ViewMoved_();
+
 private:
     // A key, tempo or meter label as the timeline gives it.
     struct Label {

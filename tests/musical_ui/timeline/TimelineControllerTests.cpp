@@ -582,6 +582,62 @@ TEST_F(TimelineTest, BarRowIsOneItemWhateverTheSongLength)
     }
 }
 
+// On a long song the grid has nodes only for the lines around the view, so a zoom or scroll step
+// touches a view's worth of lines, not the song's: every line in view (or whose label reaches into
+// it) has its nodes wherever the view goes and at any scale, and a scroll step changes none.
+TEST_F(TimelineTest, BarRowDrawsTheLinesAroundTheView)
+{
+    constexpr std::uint32_t bars = 600;
+    songLength_ = bars * kBar;
+    audioEnd_ = songLength_;
+    std::vector<TL::BarsBeats> beats;
+    for (std::uint32_t bar = 0; bar < bars; ++bar) {
+        for (std::uint32_t beat = 0; beat < 4; ++beat)
+            beats.emplace_back(bar * kBar + beat * kBeat, bar + 1, beat + 1);
+    }
+    song_.barsBeats = TL::TimelineSequence<TL::BarsBeats>(std::move(beats));
+    CreateTimeline();
+    controller_->LoadSong("1");
+    const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+    QQuickItem* timeline = TimelineItem();
+    constexpr int kMiddle = bars / 2 * kBar / 25;
+    constexpr int kEnd = bars * kBar / 25;
+    struct Case {
+        const char* name;
+        double scale;
+        int viewStart;  // unscaled pixels
+    } const cases[] = {
+        {"the song's start", 1.0, 0},       {"the middle", 1.0, kMiddle},        {"zoomed out", 0.15, kMiddle},
+        {"zoomed in", 4.0, kMiddle + 333}, {"the song's end", 1.0, kEnd - 500}, {"back at the start", 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline->setProperty("viewScale", c.scale);
+        QMetaObject::invokeMethod(timeline, "setViewStart", Q_ARG(int, c.viewStart));
+        const double start = Prop(timeline, "viewStart");
+        const double end = Prop(timeline, "viewEnd");
+        // A label reaches at most 40 pixels to the right of its line.
+        const double reach = 40 / c.scale;
+        std::size_t inView = 0;
+        for (std::size_t i = 0; i < grid.GetLineCount(); ++i) {
+            const double pos = grid.GetLine(i).basePos;
+            if (pos < start - reach || pos > end)
+                continue;
+            ++inView;
+            EXPECT_TRUE(i >= grid.GetFirstDrawnLine() && i < grid.GetLastDrawnLine())
+                << "line " << i << " at " << pos << " in the view " << start << "-" << end << " has no nodes";
+        }
+        EXPECT_GT(inView, 0U);
+        EXPECT_LT(grid.GetLastDrawnLine() - grid.GetFirstDrawnLine(), grid.GetLineCount() / 2);
+
+        const std::size_t first = grid.GetFirstDrawnLine();
+        const std::size_t last = grid.GetLastDrawnLine();
+        QMetaObject::invokeMethod(timeline, "scrollBy", Q_ARG(double, 25.0));
+        EXPECT_EQ(grid.GetFirstDrawnLine(), first) << "a scroll step changes no node";
+        EXPECT_EQ(grid.GetLastDrawnLine(), last);
+    }
+}
+
 // Below scale 1.0 the beat lines fade out over 500 ms and are then hidden; at 1.0 they fade in again.
 // Bar lines stay. The fades run on a clock the test steps, so no check depends on how fast it runs.
 TEST_F(TimelineTest, BeatLinesFadeOutBelowScaleOneAndIn)
