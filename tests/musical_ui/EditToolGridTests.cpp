@@ -240,12 +240,14 @@ protected:
         return ToolWindow(tool.name);
     }
 
-    // Deletes the event from the edit bar with its row selected.
-    void Delete(const Tool& tool, const cmn::BrixEvent& event)
+    // Deletes the event from the edit bar with its row selected; false when it is still there.
+    bool Delete(const Tool& tool, const cmn::BrixEvent& event)
     {
-        ASSERT_TRUE(SelectInList(tool, event));
-        QMetaObject::invokeMethod(Part("editBar"), "deleteButton");
-        ASSERT_EQ(Events().count(event.EventId()), 0u) << ::testing::PrintToString(TakeDialogs());
+        if (SelectInList(tool, event))
+            QMetaObject::invokeMethod(Part("editBar"), "deleteButton");
+        const bool deleted = Events().count(event.EventId()) == 0;
+        EXPECT_TRUE(deleted) << event.EventId() << " was not deleted: " << ::testing::PrintToString(TakeDialogs());
+        return deleted;
     }
 
     // Opens the tool for a new event at the ticks from the main window, fills in its value, presses OK
@@ -370,7 +372,7 @@ TEST_F(EditToolGrid, EveryToolShowsAndKeepsItsEventOnTheWrittenBeatsOfAClickRegi
     // The song's transposition spans it whole: a new one would overlap it.
     const auto transpositions = Log().GetTranspositions();
     ASSERT_EQ(transpositions.size(), 1u);
-    Delete(ToolNamed("TransposeTool"), transpositions.front());
+    ASSERT_TRUE(Delete(ToolNamed("TransposeTool"), transpositions.front()));
 
     for (const Tool& tool : Tools()) {
         if (std::string(tool.name) == "ClickTool")
@@ -379,7 +381,7 @@ TEST_F(EditToolGrid, EveryToolShowsAndKeepsItsEventOnTheWrittenBeatsOfAClickRegi
         MakeAndReopen(tool);
     }
     // The click tool's own region, without the demo's click it would overlap.
-    Delete(ToolNamed("ClickTool"), Log().GetClicks().front());
+    ASSERT_TRUE(Delete(ToolNamed("ClickTool"), Log().GetClicks().front()));
     SCOPED_TRACE("ClickTool");
     MakeAndReopen(ToolNamed("ClickTool"));
 }
@@ -456,14 +458,17 @@ protected:
                 return row;
         return -1;
     }
-    // Picks a bar as the operator does (the panel then loads its beats) and the beat of that bar.
-    void Pick(QObject* window, bool in, const Place& place) const
+    // Picks a bar as the operator does (the panel then loads its beats) and the beat of that bar; false
+    // when the pickers do not offer it.
+    bool Pick(QObject* window, bool in, const Place& place) const
     {
         QObject* bar = FindByName(window, in ? "inBarInput" : "outBarInput");
         QObject* beat = FindByName(window, in ? "inBeatInput" : "outBeatInput");
-        ASSERT_TRUE(bar != nullptr && beat != nullptr);
-        const int row = RowOf(bar, place.bar);
-        ASSERT_GE(row, 0) << "bar " << place.bar << " cannot be picked";
+        const int row = bar == nullptr ? -1 : RowOf(bar, place.bar);
+        if (row < 0 || beat == nullptr) {
+            ADD_FAILURE() << "bar " << place.bar << " cannot be picked";
+            return false;
+        }
         if (bar->property("currentIndex").toInt() != row) {
             bar->setProperty("currentIndex", row);
             QMetaObject::invokeMethod(FindByName(window, "barAndBeatPanel"),
@@ -471,8 +476,12 @@ protected:
                                       Q_ARG(QVariant, row));
         }
         const int index = static_cast<int>(beat->property("model").toList().indexOf(QVariant(place.beat)));
-        ASSERT_GE(index, 0) << "beat " << place.beat << " of bar " << place.bar << " cannot be picked";
+        if (index < 0) {
+            ADD_FAILURE() << "beat " << place.beat << " of bar " << place.bar << " cannot be picked";
+            return false;
+        }
         beat->setProperty("currentIndex", index);
+        return true;
     }
     // The timeline's region of the event: its position and width in pixels of 25 ticks.
     std::vector<std::pair<int, int>> Regions() const
@@ -503,8 +512,7 @@ protected:
             const auto found = events.find(id);
             if (found == events.end())
                 continue;
-            Delete(tool, found->second);
-            if (::testing::Test::HasFatalFailure())
+            if (!Delete(tool, found->second))
                 return std::nullopt;
             ++steps;
         }
@@ -548,16 +556,18 @@ protected:
     {
         const std::string shownIn = Text(s.in);
         const std::string shownOut = Text(s.out);
-        ASSERT_EQ(Listed(tool, event), std::make_pair(shownIn, shownOut)) << "listed before the change";
+        EXPECT_EQ(Listed(tool, event), std::make_pair(shownIn, shownOut)) << "listed before the change";
         QObject* window = OpenOn(tool, event);
-        ASSERT_NE(window, nullptr) << "the event's tool did not open";
+        if (window == nullptr) {
+            ADD_FAILURE() << "the event's tool did not open";
+            return;
+        }
         // It opens where the list shows the event, and every bar of the song can be picked.
         EXPECT_EQ(Shown(window, "inBarInput") + ":" + Shown(window, "inBeatInput"), shownIn);
         EXPECT_EQ(Shown(window, "outBarInput") + ":" + Shown(window, "outBeatInput"), shownOut);
         for (const char* combo : {"inBarInput", "outBarInput"}) {
             auto* model = FindByName(window, combo)->property("model").value<QAbstractItemModel*>();
-            ASSERT_NE(model, nullptr);
-            EXPECT_EQ(model->rowCount(), RowsOfSong()) << combo;
+            EXPECT_EQ(model == nullptr ? 0 : model->rowCount(), RowsOfSong()) << combo;
         }
 
         std::uint32_t start = event.start();
@@ -565,25 +575,28 @@ protected:
         std::string listedIn = shownIn;
         std::string listedOut = shownOut;
         const auto moveIn = [&](const Place& place) {
-            Pick(window, true, place);
             start = TickOf(place);
             listedIn = Text(place);
+            return Pick(window, true, place);
         };
         const auto moveOut = [&](const Place& place) {
-            Pick(window, false, place);
             end = TickOf(place);
             listedOut = Text(place);
+            return Pick(window, false, place);
         };
+        bool changedInput = true;
         switch (input) {
         case Input::None: break;
-        case Input::InBar: moveIn({s.movedIn.bar, FirstBeatOf(s.movedIn.bar)}); break;
-        case Input::InBeat: moveIn({s.in.bar, s.movedIn.beat}); break;
-        case Input::OutBar: moveOut({s.movedOut.bar, FirstBeatOf(s.movedOut.bar)}); break;
-        case Input::OutBeat: moveOut({s.out.bar, s.movedOut.beat}); break;
+        case Input::InBar: changedInput = moveIn({s.movedIn.bar, FirstBeatOf(s.movedIn.bar)}); break;
+        case Input::InBeat: changedInput = moveIn({s.in.bar, s.movedIn.beat}); break;
+        case Input::OutBar: changedInput = moveOut({s.movedOut.bar, FirstBeatOf(s.movedOut.bar)}); break;
+        case Input::OutBeat: changedInput = moveOut({s.out.bar, s.movedOut.beat}); break;
         case Input::Value: tool.change(window); break;
         }
-        if (::testing::Test::HasFatalFailure())
+        if (!changedInput) {
+            CloseLeftOpen(tool);
             return;
+        }
         const CL::SongLog before = Log();
         QMetaObject::invokeMethod(window, "okay");
         EXPECT_EQ(TakeDialogs(), std::vector<std::string>());
@@ -646,10 +659,10 @@ TEST_P(EditToolOneEnd, AChangeOfOneInputMovesOnlyWhatItNames)
         const CL::SongLog original = Log();
         int steps = 0;
         const std::optional<cmn::BrixEvent> event = SetUp(s, tool, steps);
-        ASSERT_TRUE(event.has_value()) << "the situation could not be set up";
+        EXPECT_TRUE(event.has_value()) << "the situation could not be set up";
         for (const Input input :
              {Input::None, Input::InBar, Input::InBeat, Input::OutBar, Input::OutBeat, Input::Value}) {
-            if (!Changes(s, tool, input))
+            if (!event || !Changes(s, tool, input))
                 continue;
             SCOPED_TRACE(NameOf(input));
             ChangeOne(s, tool, *event, input);
