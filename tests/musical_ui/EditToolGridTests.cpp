@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -408,6 +409,11 @@ struct Situation {
     const char* onlyTool = nullptr;  // the situation of one tool's own demo event (its id in `existing`)
     const char* existing = nullptr;
 };
+
+void PrintTo(const Situation& situation, std::ostream* out)
+{
+    *out << situation.name;
+}
 
 // Which input of the window the operator changes.
 enum class Input { None, InBar, InBeat, OutBar, OutBeat, Value };
