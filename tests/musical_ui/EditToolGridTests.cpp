@@ -403,7 +403,7 @@ struct Situation {
     const char* song;
     Place in, out;          // where the event is made (and listed)
     int dragPixels;         // then dragged along the timeline by this many pixels of 25 ticks
-    bool cutAtStart;        // a cut from the song's first beat to in + 2 beats is made first
+    bool cutAtStart;        // a cut over the song's first two beats is made first (the cut tool's is the event)
     Place movedIn, movedOut;  // where a moved end goes (a changed bar takes its first beat)
     std::vector<std::string> demoEventsInTheWay;  // ids of the demo's events the tool's would overlap
     const char* onlyTool = nullptr;  // the situation of one tool's own demo event (its id in `existing`)
@@ -489,7 +489,7 @@ protected:
         beat->setProperty("currentIndex", index);
         return true;
     }
-    // The timeline's region of the event: its position and width in pixels of 25 ticks.
+    // The timeline's regions: position and width in pixels of 25 ticks.
     std::vector<std::pair<int, int>> Regions() const
     {
         std::vector<std::pair<int, int>> regions;
@@ -509,7 +509,8 @@ protected:
         return nullptr;
     }
 
-    // Sets the situation up for the tool; the number of edit steps it took, or -1 when it failed.
+    // Sets the situation up for the tool and returns its event (none when that failed); `steps` counts
+    // the edits it made, which as many Undos take back.
     std::optional<cmn::BrixEvent> SetUp(const Situation& s, const Tool& tool, int& steps)
     {
         steps = 0;
@@ -550,7 +551,8 @@ protected:
             QMetaObject::invokeMethod(region, "dragged", Q_ARG(int, from + s.dragPixels),
                                       Q_ARG(int, from + width + s.dragPixels), Q_ARG(bool, false), Q_ARG(bool, false));
             made = Events().at(made->EventId());
-            EXPECT_EQ(made->start(), static_cast<std::uint32_t>(from + s.dragPixels) * 25) << "the drag did not move it";
+            EXPECT_EQ(made->start(), static_cast<std::uint32_t>(from + s.dragPixels) * 25)
+                << "the drag did not move the event";
             ++steps;
         }
         return made;

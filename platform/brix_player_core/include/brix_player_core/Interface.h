@@ -122,11 +122,10 @@ public:
     virtual unsigned int GetSongAudioStartTick(const std::string& songNumber) = 0;
     virtual unsigned int GetSongAudioEndTick(const std::string& songNumber) = 0;
 
-    // Bars of the current song (the ones without a song number) or of the given song.
+    // Bars of the current song (the ones without a song number) or of the given song: its written
+    // beats, whatever a click edit sounds. The edit tools' pickers, the positions below and the bar texts
+    // of GetBarString name the same beats, so an event is shown, listed and placed again where it is.
     virtual TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber) = 0;
-    // These are the song's written beats whatever a click edit sounds: the edit tools' pickers, the
-    // positions of GetBarBeatByTick and the bar texts of GetBarString name the same beats, so an event
-    // is shown, listed and placed again where it is.
     // The beat at or after tick (the song's last beat past it).
     virtual TL::BarsBeats GetBarBeatByTick(unsigned int tick) = 0;
     // The beat at or before tick (the song's first beat before it).
