@@ -36,11 +36,6 @@ int PositionOf(const QVariantList& beats, std::uint32_t beat)
     return -1;
 }
 
-int BeatIndex(std::uint32_t beat)
-{
-    return beat == 0 ? 0 : static_cast<int>(beat) - 1;
-}
-
 }  // namespace
 
 QUrl EditToolUrl(const char* fileName)
@@ -50,14 +45,14 @@ QUrl EditToolUrl(const char* fileName)
 
 EditToolController::EditToolController(QQmlEngine* engine, const QUrl& url, EditController* editController,
                                        std::shared_ptr<Interface> engineInterface, std::uint8_t eventCode,
-                                       QObject* transientParent, bool forEditing)
+                                       QObject* transientParent)
     : QmlController(engine, url, transientParent, true),
       eventCode_(eventCode),
       engine_(std::move(engineInterface)),
       editController_(editController)
 {
-    barList_ = std::make_shared<BarListModel>(
-        this, engine_->GetBarsBeats(engine_->GetCurrentSongNumber(), forEditing), engine_->GetCurrentStartTickIndex());
+    barList_ = std::make_shared<BarListModel>(this, engine_->GetBarsBeats(engine_->GetCurrentSongNumber()),
+                                              engine_->GetMinStartTickIndex());
     ConnectWindow(SIGNAL(inBarChanged()), SLOT(inBarBeatChanged_()));
     ConnectWindow(SIGNAL(inBeatChanged()), SLOT(inBarBeatChanged_()));
 }
@@ -130,23 +125,20 @@ void EditToolController::SetBeatInputs(const TL::BarsBeats& start, const TL::Bar
             combo->setProperty("currentIndex", index);
         }
     };
+    // Each picker offers the beats of its own bar (the first bar's for a bar the list lacks, on its
+    // first beat) and shows the position's beat among them: a pickup's beats do not begin at 1.
+    const auto setBeat = [&](QObject* combo, int row, const TL::BarsBeats& position) {
+        const QVariantList beats = BeatsOf(*barList_, std::max(row, 0));
+        set(combo, beats, row < 0 ? 0 : std::max(PositionOf(beats, position.beat), 0));
+    };
     const int in = IndexOfBar(start);
     const int out = IndexOfBar(end);
-    if (in < 0) {
-        set(inBeat, BeatsOf(*barList_, 0), 0);
-        set(outBeat, BeatsOf(*barList_, 0), 0);
-    } else if (in == 0) {
-        // The first bar may be a pickup whose beats do not begin at 1.
-        const QVariantList beats = BeatsOf(*barList_, 0);
-        set(inBeat, beats, std::max(PositionOf(beats, start.beat), 0));
-        set(outBeat, beats, std::max(PositionOf(beats, end.beat), 0));
-    } else if (out < in) {
-        set(inBeat, BeatsOf(*barList_, in), BeatIndex(start.beat));
-        set(outBeat, BeatsOf(*barList_, in), BeatIndex(start.beat));
-    } else {
-        set(inBeat, BeatsOf(*barList_, in), BeatIndex(start.beat));
-        set(outBeat, BeatsOf(*barList_, out), BeatIndex(end.beat));
-    }
+    setBeat(inBeat, in, start);
+    // An end before the start shows the in bar's beat.
+    if (out >= 0 && out < in)
+        setBeat(outBeat, in, start);
+    else
+        setBeat(outBeat, out, end);
 }
 
 void EditToolController::UpdateBeatInput(int row, bool in)
@@ -213,9 +205,9 @@ std::uint32_t EditToolController::TickOf(const QString& bar, int beat) const
     throw std::runtime_error("Bar " + bar.toStdString() + " has no beat " + std::to_string(beat) + ".");
 }
 
-std::uint32_t EditToolController::RaiseToCurrentStart(std::uint32_t tick) const
+std::uint32_t EditToolController::RaiseToSongStart(std::uint32_t tick) const
 {
-    return std::max(tick, static_cast<std::uint32_t>(engine_->GetCurrentStartTickIndex()));
+    return std::max(tick, static_cast<std::uint32_t>(engine_->GetMinStartTickIndex()));
 }
 
 void EditToolController::inBarBeatChanged_()
@@ -318,8 +310,9 @@ void EditToolController::OpenOn(cmn::BrixEvent* event, const std::function<void(
 {
     if (GetQmlObject() == nullptr || event == nullptr)
         return;
+    // The lists name an event between beats by the beat before it; the tool shows it there too.
     if (!positionOf)
-        positionOf = [this](std::uint32_t tick) { return engine_->GetBarBeatByTick(tick); };
+        positionOf = [this](std::uint32_t tick) { return engine_->GetBarBeatLeftByTick(tick); };
     event_ = *event;
     SetWindowProperty("isEdit", true);
     const TL::BarsBeats start = positionOf(event->start());
@@ -329,19 +322,42 @@ void EditToolController::OpenOn(cmn::BrixEvent* event, const std::function<void(
     if (setValues)
         setValues();
     SetWindowProperty("eventId", QString::fromStdString(event->EventId()));
-    openedInputs_ = PositionInputs();
+    openedIn_ = PositionInputs(true);
+    openedOut_ = PositionInputs(false);
     SetVisible(true);
 }
 
-QVariantList EditToolController::PositionInputs() const
+QVariantList EditToolController::PositionInputs(bool in) const
 {
     QVariantList inputs;
-    for (const char* combo : {"inBarInput", "inBeatInput", "outBarInput", "outBeatInput"}) {
+    for (const char* combo : {in ? "inBarInput" : "outBarInput", in ? "inBeatInput" : "outBeatInput"}) {
         QObject* box = WindowChild(combo);
         inputs << (box == nullptr ? QVariant() : box->property("displayText"));
     }
-    inputs << WindowProperty("inShift");
+    if (in)
+        inputs << WindowProperty("inShift");
     return inputs;
+}
+
+bool EditToolController::InMoved() const
+{
+    return PositionInputs(true) != openedIn_;
+}
+
+bool EditToolController::OutMoved() const
+{
+    return PositionInputs(false) != openedOut_;
+}
+
+bool EditToolController::ChangePosition(const std::function<std::uint32_t()>& chosen,
+                                        const std::function<bool(const cmn::BrixEvent& moved)>& editValue)
+{
+    if (!event_)
+        return false;
+    if (!InMoved())
+        return ChangeRemembered(event_->start(), event_->end(), editValue);
+    const std::uint32_t tick = chosen();
+    return ChangeRemembered(tick, tick, editValue);
 }
 
 void EditToolController::Request(const std::function<bool()>& request)
@@ -360,10 +376,9 @@ bool EditToolController::ChangeRemembered(std::uint32_t start, std::uint32_t end
     if (!event_ || editController_ == nullptr)
         return false;
     // The move and the new value are one change: both stay or neither, and one Undo takes both back.
-    // While the position inputs are as the window opened, the event keeps its own ticks.
     const bool changed = editController_->EditAsOneStep([&] {
         cmn::BrixEvent moved = *event_;
-        if (PositionInputs() != openedInputs_) {
+        if (start != moved.start() || end != moved.end()) {
             if (!EditEventStartEndValues(moved, start, end))
                 return false;
             // The value change names the event as it now stands.
@@ -383,7 +398,7 @@ void EditToolController::CreateRange(
     const std::function<cmn::BrixEvent(std::uint32_t, std::uint32_t, const std::string&)>& make)
 {
     Request([&] {
-        const std::uint32_t start = RaiseToCurrentStart(TickOf(startBar, startBeat));
+        const std::uint32_t start = RaiseToSongStart(TickOf(startBar, startBeat));
         const std::uint32_t end = TickOf(endBar, endBeat);
         return AddEvent(make(start, end, WindowEventId().toStdString()));
     });
@@ -393,8 +408,11 @@ void EditToolController::ChangeRange(const QString& startBar, int startBeat, con
                                      const std::function<bool(const cmn::BrixEvent& moved)>& editValue)
 {
     Request([&] {
-        const std::uint32_t start = RaiseToCurrentStart(TickOf(startBar, startBeat));
-        const std::uint32_t end = TickOf(endBar, endBeat);
+        if (!event_)
+            return false;
+        // Only an end the operator moved takes the tick of its chosen beat.
+        const std::uint32_t start = InMoved() ? RaiseToSongStart(TickOf(startBar, startBeat)) : event_->start();
+        const std::uint32_t end = OutMoved() ? TickOf(endBar, endBeat) : event_->end();
         return ChangeRemembered(start, end, editValue);
     });
 }

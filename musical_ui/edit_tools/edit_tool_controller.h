@@ -26,8 +26,9 @@ class EditController;
 
 // EditToolController: the common base of the change-log edit tools, one small window per kind of
 // event. It creates the tool's window, fills its bar and beat pickers from the current song's bars
-// (a BarListModel from the song's current start tick on), suggests the id of a new event, turns the
-// chosen bar and beat into ticks and forwards every add or change to the edit controller. A request
+// (a BarListModel from the song's own start on, so a cut that holds the start hides no bar from the
+// pickers), suggests the id of a new event, turns the chosen bar and beat into ticks and forwards
+// every add or change to the edit controller. A request
 // that fails (a refused edit, a bar the list lacks) leaves the window open; the window closes once
 // the edit went through, and its closing signal tells the owner to destroy the tool.
 // Owner: the main window controller, one tool per request. Thread: GUI thread only.
@@ -36,8 +37,7 @@ class EditToolController : public QmlController {
 
 public:
     EditToolController(QQmlEngine* engine, const QUrl& url, EditController* editController,
-                       std::shared_ptr<Interface> engineInterface, std::uint8_t eventCode, QObject* transientParent,
-                       bool forEditing);
+                       std::shared_ptr<Interface> engineInterface, std::uint8_t eventCode, QObject* transientParent);
     ~EditToolController() override;
 
     virtual void ConnectSignals() = 0;
@@ -81,8 +81,8 @@ protected:
     std::uint32_t TickOf(const QString& bar, int beat) const;
     // The same, empty when the bar list has no such beat (pickers that are still being filled).
     std::optional<std::uint32_t> FindTick(const QString& bar, int beat) const;
-    // A start before the song's current start tick index is raised to it.
-    std::uint32_t RaiseToCurrentStart(std::uint32_t tick) const;
+    // A start before the song's own start (Interface::GetMinStartTickIndex) is raised to it.
+    std::uint32_t RaiseToSongStart(std::uint32_t tick) const;
     // The tick of the bar list's first beat; 0 for an empty list.
     std::uint32_t FirstTick() const;
 
@@ -95,8 +95,8 @@ protected:
     void ConnectPanel(bool withOut);
 
     // Opening: for a new range (bar and beat inputs, shown) and on an existing event (positions from
-    // the event's ticks by `positionOf`, by default Interface::GetBarBeatByTick; the values set by
-    // `setValues`; the id; shown; remembered).
+    // the event's ticks by `positionOf`, by default the beat at or before each tick, where the lists
+    // show the event; the values set by `setValues`; the id; shown; remembered).
     void OpenNew(const TL::BarsBeats& start, const TL::BarsBeats& end);
     void OpenOn(cmn::BrixEvent* event, const std::function<void()>& setValues,
                 std::function<TL::BarsBeats(std::uint32_t)> positionOf = {});
@@ -108,11 +108,20 @@ protected:
     void Request(const std::function<bool()>& request);
     // The change of a range (or a single position: start == end): the remembered event's ticks, then
     // the value edit on the event as moved, as one change of the log (EditController::EditAsOneStep:
-    // a refused value takes the move back too); valuesUpdated() after both went through. While the
-    // position inputs are as the window opened, the event keeps its own ticks: opening and OK
-    // change nothing, also for an event off the beats or before the first listed bar.
+    // a refused value takes the move back too); valuesUpdated() after both went through. The event is
+    // moved only when the ticks differ from its own.
     bool ChangeRemembered(std::uint32_t start, std::uint32_t end,
                           const std::function<bool(const cmn::BrixEvent& moved)>& editValue);
+    // Whether the operator changed the in position (bar, beat or shift) or the out position (bar or
+    // beat) since the window opened on the event. An end left as it opened keeps the event's own
+    // tick: opening and OK change nothing, and a change of one end leaves the other where it was,
+    // also for an event off the beats or before the first listed bar.
+    bool InMoved() const;
+    bool OutMoved() const;
+    // The change of a single position: to the tick `chosen` gives when the operator moved it, else
+    // the event keeps its own ticks; then the value edit as in ChangeRemembered.
+    bool ChangePosition(const std::function<std::uint32_t()>& chosen,
+                        const std::function<bool(const cmn::BrixEvent& moved)>& editValue);
     // Creation and change from the window's in and out bar and beat.
     void CreateRange(const QString& startBar, int startBeat, const QString& endBar, int endBeat,
                      const std::function<cmn::BrixEvent(std::uint32_t, std::uint32_t, const std::string&)>& make);
@@ -122,8 +131,9 @@ protected:
 private:
     template <class Edit>
     bool Forward(const char* failureLog, Edit&& edit);
-    // The position inputs as the window shows them: in and out bar and beat, and the in shift.
-    QVariantList PositionInputs() const;
+    // The position inputs of one end as the window shows them: the in bar, beat and shift, or the out
+    // bar and beat.
+    QVariantList PositionInputs(bool in) const;
 
     std::uint8_t eventCode_;
     std::shared_ptr<Interface> engine_;
@@ -132,8 +142,9 @@ private:
     // A copy of the event the window was opened on: the lists the caller's event lives in are rebuilt
     // by every edit made while the window is open.
     std::optional<cmn::BrixEvent> event_;
-    // The position inputs when the window was opened on the event.
-    QVariantList openedInputs_;
+    // The in and the out position inputs when the window was opened on the event.
+    QVariantList openedIn_;
+    QVariantList openedOut_;
 
 protected:
     // The lowest start tick the caesura and OSC tools were opened with.

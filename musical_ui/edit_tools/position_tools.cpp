@@ -102,7 +102,7 @@ TL::BarsBeats ShiftedToolController::PositionLeftOf(std::uint32_t tick) const
 CaesuraToolController::CaesuraToolController(QQmlEngine* engine, EditController* editController,
                                              std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : ShiftedToolController(engine, EditToolUrl("CaesuraTool.qml"), editController, std::move(engineInterface),
-                            kCaesuraCode, transientParent, true)
+                            kCaesuraCode, transientParent)
 {
     ConnectSignals();
 }
@@ -147,8 +147,8 @@ void CaesuraToolController::onCaesuraEdit(cmn::BrixEvent* brixEvent)
 void CaesuraToolController::onCaesuraChangeRequest(QVariant bar, QVariant beat, double inShift)
 {
     Request([&] {
-        const std::uint32_t tick = Shifted(RaiseToCurrentStart(TickOf(bar.toString(), beat.toInt())), inShift);
-        return ChangeRemembered(tick, tick, {});
+        return ChangePosition([&] { return Shifted(RaiseToSongStart(TickOf(bar.toString(), beat.toInt())), inShift); },
+                              {});
     });
 }
 
@@ -160,7 +160,7 @@ void CaesuraToolController::onCaesuraToolClosing()
 MarkerToolController::MarkerToolController(QQmlEngine* engine, EditController* editController,
                                            std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("MarkerTool.qml"), editController, std::move(engineInterface),
-                         kMarkerCode, transientParent, true)
+                         kMarkerCode, transientParent)
 {
     ConnectSignals();
 }
@@ -181,7 +181,7 @@ void MarkerToolController::onMarkerButtonClicked(TL::BarsBeats barsBeats)
 void MarkerToolController::onMarkerCreationRequest(QString bar, int beat, QString value)
 {
     Request([&] {
-        const std::uint32_t tick = RaiseToCurrentStart(TickOf(bar, beat));
+        const std::uint32_t tick = RaiseToSongStart(TickOf(bar, beat));
         return AddEvent(CL::Marker(tick, value.toStdString(), WindowEventId().toStdString()));
     });
 }
@@ -194,10 +194,10 @@ void MarkerToolController::onMarkerEdit(cmn::BrixEvent* brixEvent)
 void MarkerToolController::onMarkerChangeRequest(QString bar, int beat, QString value)
 {
     Request([&] {
-        const std::uint32_t tick = RaiseToCurrentStart(TickOf(bar, beat));
-        return ChangeRemembered(tick, tick, [this, &value](const cmn::BrixEvent& moved) {
-            return EditEventStringValue(moved, value.toStdString());
-        });
+        return ChangePosition([&] { return RaiseToSongStart(TickOf(bar, beat)); },
+                              [this, &value](const cmn::BrixEvent& moved) {
+                                  return EditEventStringValue(moved, value.toStdString());
+                              });
     });
 }
 
@@ -209,7 +209,7 @@ void MarkerToolController::onMarkerToolClosing()
 OscToolController::OscToolController(QQmlEngine* engine, EditController* editController,
                                      std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : ShiftedToolController(engine, EditToolUrl("OscTool.qml"), editController, std::move(engineInterface), kOscCode,
-                            transientParent, true)
+                            transientParent)
 {
     networks_ = std::make_unique<brix::NetworkListModel>(Engine().GetNetworks());
     SetWindowProperty("networkModel", QVariant::fromValue(static_cast<QObject*>(networks_.get())));
@@ -285,11 +285,12 @@ void OscToolController::onToolEdit(cmn::BrixEvent* brixEvent, std::uint32_t minS
 void OscToolController::onToolChangeRequest(QString bar, int beat, QString value, QString networkId, double inShift)
 {
     Request([&] {
-        const std::uint32_t tick = RaiseToCurrentStart(Shifted(TickOf(bar, beat), inShift));
         const CL::OscProperties properties(value.toStdString(), networkId.toStdString());
         // The engine's log is changed through the editor only; the remembered event stays as it was.
-        return ChangeRemembered(
-            tick, tick, [this, &properties](const cmn::BrixEvent& moved) { return EditEventOscPropertyValues(moved, properties); });
+        return ChangePosition([&] { return RaiseToSongStart(Shifted(TickOf(bar, beat), inShift)); },
+                              [this, &properties](const cmn::BrixEvent& moved) {
+                                  return EditEventOscPropertyValues(moved, properties);
+                              });
     });
 }
 

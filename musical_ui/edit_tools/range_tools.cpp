@@ -19,7 +19,7 @@ constexpr std::uint8_t kSkipCode = 77;
 CutToolController::CutToolController(QQmlEngine* engine, EditController* editController,
                                      std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("CutTool.qml"), editController, std::move(engineInterface), kCutCode,
-                         transientParent, true)
+                         transientParent)
 {
     ConnectSignals();
 }
@@ -63,7 +63,7 @@ void CutToolController::onCutToolClosing()
 SkipToolController::SkipToolController(QQmlEngine* engine, EditController* editController,
                                        std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("SkipTool.qml"), editController, std::move(engineInterface), kSkipCode,
-                         transientParent, true)
+                         transientParent)
 {
     ConnectSignals();
 }
@@ -110,7 +110,7 @@ void SkipToolController::onSkipToolClosing()
 VampToolController::VampToolController(QQmlEngine* engine, EditController* editController,
                                        std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("VampTool.qml"), editController, std::move(engineInterface), kVampCode,
-                         transientParent, true)
+                         transientParent)
 {
     ConnectSignals();
 }
@@ -161,7 +161,7 @@ void VampToolController::onVampToolClosing()
 RepeatToolController::RepeatToolController(QQmlEngine* engine, EditController* editController,
                                            std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("RepeatTool.qml"), editController, std::move(engineInterface),
-                         kRepeatCode, transientParent, true)
+                         kRepeatCode, transientParent)
 {
     ConnectSignals();
 }

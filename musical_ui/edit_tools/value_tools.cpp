@@ -21,7 +21,7 @@ constexpr std::uint8_t kClickCode = 76;
 TempoToolController::TempoToolController(QQmlEngine* engine, EditController* editController,
                                          std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("TempoTool.qml"), editController, std::move(engineInterface), kTempoCode,
-                         transientParent, true)
+                         transientParent)
 {
     ConnectSignals();
 }
@@ -83,7 +83,7 @@ void TempoToolController::onTempoToolClosing()
 TransposeToolController::TransposeToolController(QQmlEngine* engine, EditController* editController,
                                                  std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("TransposeTool.qml"), editController, std::move(engineInterface),
-                         kTransposeCode, transientParent, true)
+                         kTransposeCode, transientParent)
 {
     ConnectSignals();
 }
@@ -132,7 +132,7 @@ void TransposeToolController::onTransposeToolClosing()
 ClickToolController::ClickToolController(QQmlEngine* engine, EditController* editController,
                                          std::shared_ptr<Interface> engineInterface, QObject* transientParent)
     : EditToolController(engine, EditToolUrl("ClickTool.qml"), editController, std::move(engineInterface), kClickCode,
-                         transientParent, true)
+                         transientParent)
 {
     ConnectSignals();
 }
@@ -205,13 +205,10 @@ void ClickToolController::onClickCreationRequest(QString startBar, int startBeat
 
 void ClickToolController::onClickEdit(cmn::BrixEvent* brixEvent)
 {
-    OpenOn(
-        brixEvent,
-        [this, brixEvent] {
-            updateClicksModel();
-            SelectClickValue(brixEvent->int_value());
-        },
-        [this](std::uint32_t tick) { return Engine().GetBarBeatByTick(tick, false, true); });
+    OpenOn(brixEvent, [this, brixEvent] {
+        updateClicksModel();
+        SelectClickValue(brixEvent->int_value());
+    });
 }
 
 void ClickToolController::onClickChangeRequest(QString startBar, int startBeat, QString endBar, int endBeat, int count)

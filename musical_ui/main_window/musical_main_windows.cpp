@@ -195,10 +195,7 @@ void MusicalMainController::onClickButton(int startTick, int endTick)
     GuardedSlot([&] {
         if (auto* tool = OpenTool(clickTool_, "ClickTool", &ClickToolController::clickToolClosing,
                                   &MusicalMainController::onClickToolClosing)) {
-            const auto positionOf = [this](int tick) {
-                return engine_->GetBarBeatByTick(static_cast<unsigned int>(std::max(tick, 0)), false, true);
-            };
-            tool->onClickButtonClicked(positionOf(startTick), positionOf(endTick));
+            tool->onClickButtonClicked(BarBeatOf(startTick), BarBeatOf(endTick));
             ShowClickToolNotice();
         }
     });

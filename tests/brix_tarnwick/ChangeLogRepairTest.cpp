@@ -125,39 +125,31 @@ std::vector<std::pair<unsigned int, std::uint32_t>> BarOf(const TL::TimelineSequ
 
 // The bars the edit tools place events on are the written ones, whatever click a click edit sounds:
 // an eighth-note click over a 4/4 bar and over a one-beat pickup leaves each bar its written beats.
-TEST(EngineBarsForEditing, AClickEditLeavesTheWrittenBeats)
+TEST(EngineBars, AClickEditLeavesTheWrittenBeats)
 {
     Engine e;
+    const auto pickup = BarOf(e.engine->GetBarsBeats("2"), "1");
     CL::Editor& editor = *e.engine->GetChangeLogEditor();
     editor.SelectSongLogForEditing("10");
     editor.AddEvent(CL::Click(k10Bar2, 2 * k10Bar2, "L1", 4));  // eighths over bar 2
     editor.SelectSongLogForEditing("2");
     editor.AddEvent(CL::Click(0, 480, "L2", 4));  // eighths over the one-beat pickup
 
-    for (const std::string song : {"10", "2"}) {
-        const auto notated = e.engine->GetBarsBeats(song);
-        const auto forEditing = e.engine->GetBarsBeats(song, true);
-        ASSERT_GT(notated.size(), 0u);
-        EXPECT_TRUE(std::equal(notated.begin(), notated.end(), forEditing.begin(), forEditing.end(),
-                               [](const TL::BarsBeats& a, const TL::BarsBeats& b) {
-                                   return a.tick == b.tick && a.beat == b.beat && a.bar_number() == b.bar_number();
-                               }))
-            << "song " << song;
-    }
     const std::vector<std::pair<unsigned int, std::uint32_t>> written{
         {k10Bar2, 1}, {k10Bar2 + 480, 2}, {k10Bar2 + 960, 3}, {k10Bar2 + 1440, 4}};
-    EXPECT_EQ(BarOf(e.engine->GetBarsBeats("10", true), "2"), written);
+    EXPECT_EQ(BarOf(e.engine->GetBarsBeats("10"), "2"), written);
+    EXPECT_EQ(BarOf(e.engine->GetBarsBeats("2"), "1"), pickup);
+    ASSERT_EQ(pickup.size(), 1u);
 
-    // Positions of the current song, at or after and at or before a tick between two eighths.
+    // Positions of the current song at or after and at or before a tick between two eighths.
     e.engine->LoadSong("10");
     const unsigned int between = k10Bar2 + 300;
-    for (const bool forEditing : {false, true}) {
-        const TL::BarsBeats after = e.engine->GetBarBeatByTick(between, false, forEditing);
-        const TL::BarsBeats before = e.engine->GetBarBeatByTick(between, true, forEditing);
-        EXPECT_EQ(std::make_pair(after.tick, after.beat), std::make_pair(k10Bar2 + 480, std::uint32_t{2})) << forEditing;
-        EXPECT_EQ(std::make_pair(before.tick, before.beat), std::make_pair(k10Bar2, std::uint32_t{1})) << forEditing;
-        EXPECT_EQ(after.bar_number(), "2");
-    }
+    const TL::BarsBeats after = e.engine->GetBarBeatByTick(between);
+    const TL::BarsBeats before = e.engine->GetBarBeatLeftByTick(between);
+    EXPECT_EQ(std::make_pair(after.tick, after.beat), std::make_pair(k10Bar2 + 480, std::uint32_t{2}));
+    EXPECT_EQ(std::make_pair(before.tick, before.beat), std::make_pair(k10Bar2, std::uint32_t{1}));
+    EXPECT_EQ(after.bar_number(), "2");
+    EXPECT_EQ(e.engine->GetBarString(between), "2:1");
 }
 
 }  // namespace

@@ -45,9 +45,7 @@ public:
     MOCK_METHOD(unsigned int, GetSongAudioStartTick, (const std::string&), (override));
     MOCK_METHOD(unsigned int, GetSongAudioEndTick, (const std::string&), (override));
     MOCK_METHOD(TL::TimelineSequence<TL::BarsBeats>, GetBarsBeats, (const std::string&), (override));
-    MOCK_METHOD(TL::TimelineSequence<TL::BarsBeats>, GetBarsBeats, (const std::string&, bool), (override));
     MOCK_METHOD(TL::BarsBeats, GetBarBeatByTick, (unsigned int), (override));
-    MOCK_METHOD(TL::BarsBeats, GetBarBeatByTick, (unsigned int, bool, bool), (override));
     MOCK_METHOD(TL::BarsBeats, GetBarBeatLeftByTick, (unsigned int), (override));
     MOCK_METHOD(std::string, GetBarString, (unsigned int), (override));
     MOCK_METHOD(std::string, GetBarString, (const std::string&, unsigned int), (override));

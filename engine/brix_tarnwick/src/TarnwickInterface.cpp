@@ -457,17 +457,12 @@ TL::TimelineSequence<TL::BarsBeats> TarnwickInterface::GetBarsBeats(const std::s
     return TL::TimelineSequence<TL::BarsBeats>(BeatsOf(Song_(songNumber)));
 }
 
-TL::TimelineSequence<TL::BarsBeats> TarnwickInterface::GetBarsBeats(const std::string& songNumber, bool /*forEditing*/)
-{
-    return GetBarsBeats(songNumber);
-}
-
 TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick)
 {
-    return GetBarBeatByTick(tick, false, false);
+    return CurrentSongBeat_(tick, false);
 }
 
-TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool /*forEditing*/)
+TL::BarsBeats TarnwickInterface::CurrentSongBeat_(unsigned int tick, bool atOrBefore)
 {
     const std::string current = GetCurrentSongNumber();
     if (!SongExists(current)) {
@@ -479,7 +474,7 @@ TL::BarsBeats TarnwickInterface::GetBarBeatByTick(unsigned int tick, bool atOrBe
 
 TL::BarsBeats TarnwickInterface::GetBarBeatLeftByTick(unsigned int tick)
 {
-    return GetBarBeatByTick(tick, true, false);
+    return CurrentSongBeat_(tick, true);
 }
 
 std::string TarnwickInterface::GetBarString(unsigned int tick)

@@ -253,8 +253,8 @@ TEST_F(PositionToolsTest, ReturnInTheTextSendsTheRequestAndEscapeCancels)
 }
 
 // Opening a tool on an event and pressing OK without a change leaves the event where it is: also one
-// between two beats, and one before the first bar that the pickers list (here bar 3, the current
-// start), which the pickers show as that bar's first beat with a negative shift.
+// between two beats, and one before the first bar that the pickers list (here bar 3, where the song
+// starts), which the pickers show as that bar's first beat with a negative shift.
 TEST_F(PositionToolsTest, OpeningAndOkWithoutAChangeLeaveTheEventWhereItIs)
 {
     startTick_ = 2 * Song::kBar;

@@ -1,21 +1,32 @@
-// Every edit tool with a bar and beat position, on the click regions of the demo's song "2" (Harbour
-// Lights, 4/4, 480 ticks a quarter, a click from bar 2 to bar 10), driven through the main window on the
-// real engine as the operator drives it: a tool's pickers offer the bar's written beats whatever the
-// click sounds, an event made on a beat the click does not sound on is stored on that beat and listed
-// there, and opening it in its tool shows it there again, where OK without a change changes nothing.
+// Every edit tool with a bar and beat position, driven through the main window on the real engine of
+// the demo show as the operator drives it. A tool's pickers offer the bar's written beats whatever the
+// click sounds; an event made with a tool is stored where it was placed and listed there; opening it
+// in its tool shows it there again, and a change of one of its inputs moves only what that input
+// names: the other end of a range keeps its ticks, also for an event in the first bar behind a cut
+// that holds the song's start, in a pickup bar, between beats, across a meter change or in the last
+// bar, and OK without a change changes nothing.
+#include "BarListModel.h"
 #include "DemoShowWindow.h"
 #include "edit_lists.h"
 
+#include "TimelineSequence.h"
+
 #include <brix_core/Editor.h>
 
+#include <QAbstractItemModel>
 #include <QPointer>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,35 +56,46 @@ struct Tool {
     const char* button;  // the window's signal that opens it for a new event
     bool range;
     bool marker;  // listed in the marker list, not the event list
-    // What the operator fills in besides the position (the click value for the click tool).
-    std::function<void(QObject* window, int clickValue)> fill;
+    // What the operator fills in besides the position, and what he changes of it on an event.
+    std::function<void(QObject* window)> fill;
+    std::function<void(QObject* window)> change;
 };
 
-void SelectClickValue(QObject* window, int value)
+// The click value the window offers last for its range.
+void ChooseLastClickValue(QObject* window)
 {
-    const QVariantList offered = window->property("clickCountModel").toList();
-    window->setProperty("clickCountIndex", offered.indexOf(QVariant(value)));
+    window->setProperty("clickCountIndex", window->property("clickCountModel").toList().size() - 1);
+}
+
+void SetValue(QObject* window, const char* value)
+{
+    window->setProperty("value", value);
 }
 
 const std::vector<Tool>& Tools()
 {
     static const std::vector<Tool> tools{
-        {"CutTool", "cutButtonPressed", true, false, {}},
-        {"SkipTool", "skipButtonPressed", true, false, {}},
-        {"VampTool", "vampButtonPressed", true, false, [](QObject* w, int) { w->setProperty("value", "3"); }},
-        {"RepeatTool", "repeatButtonPressed", true, false, [](QObject* w, int) { w->setProperty("value", "3"); }},
-        {"TempoTool", "tempoButtonPressed", true, false, [](QObject* w, int) { w->setProperty("value", "95"); }},
-        {"TransposeTool", "transposeButtonPressed", true, false,
-         [](QObject* w, int) { w->setProperty("value", "-3"); }},
-        {"CaesuraTool", "caesuraButtonPressed", false, false, {}},
+        {"CutTool", "cutButtonPressed", true, false, {}, {}},
+        {"SkipTool", "skipButtonPressed", true, false, {}, {}},
+        {"VampTool", "vampButtonPressed", true, false, [](QObject* w) { SetValue(w, "3"); },
+         [](QObject* w) { SetValue(w, "5"); }},
+        {"RepeatTool", "repeatButtonPressed", true, false, [](QObject* w) { SetValue(w, "3"); },
+         [](QObject* w) { SetValue(w, "4"); }},
+        {"TempoTool", "tempoButtonPressed", true, false, [](QObject* w) { SetValue(w, "95"); },
+         [](QObject* w) { SetValue(w, "110"); }},
+        {"TransposeTool", "transposeButtonPressed", true, false, [](QObject* w) { SetValue(w, "-3"); },
+         [](QObject* w) { SetValue(w, "2"); }},
+        {"CaesuraTool", "caesuraButtonPressed", false, false, {}, {}},
         {"MarkerTool", "markerButtonPressed", false, true,
-         [](QObject* w, int) { w->setProperty("strValue", "On the grid"); }},
+         [](QObject* w) { w->setProperty("strValue", "On the grid"); }, {}},
         {"OscTool", "oscButtonPressed", false, false,
-         [](QObject* w, int) {
+         [](QObject* w) {
              w->setProperty("strValue", "/cue/grid");
              w->setProperty("networkCurrentIndex", 0);
-         }},
-        {"ClickTool", "clickButtonPressed", true, false, SelectClickValue},
+         },
+         {}},
+        {"ClickTool", "clickButtonPressed", true, false, ChooseLastClickValue,
+         [](QObject* w) { w->setProperty("clickCountIndex", 0); }},
     };
     return tools;
 }
@@ -108,7 +130,7 @@ protected:
     QObject* Window() const { return show_->Window(); }
     Interface& Player() const { return show_->Engine(); }
     CL::Editor& Editor() const { return *Player().GetChangeLogEditor(); }
-    const CL::SongLog& Log() const { return Editor().GetChangeLog().GetSongLog("2"); }
+    const CL::SongLog& Log() const { return Editor().GetChangeLog().GetSongLog(song_); }
     // The main window's parts the operator uses, found once (a search of the whole window is slow).
     void FindParts()
     {
@@ -219,35 +241,21 @@ protected:
         return ToolWindow(tool.name);
     }
 
-    // Changes the demo's click to `value` with the click tool, or takes it away (value 0).
-    void SetDemoClick(int value)
+    // Deletes the event from the edit bar with its row selected; false when it is still there.
+    bool Delete(const Tool& tool, const cmn::BrixEvent& event)
     {
-        const auto clicks = Log().GetClicks();
-        ASSERT_EQ(clicks.size(), 1u);
-        const Tool& clickTool = Tools().back();
-        if (value == 0) {
-            ASSERT_TRUE(SelectInList(clickTool, clicks.front()));
+        if (SelectInList(tool, event))
             QMetaObject::invokeMethod(Part("editBar"), "deleteButton");
-            ASSERT_TRUE(Log().GetClicks().empty()) << ::testing::PrintToString(TakeDialogs());
-            return;
-        }
-        QObject* window = OpenOn(clickTool, clicks.front());
-        ASSERT_NE(window, nullptr);
-        SelectClickValue(window, value);
-        QMetaObject::invokeMethod(window, "okay");
-        ASSERT_EQ(Log().GetClicks().size(), 1u);
-        ASSERT_EQ(Log().GetClicks().front().int_value(), value) << ::testing::PrintToString(TakeDialogs());
+        const bool deleted = Events().count(event.EventId()) == 0;
+        EXPECT_TRUE(deleted) << event.EventId() << " was not deleted: " << ::testing::PrintToString(TakeDialogs());
+        return deleted;
     }
 
-    // Makes an event with the tool at its positions, checks where it is stored, listed and shown again,
-    // and that OK on the shown event changes nothing; then undoes the event.
-    void MakeAndReopen(const Tool& tool, int clickValue)
+    // Opens the tool for a new event at the ticks from the main window, fills in its value, presses OK
+    // and returns the event made (none when none was).
+    std::optional<cmn::BrixEvent> Make(const Tool& tool, std::uint32_t start, std::uint32_t end,
+                                       const std::function<void(QObject* window)>& check = {})
     {
-        const Position in = tool.range ? kIn : kSingle;
-        const Position out = tool.range ? kOut : kSingle;
-        const std::uint32_t start = At(std::stoi(in.bar), in.beat);
-        const std::uint32_t end = At(std::stoi(out.bar), out.beat);
-
         announced_.erase(QString::fromLatin1(tool.name));
         if (tool.range)
             QMetaObject::invokeMethod(Window(), tool.button, Q_ARG(int, static_cast<int>(start)),
@@ -255,22 +263,39 @@ protected:
         else
             QMetaObject::invokeMethod(Window(), tool.button, Q_ARG(int, static_cast<int>(start)));
         QObject* window = ToolWindow(tool.name);
-        ASSERT_NE(window, nullptr);
-        {
-            SCOPED_TRACE("opened for a new event");
-            ExpectPickersAt(window, tool);
+        if (window == nullptr) {
+            ADD_FAILURE() << tool.name << " did not open";
+            return std::nullopt;
         }
+        if (check)
+            check(window);
         if (tool.fill)
-            tool.fill(window, clickValue);
+            tool.fill(window);
         const std::map<std::string, cmn::BrixEvent> before = Events();
         QMetaObject::invokeMethod(window, "okay");
         EXPECT_EQ(TakeDialogs(), std::vector<std::string>());
-        std::optional<cmn::BrixEvent> made;
         for (const auto& [id, event] : Events()) {
             if (before.count(id) == 0)
-                made = event;
+                return event;
         }
-        ASSERT_TRUE(made.has_value()) << "no event was made";
+        ADD_FAILURE() << "no event was made";
+        return std::nullopt;
+    }
+
+    // Makes an event with the tool at its positions, checks where it is stored, listed and shown again,
+    // and that OK on the shown event changes nothing; then undoes the event.
+    void MakeAndReopen(const Tool& tool)
+    {
+        const Position in = tool.range ? kIn : kSingle;
+        const Position out = tool.range ? kOut : kSingle;
+        const std::uint32_t start = At(std::stoi(in.bar), in.beat);
+        const std::uint32_t end = At(std::stoi(out.bar), out.beat);
+
+        const std::optional<cmn::BrixEvent> made = Make(tool, start, end, [&](QObject* window) {
+            SCOPED_TRACE("opened for a new event");
+            ExpectPickersAt(window, tool);
+        });
+        ASSERT_TRUE(made.has_value());
         EXPECT_EQ(made->start(), start);
         EXPECT_EQ(made->end(), end);
         const std::pair<std::string, std::string> listed = Listed(tool, *made);
@@ -295,57 +320,375 @@ protected:
         EXPECT_EQ(TakeDialogs(), std::vector<std::string>());
         EXPECT_TRUE(Log() == opened) << "OK without a change changed the log";
         EXPECT_FALSE(show_->controller->HasUnsavedEdits());
-        if (QObject* left = ToolWindow(tool.name); left != nullptr && left->property("visible").toBool())
-            QMetaObject::invokeMethod(left, "close");
+        CloseLeftOpen(tool);
 
         // OK left no step of its own: one Undo takes the event away.
-        QMetaObject::invokeMethod(Part("responsiveMenu"), "undo");
+        Undo();
         EXPECT_EQ(Events().count(made->EventId()), 0u) << "Undo took back another step than the event's making";
         EXPECT_EQ(TakeDialogs(), std::vector<std::string>());
+    }
+
+    void Undo() const { QMetaObject::invokeMethod(Part("responsiveMenu"), "undo"); }
+    void CloseLeftOpen(const Tool& tool) const
+    {
+        if (QObject* left = ToolWindow(tool.name); left != nullptr && left->property("visible").toBool())
+            QMetaObject::invokeMethod(left, "close");
+    }
+    // Goes on to the next song of the show until `title` is loaded; its log becomes Log().
+    bool GoTo(const char* title, const char* number)
+    {
+        for (int i = 0; i < 4 && show_->Property("songTitle") != title; ++i) {
+            const QString before = show_->Property("songTitle");
+            QMetaObject::invokeMethod(Window(), "nextSong");
+            WaitFor([&] { return show_->Property("songTitle") != before; });
+        }
+        song_ = number;
+        return Player().GetCurrentSongNumber() == number;
     }
 
     std::unique_ptr<DemoShowWindow> show_;
     std::map<QString, QPointer<QObject>> announced_;
     std::vector<std::string> dialogs_;
     std::map<std::string, QObject*> parts_;
+    std::string song_ = "2";
 };
+
+const Tool& ToolNamed(const std::string& name)
+{
+    for (const Tool& tool : Tools())
+        if (tool.name == name)
+            return tool;
+    throw std::logic_error("no tool " + name);
+}
 
 TEST_F(EditToolGrid, EveryToolShowsAndKeepsItsEventOnTheWrittenBeatsOfAClickRegion)
 {
     ASSERT_TRUE(WaitFor([&] { return show_->Property("songTitle") == "Overture"; }));
-    QMetaObject::invokeMethod(Window(), "nextSong");
-    ASSERT_TRUE(WaitFor([&] { return show_->Property("songTitle") == "Harbour Lights"; }));
-    ASSERT_EQ(Player().GetCurrentSongNumber(), "2");
     FindParts();
+    ASSERT_TRUE(GoTo("Harbour Lights", "2"));
     ASSERT_EQ(Log().GetClicks().size(), 1u);
     ASSERT_EQ(Log().GetClicks().front().start(), At(2, 1));
     ASSERT_EQ(Log().GetClicks().front().end(), At(10, 1));
-    const std::vector<int> values = Player().GetClickValues(At(2, 1), At(10, 1));
-    ASSERT_FALSE(values.empty());
 
     // The song's transposition spans it whole: a new one would overlap it.
     const auto transpositions = Log().GetTranspositions();
     ASSERT_EQ(transpositions.size(), 1u);
-    ASSERT_TRUE(SelectInList(Tools()[5], transpositions.front()));
-    QMetaObject::invokeMethod(Part("editBar"), "deleteButton");
-    ASSERT_TRUE(Log().GetTranspositions().empty());
+    ASSERT_TRUE(Delete(ToolNamed("TransposeTool"), transpositions.front()));
 
-    for (const int value : values) {
-        SetDemoClick(value);
-        for (const Tool& tool : Tools()) {
-            if (std::string(tool.name) == "ClickTool")
-                continue;
-            SCOPED_TRACE(std::string(tool.name) + " in a click of " + std::to_string(value) + " 32nds");
-            MakeAndReopen(tool, value);
-        }
+    for (const Tool& tool : Tools()) {
+        if (std::string(tool.name) == "ClickTool")
+            continue;
+        SCOPED_TRACE(std::string(tool.name) + " in the demo's click region");
+        MakeAndReopen(tool);
     }
     // The click tool's own region, without the demo's click it would overlap.
-    SetDemoClick(0);
-    for (const int value : values) {
-        SCOPED_TRACE("ClickTool making a click of " + std::to_string(value) + " 32nds");
-        MakeAndReopen(Tools().back(), value);
+    ASSERT_TRUE(Delete(ToolNamed("ClickTool"), Log().GetClicks().front()));
+    SCOPED_TRACE("ClickTool");
+    MakeAndReopen(ToolNamed("ClickTool"));
+}
+
+// ---- A change of one input moves only what it names
+
+// A bar and beat of a song and its tick.
+struct Place {
+    const char* bar;
+    int beat;
+};
+
+// Where an event of a range tool lies, as it is made and listed, and the places an operator moves
+// each of its ends to.
+struct Situation {
+    const char* name;
+    const char* title;  // of the song
+    const char* song;
+    Place in, out;          // where the event is made (and listed)
+    int dragPixels;         // then dragged along the timeline by this many pixels of 25 ticks
+    bool cutAtStart;        // a cut over the song's first two beats is made first (the cut tool's is the event)
+    Place movedIn, movedOut;  // where a moved end goes (a changed bar takes its first beat)
+    std::vector<std::string> demoEventsInTheWay;  // ids of the demo's events the tool's would overlap
+    const char* onlyTool = nullptr;  // the situation of one tool's own demo event (its id in `existing`)
+    const char* existing = nullptr;
+};
+
+void PrintTo(const Situation& situation, std::ostream* out)
+{
+    *out << situation.name;
+}
+
+// Which input of the window the operator changes.
+enum class Input { None, InBar, InBeat, OutBar, OutBeat, Value };
+
+std::string NameOf(Input input)
+{
+    switch (input) {
+    case Input::None: return "nothing changed";
+    case Input::InBar: return "in bar changed";
+    case Input::InBeat: return "in beat changed";
+    case Input::OutBar: return "out bar changed";
+    case Input::OutBeat: return "out beat changed";
+    case Input::Value: return "value changed";
+    }
+    return {};
+}
+
+// Whether the situation gives the input another value (a pickup bar has one beat to pick).
+bool Changes(const Situation& s, const Tool& tool, Input input)
+{
+    switch (input) {
+    case Input::None: return true;
+    case Input::InBar: return std::string(s.movedIn.bar) != s.in.bar;
+    case Input::InBeat: return s.movedIn.beat != s.in.beat;
+    case Input::OutBar: return std::string(s.movedOut.bar) != s.out.bar;
+    case Input::OutBeat: return s.movedOut.beat != s.out.beat;
+    case Input::Value: return static_cast<bool>(tool.change);
+    }
+    return false;
+}
+
+class EditToolOneEnd : public EditToolGrid, public ::testing::WithParamInterface<Situation> {
+protected:
+    std::uint32_t TickOf(const Place& place) const
+    {
+        for (const TL::BarsBeats& beat : Player().GetBarsBeats(song_))
+            if (beat.bar_number() == place.bar && static_cast<int>(beat.beat) == place.beat)
+                return beat.tick;
+        ADD_FAILURE() << "song " << song_ << " has no " << place.bar << ":" << place.beat;
+        return 0;
+    }
+    static std::string Text(const Place& place) { return std::string(place.bar) + ":" + std::to_string(place.beat); }
+    int RowOf(QObject* barCombo, const char* bar) const
+    {
+        auto* model = barCombo->property("model").value<QAbstractItemModel*>();
+        for (int row = 0; model != nullptr && row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 0), brix::qt::BarListModel::BarRole).toString() == bar)
+                return row;
+        return -1;
+    }
+    // Picks a bar as the operator does (the panel then loads its beats) and the beat of that bar; false
+    // when the pickers do not offer it.
+    bool Pick(QObject* window, bool in, const Place& place) const
+    {
+        QObject* bar = FindByName(window, in ? "inBarInput" : "outBarInput");
+        QObject* beat = FindByName(window, in ? "inBeatInput" : "outBeatInput");
+        const int row = bar == nullptr ? -1 : RowOf(bar, place.bar);
+        if (row < 0 || beat == nullptr) {
+            ADD_FAILURE() << "bar " << place.bar << " cannot be picked";
+            return false;
+        }
+        if (bar->property("currentIndex").toInt() != row) {
+            bar->setProperty("currentIndex", row);
+            QMetaObject::invokeMethod(FindByName(window, "barAndBeatPanel"),
+                                      in ? "inBeatInputUpdateRequest" : "outBeatInputUpdateRequest",
+                                      Q_ARG(QVariant, row));
+        }
+        const int index = static_cast<int>(beat->property("model").toList().indexOf(QVariant(place.beat)));
+        if (index < 0) {
+            ADD_FAILURE() << "beat " << place.beat << " of bar " << place.bar << " cannot be picked";
+            return false;
+        }
+        beat->setProperty("currentIndex", index);
+        return true;
+    }
+    // The timeline's regions: position and width in pixels of 25 ticks.
+    std::vector<std::pair<int, int>> Regions() const
+    {
+        std::vector<std::pair<int, int>> regions;
+        for (QQuickItem* item : show_->TimelineItems())
+            if (item->metaObject()->indexOfSignal("dragged(int,int,bool,bool)") >= 0)
+                regions.emplace_back(item->property("basePosition").toInt(), item->property("baseWidth").toInt());
+        std::sort(regions.begin(), regions.end());
+        return regions;
+    }
+    QQuickItem* RegionOf(const cmn::BrixEvent& event) const
+    {
+        for (QQuickItem* item : show_->TimelineItems())
+            if (item->metaObject()->indexOfSignal("dragged(int,int,bool,bool)") >= 0 &&
+                item->property("basePosition").toInt() == static_cast<int>(event.start() / 25) &&
+                item->property("baseWidth").toInt() == static_cast<int>((event.end() - event.start()) / 25))
+                return item;
+        return nullptr;
+    }
+
+    // Sets the situation up for the tool and returns its event (none when that failed); `steps` counts
+    // the edits it made, which as many Undos take back.
+    std::optional<cmn::BrixEvent> SetUp(const Situation& s, const Tool& tool, int& steps)
+    {
+        steps = 0;
+        for (const std::string& id : s.demoEventsInTheWay) {
+            const auto events = Events();
+            const auto found = events.find(id);
+            if (found == events.end())
+                continue;
+            if (!Delete(tool, found->second))
+                return std::nullopt;
+            ++steps;
+        }
+        if (s.existing != nullptr) {
+            const auto events = Events();
+            const auto found = events.find(s.existing);
+            if (found == events.end())
+                return std::nullopt;
+            return found->second;
+        }
+        if (s.cutAtStart && std::string(tool.name) != "CutTool") {
+            const std::uint32_t first = Player().GetBarsBeats(song_)[0].tick;
+            if (!Make(ToolNamed("CutTool"), first, first + 960))
+                return std::nullopt;
+            ++steps;
+        }
+        std::optional<cmn::BrixEvent> made = Make(tool, TickOf(s.in), TickOf(s.out));
+        if (!made)
+            return std::nullopt;
+        ++steps;
+        if (s.dragPixels != 0) {
+            QQuickItem* region = RegionOf(*made);
+            if (region == nullptr) {
+                ADD_FAILURE() << "the event is not on the timeline";
+                return std::nullopt;
+            }
+            const int from = region->property("basePosition").toInt();
+            const int width = region->property("baseWidth").toInt();
+            QMetaObject::invokeMethod(region, "dragged", Q_ARG(int, from + s.dragPixels),
+                                      Q_ARG(int, from + width + s.dragPixels), Q_ARG(bool, false), Q_ARG(bool, false));
+            made = Events().at(made->EventId());
+            EXPECT_EQ(made->start(), static_cast<std::uint32_t>(from + s.dragPixels) * 25)
+                << "the drag did not move the event";
+            ++steps;
+        }
+        return made;
+    }
+
+    // Opens the event's tool, changes the one input, presses OK and checks the log, the list and the
+    // timeline; then takes the change back.
+    void ChangeOne(const Situation& s, const Tool& tool, const cmn::BrixEvent& event, Input input)
+    {
+        const std::string shownIn = Text(s.in);
+        const std::string shownOut = Text(s.out);
+        EXPECT_EQ(Listed(tool, event), std::make_pair(shownIn, shownOut)) << "listed before the change";
+        QObject* window = OpenOn(tool, event);
+        if (window == nullptr) {
+            ADD_FAILURE() << "the event's tool did not open";
+            return;
+        }
+        // It opens where the list shows the event, and every bar of the song can be picked.
+        EXPECT_EQ(Shown(window, "inBarInput") + ":" + Shown(window, "inBeatInput"), shownIn);
+        EXPECT_EQ(Shown(window, "outBarInput") + ":" + Shown(window, "outBeatInput"), shownOut);
+        for (const char* combo : {"inBarInput", "outBarInput"}) {
+            auto* model = FindByName(window, combo)->property("model").value<QAbstractItemModel*>();
+            EXPECT_EQ(model == nullptr ? 0 : model->rowCount(), RowsOfSong()) << combo;
+        }
+
+        std::uint32_t start = event.start();
+        std::uint32_t end = event.end();
+        std::string listedIn = shownIn;
+        std::string listedOut = shownOut;
+        const auto moveIn = [&](const Place& place) {
+            start = TickOf(place);
+            listedIn = Text(place);
+            return Pick(window, true, place);
+        };
+        const auto moveOut = [&](const Place& place) {
+            end = TickOf(place);
+            listedOut = Text(place);
+            return Pick(window, false, place);
+        };
+        bool changedInput = true;
+        switch (input) {
+        case Input::None: break;
+        case Input::InBar: changedInput = moveIn({s.movedIn.bar, FirstBeatOf(s.movedIn.bar)}); break;
+        case Input::InBeat: changedInput = moveIn({s.in.bar, s.movedIn.beat}); break;
+        case Input::OutBar: changedInput = moveOut({s.movedOut.bar, FirstBeatOf(s.movedOut.bar)}); break;
+        case Input::OutBeat: changedInput = moveOut({s.out.bar, s.movedOut.beat}); break;
+        case Input::Value: tool.change(window); break;
+        }
+        if (!changedInput) {
+            CloseLeftOpen(tool);
+            return;
+        }
+        const CL::SongLog before = Log();
+        QMetaObject::invokeMethod(window, "okay");
+        EXPECT_EQ(TakeDialogs(), std::vector<std::string>());
+        CloseLeftOpen(tool);
+        const cmn::BrixEvent changed = Events().at(event.EventId());
+        EXPECT_EQ(std::make_pair(changed.start(), changed.end()), std::make_pair(start, end)) << "in the log";
+        EXPECT_EQ(Listed(tool, changed), std::make_pair(listedIn, listedOut)) << "in the event list";
+        EXPECT_NE(RegionOf(changed), nullptr) << "on the timeline: " << ::testing::PrintToString(Regions());
+        if (input == Input::None) {
+            EXPECT_TRUE(Log() == before) << "OK without a change changed the log";
+            return;
+        }
+        if (input == Input::Value)
+            EXPECT_FALSE(changed == event) << "the value did not change";
+        Undo();
+        EXPECT_EQ(Events().at(event.EventId()), event) << "Undo did not take the change back";
+    }
+
+    int FirstBeatOf(const char* bar) const
+    {
+        for (const TL::BarsBeats& beat : Player().GetBarsBeats(song_))
+            if (beat.bar_number() == bar)
+                return static_cast<int>(beat.beat);
+        return 0;
+    }
+    int RowsOfSong() const
+    {
+        std::set<std::string> bars;
+        for (const TL::BarsBeats& beat : Player().GetBarsBeats(song_))
+            bars.insert(beat.bar_number());
+        return static_cast<int>(bars.size());
+    }
+};
+
+// Overture ("1"): 4/4 bars 1-12 from 0; a vamp over bars 1-2 (@1). Harbour Lights ("2"): a one-beat
+// pickup, 4/4 bars 2-13 from 480, 3/4 bars 14-17 from 23520; a click over bars 2-9 (L1), a
+// transposition from its first beat to its end, past its last beat (C1). Finale ("10"): 4/4 bars 1-8,
+// 3/4 bars 9-12 from 15360, two-beat bars 13-20 from 21120.
+const Situation kSituations[] = {
+    {"first bar, behind a cut that holds the song's start", "Overture", "1", {"1", 1}, {"2", 3}, 0, true, {"2", 2},
+     {"3", 4}, {"@1"}},
+    {"pickup bar", "Harbour Lights", "2", {"1", 1}, {"3", 3}, 0, false, {"2", 1}, {"4", 4}, {"L1", "C1"}},
+    {"the song's own transposition from its pickup past its last beat", "Harbour Lights", "2", {"1", 1}, {"17", 3}, 0,
+     false, {"2", 1}, {"16", 2}, {}, "TransposeTool", "C1"},
+    {"between beats", "Finale", "10", {"3", 1}, {"5", 1}, 12, false, {"2", 3}, {"6", 4}, {}},
+    {"across a meter change", "Finale", "10", {"7", 3}, {"10", 2}, 0, false, {"8", 4}, {"12", 3}, {}},
+    {"last bar", "Finale", "10", {"18", 2}, {"20", 2}, 0, false, {"17", 1}, {"19", 1}, {}},
+};
+
+TEST_P(EditToolOneEnd, AChangeOfOneInputMovesOnlyWhatItNames)
+{
+    const Situation& s = GetParam();
+    ASSERT_TRUE(WaitFor([&] { return show_->Property("songTitle") == "Overture"; }));
+    FindParts();
+    ASSERT_TRUE(GoTo(s.title, s.song));
+    for (const Tool& tool : Tools()) {
+        if (!tool.range || (s.onlyTool != nullptr && tool.name != std::string(s.onlyTool)))
+            continue;
+        SCOPED_TRACE(std::string(s.name) + ", " + tool.name);
+        const CL::SongLog original = Log();
+        int steps = 0;
+        const std::optional<cmn::BrixEvent> event = SetUp(s, tool, steps);
+        EXPECT_TRUE(event.has_value()) << "the situation could not be set up";
+        for (const Input input :
+             {Input::None, Input::InBar, Input::InBeat, Input::OutBar, Input::OutBeat, Input::Value}) {
+            if (!event || !Changes(s, tool, input))
+                continue;
+            SCOPED_TRACE(NameOf(input));
+            ChangeOne(s, tool, *event, input);
+        }
+        for (int i = 0; i < steps; ++i)
+            Undo();
+        ASSERT_TRUE(Log() == original) << "the situation was not taken back";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, EditToolOneEnd, ::testing::ValuesIn(kSituations),
+                         [](const ::testing::TestParamInfo<Situation>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace musical_test

@@ -265,7 +265,9 @@ TEST_F(EditToolsTest, AChangeRefusedForTheValueLeavesTheWindowOpen)
     EXPECT_EQ(errors_.size(), 1u);
 }
 
-TEST_F(EditToolsTest, AStartBeforeTheCurrentStartTickIsRaisedToIt)
+// The song starts between beats of bar 9 (the pickers start with that bar): a start on an earlier beat of
+// it is raised to the song's start.
+TEST_F(EditToolsTest, AStartBeforeTheSongsStartIsRaisedToIt)
 {
     startTick_ = 8 * Song::kBar + Song::kBeat + 10;
     const RangeTool& cut = RangeTools()[0];
@@ -359,6 +361,8 @@ TEST_F(EditToolPickersTest, BeatInputsFollowTheBarsOfBothPositions)
         {"an unknown bar gives the first bar", unknown, unknown, pickup, 0, pickup, 0},
         {"an end before the start takes the in bar", {0, 2, 3}, {0, 1, 2}, full, 2, full, 2},
         {"each position its own bar", {0, 1, 2}, {0, 3, 4}, full, 1, full, 3},
+        {"a pickup start and an end in a later bar", {Song::kBeat, 0, 4}, {0, 3, 3}, pickup, 1, full, 2},
+        {"an unknown start and an end in a later bar", unknown, {0, 2, 3}, pickup, 0, full, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

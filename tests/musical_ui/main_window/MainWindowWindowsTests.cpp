@@ -134,13 +134,8 @@ protected:
     {
         // The edit tools: the song's bars, positions by tick, the room after a beat, two destinations
         // and the click values of any range.
-        ON_CALL(fake, GetBarsBeats(_, _)).WillByDefault([this](const std::string&, bool) {
-            return factory_->song.barsBeats;
-        });
+        ON_CALL(fake, GetBarsBeats(_)).WillByDefault([this](const std::string&) { return factory_->song.barsBeats; });
         ON_CALL(fake, GetBarBeatByTick(_)).WillByDefault([this](unsigned int tick) { return PositionAt(tick); });
-        ON_CALL(fake, GetBarBeatByTick(_, _, _)).WillByDefault([this](unsigned int tick, bool, bool) {
-            return PositionAt(tick);
-        });
         ON_CALL(fake, GetBarBeatLeftByTick(_)).WillByDefault([this](unsigned int tick) { return PositionAt(tick); });
         ON_CALL(fake, GetAvailableShiftAfterBarBeat(_, _)).WillByDefault(Return(Song::kBeat - 1));
         ON_CALL(fake, GetNetworks())

@@ -13,7 +13,7 @@
 namespace musical_test {
 
 // The edit controller over a real change-log editor (EditTest) plus what the edit tools ask the
-// engine: the song's bars (`bars_`, by default the TimelineSong's 4/4 bars), the current start tick
+// engine: the song's bars (`bars_`, by default the TimelineSong's 4/4 bars), the song's own start tick
 // (`startTick_`) and positions by tick (the bar record at or before it). One tool at a time, made by
 // a factory, with spies on its closing signal and valuesUpdated().
 // Makes a tool over the edit controller (may be null) and the engine.

@@ -94,9 +94,7 @@ inline void MakeEveryCallThrow(testing::NiceMock<FakeInterface>& fake, const std
     ON_CALL(fake, GetSongAudioStartTick(_)).WillByDefault(fail);
     ON_CALL(fake, GetSongAudioEndTick(_)).WillByDefault(fail);
     ON_CALL(fake, GetBarsBeats(_)).WillByDefault(fail);
-    ON_CALL(fake, GetBarsBeats(_, _)).WillByDefault(fail);
     ON_CALL(fake, GetBarBeatByTick(_)).WillByDefault(fail);
-    ON_CALL(fake, GetBarBeatByTick(_, _, _)).WillByDefault(fail);
     ON_CALL(fake, GetBarBeatLeftByTick(_)).WillByDefault(fail);
     ON_CALL(fake, GetBarString(_)).WillByDefault(fail);
     ON_CALL(fake, GetBarString(_, _)).WillByDefault(fail);

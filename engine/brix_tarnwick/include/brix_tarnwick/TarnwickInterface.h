@@ -77,9 +77,7 @@ public:
     unsigned int GetSongAudioEndTick(const std::string& songNumber) override;
 
     TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber) override;
-    TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber, bool forEditing) override;
     TL::BarsBeats GetBarBeatByTick(unsigned int tick) override;
-    TL::BarsBeats GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool forEditing) override;
     TL::BarsBeats GetBarBeatLeftByTick(unsigned int tick) override;
     std::string GetBarString(unsigned int tick) override;
     std::string GetBarString(const std::string& songNumber, unsigned int tick) override;
@@ -176,6 +174,8 @@ private:
     const brix_midi::SongData* FindSong_(const std::string& songNumber) const;
     // Throws std::out_of_range naming the song.
     const brix_midi::SongData& Song_(const std::string& songNumber) const;
+    // The current song's beat at or after tick, or at or before it; none without a current song.
+    TL::BarsBeats CurrentSongBeat_(unsigned int tick, bool atOrBefore);
 
     brix_midi::LoadedShow loaded_;
     std::string changeLogFile_;

@@ -122,18 +122,12 @@ public:
     virtual unsigned int GetSongAudioStartTick(const std::string& songNumber) = 0;
     virtual unsigned int GetSongAudioEndTick(const std::string& songNumber) = 0;
 
-    // Bars of the current song (the ones without a song number) or of the given song.
+    // Bars of the current song (the ones without a song number) or of the given song: its written
+    // beats, whatever a click edit sounds. The edit tools' pickers, the positions below and the bar texts
+    // of GetBarString name the same beats, so an event is shown, listed and placed again where it is.
     virtual TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber) = 0;
-    // With forEditing (the edit tools' bar pickers pass true), the beats an edit tool places events on:
-    // the song's written beats, as the one-argument form gives them. A click edit changes what the click
-    // sounds, not the bars and beats: the pickers, the positions of GetBarBeatByTick and the bar texts of
-    // GetBarString name the same beats, so an event is shown, listed and placed again where it is.
-    virtual TL::TimelineSequence<TL::BarsBeats> GetBarsBeats(const std::string& songNumber, bool forEditing) = 0;
     // The beat at or after tick (the song's last beat past it).
     virtual TL::BarsBeats GetBarBeatByTick(unsigned int tick) = 0;
-    // The beat of the current song at or after tick (atOrBefore false) or at or before it (true), among
-    // the beats of GetBarsBeats(current song, forEditing). The click tool passes (false, true).
-    virtual TL::BarsBeats GetBarBeatByTick(unsigned int tick, bool atOrBefore, bool forEditing) = 0;
     // The beat at or before tick (the song's first beat before it).
     virtual TL::BarsBeats GetBarBeatLeftByTick(unsigned int tick) = 0;
     // "<bar>:<beat>" of the beat at or before tick.
