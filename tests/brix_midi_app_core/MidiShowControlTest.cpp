@@ -265,7 +265,9 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
         ticks.push_back(buffer.GetTickIndex());
         caesurasBufferIsLast = buffer.GetIsLastBuffer();
     }
-    ASSERT_EQ(clock.caesuras, (std::vector<unsigned int>{960}));
+    // Without a conductor the output alone stops there: a clock holding at the caesura could end its
+    // chain before the output saw the caesura, and nothing would report it.
+    EXPECT_TRUE(clock.caesuras.empty()) << "the clock is told of a caesura no conductor takes over";
     ASSERT_GE(ticks.size(), 2u);
     EXPECT_TRUE(showControl->ShouldStopForCaesura());
     EXPECT_EQ(ticks.at(ticks.size() - 2), 940u);
