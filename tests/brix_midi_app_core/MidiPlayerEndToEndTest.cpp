@@ -502,8 +502,10 @@ TEST(MidiPlayerEndToEnd, ACaesuraHoldsWhicheverStepTheFillerActsOnItAt)
         std::atomic<int> stepsAfterIt{0};
         std::atomic<bool> released{false};
         std::atomic<bool> markedBeforeTheStep{false};
+        // A loaded machine may keep the filler from reaching the caesura before the clock does: the
+        // step waits for it to be held there first.
         const auto release = [&] {
-            if (gate.Held()) {
+            if (gate.WaitUntilHeld(10s)) {
                 released = true;
                 gate.Release();
             }
@@ -518,6 +520,9 @@ TEST(MidiPlayerEndToEnd, ACaesuraHoldsWhicheverStepTheFillerActsOnItAt)
             }
         };
         hooks.beforeStep = [&](unsigned int sentBefore) {
+            if (c.heldUntil == HeldUntil::TheBufferBeforeItWasChecked && sentBefore + kTicksPerClock == before) {
+                gate.WaitUntilHeld(10s);  // the buffer before the caesura is checked while the filler is held
+            }
             if (sentBefore != before) {
                 return;
             }
