@@ -65,6 +65,9 @@ bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& 
     while (!ready && std::chrono::steady_clock::now() < deadline && GetClock().FiringIsCurrent() && PlaybackIsActive()) {
         ready = buffer.WaitUntilReadyForOutput(kSlice);
     }
+    if (lateBufferWaitEnded_) {
+        lateBufferWaitEnded_();
+    }
     if (player.mutex() != nullptr) {
         player.lock();
     }
