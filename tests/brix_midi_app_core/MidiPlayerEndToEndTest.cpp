@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -592,6 +593,64 @@ TEST(MidiPlayerEndToEnd, ACaesuraHoldsWhicheverStepTheFillerActsOnItAt)
                 break;
             }
         }
+    }
+}
+
+// A caesura right where a vamp or a repeat ends is reached on the loop's last pass only, by the road
+// that jumped back before: playback plays both passes, sends the loop's last clock on the last pass
+// and pauses on the caesura, as at any caesura; Continue plays on after it.
+TEST(MidiPlayerEndToEnd, ACaesuraWhereAVampOrRepeatEndsPausesThereAfterTheLastPass)
+{
+    const unsigned int loopStart = 9 * kBar44;
+    const unsigned int caesura = 10 * kBar44;
+    constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
+    const struct {
+        const char* name;
+        bool vamp;
+    } cases[] = {{"vamp", true}, {"repeat", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CL::SongLog log("1", "Overture");
+        if (c.vamp) {
+            log.AddVamp(CL::Vamp(loopStart, caesura, "V1", 2));
+        } else {
+            log.AddRepeat(CL::Repeat(loopStart, caesura, "R1", 2));
+        }
+        log.AddCaesura(CL::Caesura(caesura, "N1", 0));
+        PlayerHarness harness({log});
+        DemoPlayer& player = *harness.player;
+        std::mutex sentMutex;
+        std::vector<unsigned int> sent;
+        player.SetBufferSentCallback([&](unsigned int tick) {
+            std::lock_guard lock(sentMutex);
+            sent.push_back(tick);
+        });
+        player.LoadSong("1");
+        player.SetTempoScale(2.0);
+        player.Seek(loopStart);
+        player.Play();
+        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 20s));
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
+        const auto reported = harness.gui.Of(notify::GuiEventKind::Caesura);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported.front().value, caesura);
+        {
+            std::lock_guard lock(sentMutex);
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back(), caesura - kTicksPerClock) << "the loop's last clock is sent on its last pass";
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), caesura - kTicksPerClock), 2) << "once a pass";
+        }
+        std::vector<int> twice = harness.SongNotes("1", kPiano, loopStart, caesura);
+        const std::vector<int> pass = twice;
+        twice.insert(twice.end(), pass.begin(), pass.end());
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), twice);
+
+        const std::size_t heard = harness.NotesHeard(kPiano).size();
+        player.Continue();
+        ASSERT_TRUE(harness.WaitForNotes(kPiano, heard + 1));
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano), heard).front(),
+                  harness.SongNotes("1", kPiano, caesura, caesura + kBar44).front());
+        player.Stop();
     }
 }
 
