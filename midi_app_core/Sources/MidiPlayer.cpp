@@ -45,6 +45,10 @@ MidiPlayer::~MidiPlayer()
 
 void MidiPlayer::CreateMidiOutput(unsigned char portCount)
 {
+    if (heardPosition) {
+        // A second output would replace the first while the clock may still fire into it.
+        throw std::logic_error("MidiPlayer::CreateMidiOutput: the output is created once, by the player's constructor");
+    }
     MidiClock& clock = GetMidiClock();
     std::unique_ptr<MidiOutput> created = std::make_unique<MidiOutputWin32>(
         portCount, [this](MidiBuffer& buffer) { GetMidiShowControl().FillMidiBuffer(buffer); },
@@ -56,13 +60,11 @@ void MidiPlayer::CreateMidiOutput(unsigned char portCount)
         [this] { NotifyOutputHasStopped(); }, [this] { SetConductorModeIdle(false); },
         [this](unsigned int tick) { return GetMidiShowControl().CheckCaesura(tick); }, clock, &playerLock);
     clock.SetClockFailedCallback([this](const std::string& why) { StopOnClockFailure_(why); });
-    std::unique_ptr<MidiOutput> previous;
     {
         PlayerGuard base(GetPlayerBaseMutex());
         heardPosition = created->ShareHeardPosition();
-        previous = std::exchange(output, std::move(created));
+        output = std::move(created);
     }
-    previous.reset();
     output->Initialize(portCount);
 }
 

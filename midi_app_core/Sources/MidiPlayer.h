@@ -127,7 +127,10 @@ protected:
     explicit MidiPlayer(const std::string& name);
 
     void DoSeek_(unsigned int tick) override;
-    // Builds the output on GetMidiClock() with the five callbacks and initialises it.
+    // Builds the output on GetMidiClock() with the five callbacks and initialises it. Only the
+    // concrete player's constructor calls it, once, before the clock can run: nothing here stops the
+    // clock, so a later output would replace one the clock may be firing into. A second call throws
+    // std::logic_error and changes nothing.
     void CreateMidiOutput(unsigned char portCount);
     // Arms the show control's clock and the output; primes the ring first when it is not primed.
     void ArmPlayback();

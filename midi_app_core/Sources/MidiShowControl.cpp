@@ -67,6 +67,7 @@ bool MidiShowControl::FullReset()
     ticksPerClock = GetTicksPerClock();
     lastBufferTickIndex = 0;
     caesuraBufferTickIndex = 0;
+    caesuraBufferKnown = false;
     expectsPickupBeat = false;
     pickupBeatCountdown = 0;
     conductorMode = false;
@@ -144,6 +145,7 @@ void MidiShowControl::OnCaesuraStop()
     {
         Lock lock(GetShowControlMutex());
         wasPending = HasPendingCaesura();
+        caesuraBufferKnown = false;
         SetCaesuraTickIndex(GetCaesuraTickIndexAlignedWithClock(GetCaesuraTickIndex()));
     }
     ShowControl::OnCaesuraStop();
@@ -164,6 +166,7 @@ bool MidiShowControl::Seek(unsigned int tick)
     const bool landedFree = ShowControl::Seek(tick);
     {
         Lock lock(GetShowControlMutex());
+        caesuraBufferKnown = false;
         SyncToCurrentTickIndex_(lock);
     }
     if (landedFree) {
@@ -318,6 +321,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
             {
                 Lock lock(GetShowControlMutex());
                 caesuraBufferTickIndex = lastBufferTickIndex;
+                caesuraBufferKnown = true;
             }
             if (!AdvanceClock(0)) {
                 buffer.SetIsLastBuffer(true);
@@ -331,10 +335,12 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
             // grid, after a seek), and the song's events before it still sound.
             Lock lock(GetShowControlMutex());
             caesuraBufferTickIndex = bufferTick;
+            caesuraBufferKnown = true;
         } else {
             {
                 Lock lock(GetShowControlMutex());
                 caesuraBufferTickIndex = lastBufferTickIndex;
+                caesuraBufferKnown = true;
             }
             // The output stops after the previous buffer; should that one have gone before the caesura
             // was found, the clock path stops at this one instead of playing past the caesura.
@@ -411,7 +417,7 @@ bool MidiShowControl::CaesuraLiesInsideWindowOf_(unsigned int bufferTick)
 bool MidiShowControl::CheckCaesura(unsigned int tick)
 {
     Lock lock(GetShowControlMutex());
-    return ShouldStopForCaesura() && tick == caesuraBufferTickIndex;
+    return ShouldStopForCaesura() && caesuraBufferKnown && tick == caesuraBufferTickIndex;
 }
 
 bool MidiShowControl::ShouldStopForCaesura()
@@ -684,6 +690,14 @@ unsigned int MidiShowControl::ProcessCaesura(unsigned int tick)
 {
     Lock lock(GetShowControlMutex());
     const unsigned int aligned = GetCaesuraTickIndexAlignedWithClock(tick);
+    if (!conductorMode) {
+        // Without a conductor the output alone stops at the caesura (CheckCaesura, or the last buffer
+        // the fill marks), and its stop is what pauses the player and reports the caesura. A clock
+        // that held at the caesura as well could end its chain there before the output got to see
+        // the caesura (the filler found it while the clock stepped onto it), and nothing would report
+        // it: the clock is left to run until the output disarms it.
+        return aligned;
+    }
     HowToPlayWithMidiClock& model = GetHowToPlayWithMidiClock();
     double seconds = model.GetClockTime();
     int clocks = model.GetClocksPerClick();

@@ -127,7 +127,8 @@ protected:
     // Moves the position by one window (ticks 0: one MIDI clock). False at the song's end: when the
     // window would start past the song's last tick (the window holding the last tick is played).
     bool AdvanceClock(unsigned int ticks);
-    // Stops the clock at the caesura at tick; returns the clock-aligned tick.
+    // The clock-aligned tick of the caesura at tick. For a conductor the clock holds there; without
+    // one the clock is not told: the output stops at the caesura and reports it.
     unsigned int ProcessCaesura(unsigned int tick);
 
 private:
@@ -157,6 +158,10 @@ private:
     unsigned int ticksPerClock = 1;
     unsigned int lastBufferTickIndex = 0;
     unsigned int caesuraBufferTickIndex = 0;
+    // Whether caesuraBufferTickIndex belongs to the pending caesura: it is only set once the filler
+    // acted on the caesura it found, and an earlier caesura's value (a stop, a seek ago) would stop the
+    // output at that tick meanwhile.
+    bool caesuraBufferKnown = false;
     bool expectsPickupBeat = false;
     int pickupBeatCountdown = 0;
     std::function<bool()> nextAttaccaSong;

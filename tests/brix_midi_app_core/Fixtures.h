@@ -108,56 +108,6 @@ public:
     unsigned int armedAt = 0;
 };
 
-// The show control's view of the player's clock: every call goes on to that clock, and a caesura
-// passes beforeSetCaesura (when set) on the filler's thread first, so a test can hold the filler there
-// while the clock plays on.
-class HookedClock : public MidiClock {
-public:
-    MidiClock& Attach(MidiClock& clock)
-    {
-        clock_ = &clock;
-        return *this;
-    }
-    void SetTicksPerClock(unsigned int ticksPerClock) override { clock_->SetTicksPerClock(ticksPerClock); }
-    void SetClocksPerClick(int value, unsigned int validAt) override { clock_->SetClocksPerClick(value, validAt); }
-    void SetClockTime(double seconds, unsigned int validAt) override { clock_->SetClockTime(seconds, validAt); }
-    void SetTickIndex(unsigned int tick, int clockNumber, unsigned int ticksPerClock, int clocksPerClick,
-                      double clockTime, unsigned int validAt) override
-    {
-        clock_->SetTickIndex(tick, clockNumber, ticksPerClock, clocksPerClick, clockTime, validAt);
-    }
-    void SetCaesura(unsigned int tick, double resumeClockTime, int resumeClocksPerClick) override
-    {
-        if (beforeSetCaesura) {
-            beforeSetCaesura(tick);
-        }
-        clock_->SetCaesura(tick, resumeClockTime, resumeClocksPerClick);
-    }
-    void ArmPlayback(unsigned int ticksPerClock, int clocksPerClick, double clockTime, unsigned int tick,
-                     int clockNumber) override
-    {
-        clock_->ArmPlayback(ticksPerClock, clocksPerClick, clockTime, tick, clockNumber);
-    }
-    void DisarmPlayback() override { clock_->DisarmPlayback(); }
-    void ContinuousMode() override { clock_->ContinuousMode(); }
-    void ConductBeat() override { clock_->ConductBeat(); }
-    void SetConductorClickTimerCallback(void (*callback)(void*), void* context) override
-    {
-        clock_->SetConductorClickTimerCallback(callback, context);
-    }
-    void SetDownbeatTimerCallback(void (*callback)(void*), void* context) override
-    {
-        clock_->SetDownbeatTimerCallback(callback, context);
-    }
-    bool GetPlaybackIsArmed() override { return clock_->GetPlaybackIsArmed(); }
-
-    // Set before playback is armed.
-    std::function<void(unsigned int)> beforeSetCaesura;
-
-private:
-    MidiClock* clock_ = nullptr;
-};
-
 // The product's part of a show control: the show's streams and one position model.
 class DemoShowControl : public MidiShowControl {
 public:
@@ -194,12 +144,10 @@ public:
 // The product's player: a standard MIDI player with the show control above.
 class DemoPlayer : public StandardMidiPlayer {
 public:
-    // The show control reaches the clock through showClock when one is given.
-    DemoPlayer(brix_midi::ShowData& show, unsigned char portCount, HookedClock* showClock = nullptr)
+    DemoPlayer(brix_midi::ShowData& show, unsigned char portCount)
         : StandardMidiPlayer(portCount, "demo player"),
           showControl(
-              GetActiveSongNumber(), show, GetUserControls(),
-              showClock != nullptr ? showClock->Attach(GetMidiClock()) : GetMidiClock(),
+              GetActiveSongNumber(), show, GetUserControls(), GetMidiClock(),
               [this] { return LoadNextSongAttacca(); },
               [this] { return SeekToCaesuraStop(); }, [this] { ProcessJumpToCaesura(); })
     {

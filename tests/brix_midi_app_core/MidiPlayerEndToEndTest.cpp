@@ -9,10 +9,12 @@
 #include <brix_core/ShowFolder.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -61,6 +63,21 @@ double DurationRatio(const std::vector<HeardNote>& heard, const std::vector<doub
         variance += x * x;
     }
     return covariance / variance;
+}
+
+// Polls done() every millisecond until it holds or the time is up; what it watches need not send
+// anything.
+template <class Done>
+bool PollUntil(Done done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 // A busy machine delays single clocks: the tempo heard over a bar or more stays within this of the
@@ -405,25 +422,27 @@ TEST(MidiPlayerEndToEnd, ACaesuraTheFillerFindsOnlyAfterTheClockReachedItStopsAs
     std::ptrdiff_t onTimeBursts = -1;
     for (const bool fillerLate : {false, true}) {
         SCOPED_TRACE(fillerLate ? "filler late" : "filler on time");
-        HookedClock showClock;
-        PlayerHarness harness(show, {log}, &showClock);
+        PlayerHarness harness(show, {log});
         DemoPlayer& player = *harness.player;
         MidiOutput& output = player.GetMidiOutput();
-        if (fillerLate) {
-            showClock.beforeSetCaesura = [&output, caesura](unsigned int) {
-                // Once the buffer before the caesura has gone, the clock steps onto the caesura's tick.
-                const auto deadline = std::chrono::steady_clock::now() + 5s;
-                while (output.GetTickIndex() + kTicksPerClock < caesura && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::yield();
-                }
-                std::this_thread::sleep_for(100ms);
-            };
-        }
+        CaesuraFoundGate gate;
         player.LoadSong("1");
         player.SetTempoScale(2.0);
         player.Seek(caesura - kBar44 / 2);
         const std::size_t from = harness.EventCount();
+        if (fillerLate) {
+            gate.Arm();
+        }
         player.Play();
+        if (fillerLate) {
+            // Held where it found the caesura until the buffer before it has gone: the clock steps onto
+            // the caesura's tick before the filler acts on it.
+            ASSERT_TRUE(gate.WaitUntilHeld(10s)) << "the filler never found the caesura";
+            const bool clockReachedIt = PollUntil([&] { return output.GetTickIndex() + kTicksPerClock >= caesura; }, 5s);
+            std::this_thread::sleep_for(100ms);
+            gate.Release();
+            ASSERT_TRUE(clockReachedIt) << "the buffer before the caesura was not sent while the filler was held";
+        }
         ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s));
         EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
         ASSERT_FALSE(harness.gui.Of(notify::GuiEventKind::Caesura).empty());
@@ -439,6 +458,199 @@ TEST(MidiPlayerEndToEnd, ACaesuraTheFillerFindsOnlyAfterTheClockReachedItStopsAs
         }
         const std::vector<int> beforeCaesura = harness.SongNotes("1", kPiano, caesura - kBar44 / 2, caesura);
         EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), beforeCaesura);
+    }
+}
+
+// However late the filler acts on a caesura against the clock, playback pauses on the caesura's tick:
+// the buffer before it is the last one sent, the stop silences the output once, the GUI is told of the
+// caesura and the pause, and Continue plays on from the caesura. The filler is held where it finds the
+// caesura (before anything is marked, so for the output and the clock as if it had not found it yet)
+// and let go at a chosen step of the real clock and output: right after the output's check of the
+// buffer before the caesura, before the clock steps onto the caesura's tick (the filler then acts on
+// it while that step is pending); once the clock stands on the caesura's tick; and once the clock went
+// past it (the output's wait for the caesura's buffer timed out). BRIX_CAESURA_ORDER_TRIALS runs more
+// trials of each.
+TEST(MidiPlayerEndToEnd, ACaesuraHoldsWhicheverStepTheFillerActsOnItAt)
+{
+    enum class HeldUntil { TheBufferBeforeItWasChecked, TheClockStandsOnIt, TheClockWentPastIt };
+    const struct {
+        const char* name;
+        HeldUntil heldUntil;
+    } cases[] = {
+        {"held until the buffer before the caesura was checked", HeldUntil::TheBufferBeforeItWasChecked},
+        {"held until the clock stands on the caesura's tick", HeldUntil::TheClockStandsOnIt},
+        {"held until the clock went past the caesura", HeldUntil::TheClockWentPastIt},
+    };
+    const unsigned int caesura = 10 * kBar44;
+    constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
+    const unsigned int before = caesura - kTicksPerClock;  // the last buffer that sounds
+    CL::SongLog log("1", "Overture");
+    log.AddCaesura(CL::Caesura(caesura, "N1", 0));
+    const char* setting = std::getenv("BRIX_CAESURA_ORDER_TRIALS");
+    const int trials = setting != nullptr ? std::max(1, std::atoi(setting)) : 2;
+    const unsigned int start = caesura - kBar44 / 2;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerHarness harness({log});
+        const std::vector<int> beforeIt = harness.SongNotes("1", kPiano, start, caesura);
+        const std::vector<int> afterIt = harness.SongNotes("1", kPiano, caesura, caesura + kBar44);
+        ASSERT_FALSE(afterIt.empty());
+        DemoPlayer& player = *harness.player;
+        MidiOutput& output = player.GetMidiOutput();
+        CaesuraFoundGate gate;
+        FiringHooks hooks(player);
+        std::atomic<int> stepsAfterIt{0};
+        std::atomic<bool> released{false};
+        std::atomic<bool> markedBeforeTheStep{false};
+        // A loaded machine may keep the filler from reaching the caesura before the clock does: the
+        // step waits for it to be held there first.
+        const auto release = [&] {
+            if (gate.WaitUntilHeld(10s)) {
+                released = true;
+                gate.Release();
+            }
+        };
+        hooks.afterStep = [&](unsigned int sentBefore, unsigned int sentAfter) {
+            if (c.heldUntil == HeldUntil::TheBufferBeforeItWasChecked && sentAfter == before && sentBefore != before &&
+                gate.Held()) {
+                release();
+                // The filler acts on the caesura (and marks its buffer) while the clock's step onto the
+                // caesura's tick is still to come.
+                markedBeforeTheStep = output.GetPlayBuffer().WaitUntilReadyForOutput(5s);
+            }
+        };
+        hooks.beforeStep = [&](unsigned int sentBefore) {
+            if (c.heldUntil == HeldUntil::TheBufferBeforeItWasChecked && sentBefore + kTicksPerClock == before) {
+                gate.WaitUntilHeld(10s);  // the buffer before the caesura is checked while the filler is held
+            }
+            if (sentBefore != before) {
+                return;
+            }
+            const int steps = ++stepsAfterIt;
+            if ((c.heldUntil == HeldUntil::TheClockStandsOnIt && steps == 1) ||
+                (c.heldUntil == HeldUntil::TheClockWentPastIt && steps == 2)) {
+                release();
+            }
+        };
+        player.LoadSong("1");
+        player.SetTempoScale(2.0);
+        for (int trial = 0; trial < trials; ++trial) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial);
+            player.Seek(start);
+            stepsAfterIt = 0;
+            released = false;
+            markedBeforeTheStep = false;
+            harness.gui.Clear();
+            const std::size_t from = harness.EventCount();
+            gate.Arm();
+            player.Play();
+            ASSERT_TRUE(gate.WaitUntilHeld(10s)) << "the filler never found the caesura";
+            const bool paused = harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s);
+            gate.Release();
+            ASSERT_TRUE(released) << "the filler was not let go at its step; the output last sent " << output.GetTickIndex();
+            if (c.heldUntil == HeldUntil::TheBufferBeforeItWasChecked) {
+                ASSERT_TRUE(markedBeforeTheStep) << "the filler did not act on the caesura before the clock's step";
+            }
+            ASSERT_TRUE(paused) << "playback stands still before the caesura, playing and unreported";
+            EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
+            const auto reported = harness.gui.Of(notify::GuiEventKind::Caesura);
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported.front().value, caesura);
+
+            // Once a command has taken the player lock, everything the stop's report sends was handed to
+            // the device; a marker sent now arrives after it.
+            player.GetHasConductBeat();
+            EXPECT_EQ(output.GetTickIndex(), caesura) << "the ring is primed at the caesura for Continue";
+            output.SetTrackPan(15, 1);
+            const auto isMarker = [](const auto& e) { return e.status == 0xBF && e.data1 == 10 && e.data2 == 1; };
+            ASSERT_TRUE(harness.WaitUntil([&] {
+                const auto events = harness.device.GetEvents();
+                return std::any_of(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(), isMarker);
+            }));
+            auto events = harness.device.GetEvents();
+            events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(from));
+            events.erase(std::find_if(events.begin(), events.end(), isMarker), events.end());
+            EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                    [](const auto& e) { return e.status == 0xB0 && e.data1 == 123; }),
+                      1)
+                << "the stop at the caesura silences the output once";
+            std::vector<int> heardBeforeIt;
+            for (const auto& e : events) {
+                if (e.status == 0x90 && e.data2 > 0) {
+                    heardBeforeIt.push_back(e.data1);
+                }
+            }
+            EXPECT_EQ(heardBeforeIt, beforeIt) << "the notes up to the caesura, and none after it";
+
+            const std::size_t heard = harness.NotesHeard(kPiano).size();
+            player.Continue();
+            ASSERT_TRUE(harness.WaitForNotes(kPiano, heard + 1));
+            EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano), heard).front(), afterIt.front());
+            EXPECT_EQ(player.GetPlayerState(), PlayerState::Playing);
+            player.Stop();
+            if (HasFailure()) {
+                break;
+            }
+        }
+    }
+}
+
+// A caesura right where a vamp or a repeat ends is reached on the loop's last pass only, by the road
+// that jumped back before: playback plays both passes, sends the loop's last clock on the last pass
+// and pauses on the caesura, as at any caesura; Continue plays on after it.
+TEST(MidiPlayerEndToEnd, ACaesuraWhereAVampOrRepeatEndsPausesThereAfterTheLastPass)
+{
+    const unsigned int loopStart = 9 * kBar44;
+    const unsigned int caesura = 10 * kBar44;
+    constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
+    const struct {
+        const char* name;
+        bool vamp;
+    } cases[] = {{"vamp", true}, {"repeat", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CL::SongLog log("1", "Overture");
+        if (c.vamp) {
+            log.AddVamp(CL::Vamp(loopStart, caesura, "V1", 2));
+        } else {
+            log.AddRepeat(CL::Repeat(loopStart, caesura, "R1", 2));
+        }
+        log.AddCaesura(CL::Caesura(caesura, "N1", 0));
+        PlayerHarness harness({log});
+        DemoPlayer& player = *harness.player;
+        std::mutex sentMutex;
+        std::vector<unsigned int> sent;
+        player.SetBufferSentCallback([&](unsigned int tick) {
+            std::lock_guard lock(sentMutex);
+            sent.push_back(tick);
+        });
+        player.LoadSong("1");
+        player.SetTempoScale(2.0);
+        player.Seek(loopStart);
+        player.Play();
+        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 20s));
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
+        const auto reported = harness.gui.Of(notify::GuiEventKind::Caesura);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported.front().value, caesura);
+        {
+            std::lock_guard lock(sentMutex);
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back(), caesura - kTicksPerClock) << "the loop's last clock is sent on its last pass";
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), caesura - kTicksPerClock), 2) << "once a pass";
+        }
+        std::vector<int> twice = harness.SongNotes("1", kPiano, loopStart, caesura);
+        const std::vector<int> pass = twice;
+        twice.insert(twice.end(), pass.begin(), pass.end());
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), twice);
+
+        const std::size_t heard = harness.NotesHeard(kPiano).size();
+        player.Continue();
+        ASSERT_TRUE(harness.WaitForNotes(kPiano, heard + 1));
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano), heard).front(),
+                  harness.SongNotes("1", kPiano, caesura, caesura + kBar44).front());
+        player.Stop();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <brix_core/ShowFolder.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -102,24 +103,64 @@ private:
     bool held_ = false;
 };
 
-// A clock firing waits for a buffer that the filler is late with, without the player lock; the player
-// is destroyed (a show reload, a quit) around the moment the filler goes on. The firing ends before
-// the output goes: under AddressSanitizer or ThreadSanitizer a firing that reached the destroyed
-// output or its buffers is reported. Trials release the filler at several moments around the
-// destruction; BRIX_SHUTDOWN_TRIALS runs more of them.
+// Tells, from a thread's end, that the thread ended: set up on the output's queue thread, whose end is
+// the first thing the output's destruction waits for.
+struct ThreadEndSignal {
+    std::atomic<bool>* ended = nullptr;
+    ~ThreadEndSignal()
+    {
+        if (ended != nullptr) {
+            *ended = true;
+        }
+    }
+};
+thread_local ThreadEndSignal queueThreadEnd;
+
+// A clock firing waits for a buffer that the filler is late with, without the player lock, when the
+// player is destroyed (a show reload, a quit). The firing is held right where its wait ends, with no
+// lock held, for up to half a second: the output's destruction must wait for it to return, or the
+// firing goes on into a destroyed output. The filler goes on when the wait ends, so nothing but the
+// firing holds the destruction up. BRIX_SHUTDOWN_TRIALS runs more trials.
 TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFirst)
 {
     const auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
     const char* setting = std::getenv("BRIX_SHUTDOWN_TRIALS");
-    const int trials = setting != nullptr ? std::atoi(setting) : 24;
+    const int trials = setting != nullptr ? std::atoi(setting) : 3;
+    const std::thread::id testThread = std::this_thread::get_id();
     for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE(trial);
         PlayerHarness harness(show);
         DemoPlayer& player = *harness.player;
         player.LoadSong("1");
         player.SetTempoScale(2.0);
+        std::atomic<bool> outputGoing{false};
+        std::atomic<bool> heldAtTheWaitsEnd{false};
+        std::atomic<int> returnsAfterTheOutputWent{0};
         FillGate gate;
-        player.showControl.beforeBufferReady = [&gate] { gate.Pass(); };
+        player.showControl.beforeBufferReady = [&] {
+            if (std::this_thread::get_id() != testThread) {
+                queueThreadEnd.ended = &outputGoing;
+            }
+            gate.Pass();
+        };
+        MidiClock& clock = player.GetMidiClock();
+        dynamic_cast<MidiOutputWin32&>(player.GetMidiOutput()).SetLateBufferWaitEndedHook([&] {
+            if (clock.GetPlaybackIsArmed()) {
+                return;  // the filler caught up: no tear-down
+            }
+            heldAtTheWaitsEnd = true;
+            gate.Open();
+            const auto deadline = std::chrono::steady_clock::now() + 500ms;
+            while (!outputGoing && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        FiringHooks firings(player);
+        firings.afterStep = [&](unsigned int, unsigned int) {
+            if (outputGoing) {
+                ++returnsAfterTheOutputWent;
+            }
+        };
         gate.Close();
         player.Play();
         ASSERT_TRUE(gate.WaitUntilHeld(5s));
@@ -130,19 +171,30 @@ TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFi
             std::this_thread::yield();
         }
         ASSERT_EQ(output.GetPlayBufferIndex(), output.GetFillBufferIndex());
-        // The filler goes on up to 2 ms before or after the destruction begins.
-        const auto offset = std::chrono::microseconds(250 * (trial % 17) - 2000);
-        const auto start = std::chrono::steady_clock::now();
-        std::thread release([&] {
-            while (std::chrono::steady_clock::now() < start + offset + 2ms) {
-            }
-            gate.Open();
-        });
-        while (std::chrono::steady_clock::now() < start + 2ms) {
-        }
+        std::this_thread::sleep_for(20ms);  // the firing is inside its wait
         harness.player.reset();
-        release.join();
+        EXPECT_TRUE(heldAtTheWaitsEnd) << "no firing waited for the late buffer when the player went";
+        EXPECT_TRUE(outputGoing);
+        EXPECT_EQ(returnsAfterTheOutputWent, 0) << "a firing returned after the output's destruction began";
     }
+}
+
+// The output is built once, by the player's constructor: a later one would replace an output the clock
+// may be firing into.
+class RebuildingPlayer : public DemoPlayer {
+public:
+    using DemoPlayer::DemoPlayer;
+    using MidiPlayer::CreateMidiOutput;
+};
+
+TEST(MidiPlayerLifecycle, TheOutputIsCreatedOnlyByThePlayersConstructor)
+{
+    auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    SetActiveChangeLog(show.show);
+    RebuildingPlayer player(show.show, 2);
+    MidiOutput& built = player.GetMidiOutput();
+    EXPECT_THROW(player.CreateMidiOutput(2), std::logic_error);
+    EXPECT_EQ(&player.GetMidiOutput(), &built);
 }
 
 // Plays, seeks, pauses and stops in a loop; under ThreadSanitizer this finds no race.

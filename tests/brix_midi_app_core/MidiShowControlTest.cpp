@@ -265,7 +265,9 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
         ticks.push_back(buffer.GetTickIndex());
         caesurasBufferIsLast = buffer.GetIsLastBuffer();
     }
-    ASSERT_EQ(clock.caesuras, (std::vector<unsigned int>{960}));
+    // Without a conductor the output alone stops there: a clock holding at the caesura could end its
+    // chain before the output saw the caesura, and nothing would report it.
+    EXPECT_TRUE(clock.caesuras.empty()) << "the clock is told of a caesura no conductor takes over";
     ASSERT_GE(ticks.size(), 2u);
     EXPECT_TRUE(showControl->ShouldStopForCaesura());
     EXPECT_EQ(ticks.at(ticks.size() - 2), 940u);
@@ -283,6 +285,24 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
     EXPECT_EQ(resumed.GetTickIndex(), 960u);
     showControl->ArmPlayback();
     EXPECT_EQ(clock.armedAt, 960u);
+}
+
+TEST_F(ShowControlFixture, ACaesuraFilledForAConductorHoldsTheClockThereWhileTheBuffersPlayOn)
+{
+    CL::SongLog log("1", "Song 1");
+    log.AddCaesura(CL::Caesura(970, "N1", 0));  // aligned to 960
+    SetUpShow({MakeSong("1", 2)}, {log});
+    Load("1");
+    showControl->SetConductorMode(true);
+    std::vector<unsigned int> ticks;
+    for (int i = 0; i < 60; ++i) {
+        VectorMidiBuffer& buffer = Fill(i == 0);
+        EXPECT_FALSE(buffer.GetIsLastBuffer()) << "at " << buffer.GetTickIndex();
+        ticks.push_back(buffer.GetTickIndex());
+    }
+    EXPECT_EQ(clock.caesuras, (std::vector<unsigned int>{960}));
+    EXPECT_FALSE(showControl->CheckCaesura(940)) << "the conductor takes the caesura over, not the output";
+    EXPECT_NE(std::find(ticks.begin(), ticks.end(), 980u), ticks.end()) << "the buffers play on past it";
 }
 
 TEST_F(ShowControlFixture, ACaesuraInTheFirstBufferOfARingPrimedJustBeforeItStopsTheOutputAfterThatBuffer)

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 
 #include "MidiOutput.h"
+#include "win32/MidiOutputWin32.h"
 
 #include <brix_core/CallbackDispatcher.h>
 #include <brix_core/NotifyNames.h>
@@ -12,9 +13,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace app_test {
@@ -36,14 +39,12 @@ public:
         : PlayerHarness(brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR), logs)
     {
     }
-    // Plays the given show instead of the demo show; its show control reaches the clock through
-    // showClock when one is given.
-    explicit PlayerHarness(brix_midi::LoadedShow show, const std::vector<CL::SongLog>& logs = {},
-                           HookedClock* showClock = nullptr)
+    // Plays the given show instead of the demo show.
+    explicit PlayerHarness(brix_midi::LoadedShow show, const std::vector<CL::SongLog>& logs = {})
         : loaded(std::move(show)), device(u"app test output")
     {
         SetActiveChangeLog(loaded.show, logs);
-        player = std::make_unique<DemoPlayer>(loaded.show, 2, showClock);
+        player = std::make_unique<DemoPlayer>(loaded.show, 2);
         player->GetMidiOutput().CreateSynthOutput("");
         notify::callbackDispatcher.AddCallback(this, notify::names::stopped_at_end_of_song, [this](void*) {
             {
@@ -189,6 +190,98 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     int stopsAtEnd = 0;
+};
+
+// Holds the filler where it finds a caesura. The show control announces the caesura's flow status on
+// the thread that found it the moment it finds it, before it acts on it: nothing is marked, the
+// output cannot know of it yet. Once armed, the next caesura found on a thread other than the one
+// that armed the gate holds that thread until Release() (or until the gate goes).
+class CaesuraFoundGate {
+public:
+    CaesuraFoundGate()
+    {
+        notify::guiDispatcher.AddListener(this, [this](const notify::GuiEvent& event) {
+            if (event.kind != notify::GuiEventKind::StatusFlowControl || event.text != "Caesura") {
+                return;
+            }
+            std::unique_lock lock(mutex_);
+            if (!armed_ || std::this_thread::get_id() == armedBy_) {
+                return;
+            }
+            armed_ = false;
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+            held_ = false;
+        });
+    }
+    ~CaesuraFoundGate()
+    {
+        Release();
+        notify::guiDispatcher.RemoveListenersForTarget(this);
+    }
+    CaesuraFoundGate(const CaesuraFoundGate&) = delete;
+    CaesuraFoundGate& operator=(const CaesuraFoundGate&) = delete;
+
+    void Arm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+        released_ = false;
+        armedBy_ = std::this_thread::get_id();
+    }
+    // Whether the filler is held at the caesura now.
+    bool Held()
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    bool WaitUntilHeld(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [this] { return held_; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+            armed_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool held_ = false;
+    bool released_ = true;
+    std::thread::id armedBy_;
+};
+
+// Runs hooks on the clock's thread around each of the output's clock steps, with the tick the output
+// had last sent before the step and after it: a test holds a firing of the real clock there, after the
+// output's caesura check and before the clock steps on. Set the hooks before playing.
+class FiringHooks {
+public:
+    explicit FiringHooks(DemoPlayer& player)
+    {
+        auto& output = dynamic_cast<MidiOutputWin32&>(player.GetMidiOutput());
+        player.GetMidiClock().SetMidiClockCallback([this, &output](double beatsPerMinute) {
+            const unsigned int before = output.GetTickIndex();
+            if (beforeStep) {
+                beforeStep(before);
+            }
+            output.ProcessMidiClock(beatsPerMinute);
+            if (afterStep) {
+                afterStep(before, output.GetTickIndex());
+            }
+        });
+    }
+
+    std::function<void(unsigned int sentBefore)> beforeStep;
+    std::function<void(unsigned int sentBefore, unsigned int sentAfter)> afterStep;
 };
 
 }  // namespace app_test

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ using namespace engine_test;
 namespace cue_road {
 
 constexpr BYTE kConductBeatNote = 70;
+// A cue handed over when its buffer was no longer among those the output records.
+constexpr std::uint64_t kSentBeforeTheRecords = std::numeric_limits<std::uint64_t>::max();
 
 unsigned int BarTick(Interface& engine, const std::string& song, int bar)
 {
@@ -203,8 +206,13 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderAfterItsBufferWasSe
         Engine e(road.logs);
         MidiPlayer& player = static_cast<TarnwickInterface&>(*e.engine).GetMidiPlayer();
         const HeardPosition& sent = *player.GetHeardPosition();
-        e.osc->sentBufferOf = [&sent, ticksPerClock](const CL::Osc& cue) {
-            return sent.NumberOf(cue.abs_time() - cue.abs_time() % ticksPerClock).value_or(0);
+        e.osc->sentBufferOf = [&sent, ticksPerClock](const CL::Osc& cue) -> std::uint64_t {
+            if (const auto number = sent.NumberOf(cue.abs_time() - cue.abs_time() % ticksPerClock)) {
+                return *number;
+            }
+            // Not among the last buffers the output records: never sent (0), or, once more were sent
+            // than it records, sent before them (a cue thread seconds behind), on which pass untold.
+            return sent.SentCount() > HeardPosition::kRecords ? kSentBeforeTheRecords : 0;
         };
         e.engine->DoOscProcessing(true);
         std::optional<winmm_virtual::VirtualMidiInput> conductor;
@@ -238,6 +246,9 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderAfterItsBufferWasSe
         EXPECT_TRUE(e.osc->Enqueued().empty());
         std::map<std::string, std::uint64_t> bufferOfLastPass;
         for (const auto& cue : handedOver) {
+            if (cue.sentBuffer == kSentBeforeTheRecords) {
+                continue;  // late, not early: its buffer had gone long before
+            }
             std::uint64_t& previous = bufferOfLastPass[cue.eventId];
             EXPECT_GT(cue.sentBuffer, previous) << cue.eventId << " handed over before its buffer was sent";
             previous = cue.sentBuffer;

@@ -65,6 +65,9 @@ bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& 
     while (!ready && std::chrono::steady_clock::now() < deadline && GetClock().FiringIsCurrent() && PlaybackIsActive()) {
         ready = buffer.WaitUntilReadyForOutput(kSlice);
     }
+    if (lateBufferWaitEnded_) {
+        lateBufferWaitEnded_();
+    }
     if (player.mutex() != nullptr) {
         player.lock();
     }
@@ -116,11 +119,12 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     if (buffer.GetIsLastBuffer()) {
         bufferLock.unlock();
         output.unlock();
-        // A caesura that the filler found only once the buffer before it had gone (the clock had
-        // stepped onto its tick already and could not stop there) ends the ring here. That stop is the
-        // caesura's, and is reported as one: the player silences the output when it pauses there, as
-        // at every caesura. Only the song's end is silenced here. (The check runs with only the player
-        // lock held, as after a buffer sent.)
+        // A caesura that the filler found only once the buffer before it had been checked ends the
+        // ring here, however late the filler was: the clock runs on to the caesura's clock (it holds
+        // there only for a conductor) and this step waits for the buffer the filler marks last. That
+        // stop is the caesura's, and is reported as one: the player silences the output when it
+        // pauses there, as at every caesura. Only the song's end is silenced here. (The check runs
+        // with only the player lock held, as after a buffer sent.)
         if (!DoCheckCaesuraCallback(GetTickIndex())) {
             AllNotesOff();
         }

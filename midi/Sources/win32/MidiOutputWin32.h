@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class MidiClock;
 
@@ -61,6 +62,10 @@ public:
     void DecreaseGuiDelay() override;
     void IncreaseGuiDelay() override;
     MidiOutputPorts& GetPorts() override { return ports_; }
+    // For tests of the tear-down: runs on the clock's thread whenever a step's wait for a late play
+    // buffer ends, before the step takes the player lock again, with no lock held. Set it before the
+    // clock runs; it is not guarded.
+    void SetLateBufferWaitEndedHook(std::function<void()> hook) { lateBufferWaitEnded_ = std::move(hook); }
 
 protected:
     std::unique_ptr<MidiBuffer> NewMidiBuffer(unsigned char portCount, unsigned short capacity,
@@ -78,4 +83,5 @@ private:
     std::unique_ptr<WinSynth> synth_;
     bool connected_ = false;
     std::unique_ptr<DelayedGui> delayedGui_;
+    std::function<void()> lateBufferWaitEnded_;
 };
