@@ -12,25 +12,16 @@
 #   (Qt's image plugins load libjpeg, the GL drivers, the platform plugins). Without the hook those
 #   blocks are still scanned: the leak check counts what the dynamic linker allocates as reachable.
 # Options set in the environment (ASAN_OPTIONS, LSAN_OPTIONS) still come on top.
+include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
+
 function(brix_sanitizer_defaults_below dir)
   set(source "${PROJECT_BINARY_DIR}/sanitizer_defaults.cpp")
   set(suppressions "${PROJECT_SOURCE_DIR}/tests/support/lsan-qt.supp")
   file(READ "${suppressions}" BRIX_LSAN_SUPPRESSIONS)
   set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${suppressions}")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/sanitizer_defaults.cpp.in" "${source}" @ONLY)
-  brix_sanitizer_defaults_into("${dir}" "${source}")
-endfunction()
-
-function(brix_sanitizer_defaults_into dir source)
-  get_directory_property(targets DIRECTORY "${dir}" BUILDSYSTEM_TARGETS)
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
-      target_sources(${target} PRIVATE "${source}")
-    endif()
-  endforeach()
-  get_directory_property(subdirs DIRECTORY "${dir}" SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    brix_sanitizer_defaults_into("${subdir}" "${source}")
+  brix_targets_below("${dir}" "^EXECUTABLE$" programs)
+  foreach(program IN LISTS programs)
+    target_sources(${program} PRIVATE "${source}")
   endforeach()
 endfunction()

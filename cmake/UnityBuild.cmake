@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
+
 # brix_unity_batches(<target> <dir> <name> <batch size> <members> <generated>)
 #
 # Writes <dir>/<name>_<n>.cpp, each including up to <batch size> of <members> by a path relative to
@@ -71,16 +73,9 @@ endfunction()
 
 # Applies brix_unity_sources to every executable and library defined in <dir> and below.
 function(brix_unity_sources_below dir batch)
-  get_directory_property(targets DIRECTORY "${dir}" BUILDSYSTEM_TARGETS)
+  brix_targets_below("${dir}" "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" targets)
   foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
-      brix_unity_sources(${target} ${batch})
-    endif()
-  endforeach()
-  get_directory_property(subdirs DIRECTORY "${dir}" SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    brix_unity_sources_below("${subdir}" ${batch})
+    brix_unity_sources(${target} ${batch})
   endforeach()
 endfunction()
 

@@ -1,0 +1,20 @@
+# brix_targets_below(<dir> <type regex> <out var>)
+#
+# Sets <out var> to the targets defined in <dir> and the folders below it whose TYPE matches
+# <type regex> (EXECUTABLE, STATIC_LIBRARY...), in the order CMake defined them, folder by folder.
+function(brix_targets_below dir types out)
+  set(found)
+  get_directory_property(targets DIRECTORY "${dir}" BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "${types}")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_directory_property(subdirs DIRECTORY "${dir}" SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    brix_targets_below("${subdir}" "${types}" below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
