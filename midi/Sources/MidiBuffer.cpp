@@ -80,7 +80,9 @@ void MidiBuffer::SetHasData(bool hasData)
         std::lock_guard<std::mutex> data(dataMutex_);
         hasData_ = hasData;
     }
-    dataCondition_.notify_one();
+    // The filler and the sender wait on the one condition for opposite states, so a single wake can
+    // reach the waiter that goes back to sleep: every waiter is woken.
+    dataCondition_.notify_all();
 }
 
 bool MidiBuffer::WaitUntilReadyForOutput(std::chrono::steady_clock::duration limit)

@@ -59,7 +59,7 @@ public:
     // Setting the last-buffer flag also hands the buffer over (SetHasData(true)).
     void SetIsLastBuffer(bool isLast);
 
-    // Sets has data and wakes one waiter of the data condition.
+    // Sets has data and wakes every waiter of the data condition (the filler and the sender).
     void SetHasData(bool hasData);
     // Sender side: waits at most `limit` (one second unless given) for data. Returns whether data arrived.
     bool WaitUntilReadyForOutput(std::chrono::steady_clock::duration limit = std::chrono::seconds(1));

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -164,6 +169,50 @@ TEST(MidiBuffer, HandOffBetweenFillerAndSenderDeliversEveryClockInOrder)
     for (unsigned int clock = 0; clock < kClocks; ++clock) {
         EXPECT_EQ(sent[clock], clock * 20);
     }
+}
+
+// Runs the calling thread under the real-time policy at `priority`; false where the process may not.
+bool RunAtFifoPriority(int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+// The engine's disarm takes the data back from the buffer the filler waits on, once, and then waits for
+// the filler to park. A sender of a higher priority (the clock's timer thread) can wait on the same
+// buffer at that moment, for the opposite state; a hand-over that wakes only one waiter wakes the
+// sender, which goes back to waiting, and the filler sleeps on for good.
+TEST(MidiBuffer, TakingTheDataBackWakesTheFillerWhileASenderWaitsOnTheSameBuffer)
+{
+    VectorMidiBuffer buffer;
+    buffer.SetHasData(true);
+    std::atomic<bool> fifo{true};
+    std::promise<void> fillerWoke;
+    std::future<void> woke = fillerWoke.get_future();
+    // The filler and the sender at the priorities of the engine's queue thread and timer thread.
+    std::thread filler([&] {
+        fifo = fifo && RunAtFifoPriority(40);
+        buffer.WaitUntilNeedsData();
+        fillerWoke.set_value();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The data leaves without a wake, as between the flag going down and the hand-over's wake.
+    buffer.Reset();
+    std::thread sender([&] {
+        fifo = fifo && RunAtFifoPriority(50);
+        buffer.WaitUntilReadyForOutput(std::chrono::seconds(1));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    buffer.SetHasData(false);
+    const bool filled = woke.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    if (!filled)
+        buffer.SetHasData(false);  // lets the test end: a second hand-over reaches the filler
+    sender.join();
+    filler.join();
+    if (!fifo)
+        GTEST_SKIP() << "no real-time priorities here: the wake order the fault needs cannot be set up";
+    EXPECT_TRUE(filled) << "the filler slept on while a sender waited on the same buffer";
 }
 
 }  // namespace

@@ -262,26 +262,48 @@ private:
 
 // Runs hooks on the clock's thread around each of the output's clock steps, with the tick the output
 // had last sent before the step and after it: a test holds a firing of the real clock there, after the
-// output's caesura check and before the clock steps on. Set the hooks before playing.
+// output's caesura check and before the clock steps on. Set the hooks before playing. The player may
+// outlive the hooks (and the test's locals they use): their end waits for a firing inside them, and
+// later firings step the output alone.
 class FiringHooks {
+    struct Hooks {
+        std::mutex mutex;
+        std::function<void(unsigned int sentBefore)> beforeStep;
+        std::function<void(unsigned int sentBefore, unsigned int sentAfter)> afterStep;
+    };
+
 public:
     explicit FiringHooks(DemoPlayer& player)
+        : hooks_(std::make_shared<Hooks>()), beforeStep(hooks_->beforeStep), afterStep(hooks_->afterStep)
     {
         auto& output = dynamic_cast<MidiOutputWin32&>(player.GetMidiOutput());
-        player.GetMidiClock().SetMidiClockCallback([this, &output](double beatsPerMinute) {
+        player.GetMidiClock().SetMidiClockCallback([hooks = hooks_, &output](double beatsPerMinute) {
+            std::lock_guard lock(hooks->mutex);
             const unsigned int before = output.GetTickIndex();
-            if (beforeStep) {
-                beforeStep(before);
+            if (hooks->beforeStep) {
+                hooks->beforeStep(before);
             }
             output.ProcessMidiClock(beatsPerMinute);
-            if (afterStep) {
-                afterStep(before, output.GetTickIndex());
+            if (hooks->afterStep) {
+                hooks->afterStep(before, output.GetTickIndex());
             }
         });
     }
+    ~FiringHooks()
+    {
+        std::lock_guard lock(hooks_->mutex);
+        hooks_->beforeStep = nullptr;
+        hooks_->afterStep = nullptr;
+    }
+    FiringHooks(const FiringHooks&) = delete;
+    FiringHooks& operator=(const FiringHooks&) = delete;
 
-    std::function<void(unsigned int sentBefore)> beforeStep;
-    std::function<void(unsigned int sentBefore, unsigned int sentAfter)> afterStep;
+private:
+    std::shared_ptr<Hooks> hooks_;
+
+public:
+    std::function<void(unsigned int sentBefore)>& beforeStep;
+    std::function<void(unsigned int sentBefore, unsigned int sentAfter)>& afterStep;
 };
 
 }  // namespace app_test
