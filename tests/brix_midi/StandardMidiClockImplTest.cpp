@@ -272,16 +272,20 @@ TEST_F(ClockDriverTest, RepeatedStartWhileRunningKeepsOneTimerChain)
 TEST_F(ClockDriverTest, DisarmAndQuickRearmRunOneNewChain)
 {
     std::size_t rearmedAt = 0;
+    SteadyClock::time_point firstStart;
+    SteadyClock::time_point secondStart;
     {
         StandardMidiClockImpl clock;
         Observe(clock, record);
         Arm(clock, 0.005);
+        firstStart = SteadyClock::now();
         clock.ContinuousMode();
         ASSERT_TRUE(record.WaitForFirings(3, 2s));
         // The first chain's next timer is still pending when the second chain starts.
         rearmedAt = record.FiringCount();
         clock.DisarmPlayback();
         Arm(clock, 0.005);
+        secondStart = SteadyClock::now();
         clock.ContinuousMode();
         const std::size_t firings = record.FiringCount();
         ASSERT_TRUE(record.WaitForFirings(firings + 20, 2s));
@@ -289,19 +293,23 @@ TEST_F(ClockDriverTest, DisarmAndQuickRearmRunOneNewChain)
     }
     // Every chain requests the timer period once: a third chain would have made it three.
     ExpectTimePeriodsBalanced(2);
-    // One chain fires no faster than its grid of 5 ms: late firings only catch up, and a firing comes
-    // early by less than one clock (the learned correction) and 1 ms (the delay cut to whole
-    // milliseconds). A second chain of the same arming would fire in between, at twice the rate. (The
-    // new chain's first firing follows the old chain's last at once.)
+    // One chain fires no faster than its grid of 5 ms, which starts with its first firing, after the
+    // start was asked for. Its n-th firing comes early by less than one clock (the learned correction)
+    // and 1 ms (the delay cut to whole milliseconds); a late firing only catches up with the grid, so
+    // the bound holds however loaded the machine is. A second chain of the same arming would fire in
+    // between, at twice the rate. `lead` firings of a chain may precede its grid: the old chain's last
+    // firing may still come after the new chain's start.
     std::lock_guard lock(record.mutex);
-    const auto expectNoFasterThanTheGrid = [&](std::size_t from, std::size_t to) {
-        const double clocks = static_cast<double>(to - from - 1);
-        EXPECT_GE(record.firings[to - 1] - record.firings[from],
-                  std::chrono::duration<double>((clocks - 1) * 0.005) - 1ms)
-            << "firings " << from << " to " << to - 1;
+    const auto expectNoFasterThanTheGrid = [&](SteadyClock::time_point start, std::size_t from,
+                                               std::size_t to, std::size_t lead) {
+        for (std::size_t index = from + lead + 1; index < to; ++index) {
+            const double clocks = static_cast<double>(index - from - lead - 1);
+            EXPECT_GE(record.firings[index] - start, std::chrono::duration<double>(clocks * 0.005) - 1ms)
+                << "firing " << index << " of the chain started with firing " << from;
+        }
     };
-    expectNoFasterThanTheGrid(0, rearmedAt);
-    expectNoFasterThanTheGrid(rearmedAt + 1, record.firings.size());
+    expectNoFasterThanTheGrid(firstStart, 0, rearmedAt, 0);
+    expectNoFasterThanTheGrid(secondStart, rearmedAt, record.firings.size(), 1);
 }
 
 TEST_F(ClockDriverTest, DestroyingTheClockCancelsItsPendingTimer)
