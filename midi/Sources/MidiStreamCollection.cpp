@@ -12,7 +12,7 @@ namespace {
 
 const char* const kMissingKey = "invalid map<K, T> key";
 const char* const kLogSource = "midi_stream_collection";
-constexpr int kLogLine = 152;
+constexpr int kCollectionLogLine = 152;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void MidiStreamCollection::RunLoadStreams_()
     try {
         LoadStreams();
     } catch (...) {
-        BrixLogCurrentException(kLogSource, kLogLine);
+        BrixLogCurrentException(kLogSource, kCollectionLogLine);
     }
     // Loading has ended, however the loop ended, so no GetStream waits for a stream never built; and
     // after the log, so a caller refused a song that failed to build finds the failure logged.

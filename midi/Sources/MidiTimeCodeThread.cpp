@@ -9,7 +9,7 @@ namespace {
 
 // Where the thread body reports what ended it, as the exception log records it.
 constexpr const char* kLogFile = "mtc_thread";
-constexpr int kLogLine = 61;
+constexpr int kTimeCodeLogLine = 61;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void MidiTimeCodeThread::RunThread_() {
     try {
         Run();
     } catch (...) {
-        BrixLogCurrentException(kLogFile, kLogLine);
+        BrixLogCurrentException(kLogFile, kTimeCodeLogLine);
     }
 }
 

@@ -14,7 +14,7 @@ namespace brix::qt {
 
 namespace {
 
-const QUrl kWindowUrl("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/ChangelogManagerWindow.qml");
+const QUrl kChangelogManagerUrl("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/ChangelogManagerWindow.qml");
 
 CL::ChangeLog Row(const cmn::BRIXVersion& version, std::int64_t modified)
 {
@@ -33,7 +33,7 @@ networking::NetworkError NoServer()
 
 ChangelogManagerController::ChangelogManagerController(QQmlEngine* engine, CurrentShowSource showStore,
                                                        QObject* parent)
-    : QmlController(engine, kWindowUrl, parent, true),
+    : QmlController(engine, kChangelogManagerUrl, parent, true),
       showStore_(std::move(showStore)),
       localModel_(std::make_unique<ChangelogListModel>()),
       serverModel_(std::make_unique<ChangelogListModel>())

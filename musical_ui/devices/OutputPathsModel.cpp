@@ -6,7 +6,7 @@ namespace brix::qt {
 
 namespace {
 
-QString Text(const std::string& utf8)
+QString PathText(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
 }
@@ -47,22 +47,22 @@ CL::OutputPath OutputPathsModel::GetPath(int row) const
 
 QString OutputPathsModel::PathName(int index) const
 {
-    return Text(GetPath(index).GetName());
+    return PathText(GetPath(index).GetName());
 }
 
 QString OutputPathsModel::PathId(int index) const
 {
-    return Text(GetPath(index).GetId());
+    return PathText(GetPath(index).GetId());
 }
 
 QString OutputPathsModel::PathDeviceName(int index) const
 {
-    return Text(GetPath(index).GetDeviceName());
+    return PathText(GetPath(index).GetDeviceName());
 }
 
 QString OutputPathsModel::PathDeviceId(int index) const
 {
-    return Text(GetPath(index).GetDeviceId());
+    return PathText(GetPath(index).GetDeviceId());
 }
 
 int OutputPathsModel::rowCount(const QModelIndex& parent) const
@@ -77,13 +77,13 @@ QVariant OutputPathsModel::data(const QModelIndex& index, int role) const
     const CL::OutputPath& path = paths_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case PathNameRole:
-        return Text(path.GetName());
+        return PathText(path.GetName());
     case PathIdRole:
-        return Text(path.GetId());
+        return PathText(path.GetId());
     case PathDeviceNameRole:
-        return Text(path.GetDeviceName());
+        return PathText(path.GetDeviceName());
     case PathDeviceIdRole:
-        return Text(path.GetDeviceId());
+        return PathText(path.GetDeviceId());
     default:
         return {};
     }

@@ -15,7 +15,7 @@ namespace brix::qt {
 
 namespace {
 
-const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/AudioManager.qml"));
+const QUrl kAudioManagerUrl(QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/AudioManager.qml"));
 
 // The window's integer property; throws when it holds none.
 int IntProperty(const QObject& window, const char* name)
@@ -30,7 +30,7 @@ int IntProperty(const QObject& window, const char* name)
 }  // namespace
 
 AudioManagerController::AudioManagerController(QObject* parent, QQmlEngine* engine, std::shared_ptr<Interface> player)
-    : QmlController(engine, kWindowUrl, parent, true), player_(std::move(player))
+    : QmlController(engine, kAudioManagerUrl, parent, true), player_(std::move(player))
 {
     const std::string current = player_->GetOutputDeviceUid();
     devices_ = brix::audio::DeviceControlWin32().GetOutputDevices();

@@ -19,14 +19,14 @@ namespace brix::qt {
 
 namespace {
 
-const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/MidiManager.qml"));
+const QUrl kMidiManagerUrl(QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/MidiManager.qml"));
 
 }  // namespace
 
 MidiManagerController::MidiManagerController(QObject* parent, QQmlEngine* engine,
                                              std::shared_ptr<brix::ShowManager> showManager,
                                              std::shared_ptr<brix::AppSettings> settings)
-    : QmlController(engine, kWindowUrl, parent, true), showManager_(std::move(showManager)), settings_(std::move(settings))
+    : QmlController(engine, kMidiManagerUrl, parent, true), showManager_(std::move(showManager)), settings_(std::move(settings))
 {
     QObject* window = GetQmlObject();
     if (window == nullptr)

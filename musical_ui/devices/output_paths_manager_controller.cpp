@@ -18,7 +18,7 @@ namespace brix::qt {
 
 namespace {
 
-const QUrl kWindowUrl(QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/OutputPathsWindow.qml"));
+const QUrl kOutputPathsWindowUrl(QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/OutputPathsWindow.qml"));
 
 // The window's device list: the default device first, then each device; the tool shows "name" and
 // hands back "id".
@@ -36,7 +36,7 @@ QVariantList DeviceList(const std::vector<brix::audio::AudioDevice>& devices)
 
 OutputPathsManagerController::OutputPathsManagerController(const std::map<std::string, CL::OutputPath>& outputPaths,
                                                            QQmlEngine* engine, QObject* parent)
-    : QmlController(engine, kWindowUrl, parent, true), model_(std::make_shared<OutputPathsModel>())
+    : QmlController(engine, kOutputPathsWindowUrl, parent, true), model_(std::make_shared<OutputPathsModel>())
 {
     QObject* window = GetQmlObject();
     if (window != nullptr) {

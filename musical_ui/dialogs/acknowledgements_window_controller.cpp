@@ -7,7 +7,7 @@ namespace brix::qt {
 
 namespace {
 
-const QUrl kWindowUrl(
+const QUrl kAcknowledgementsUrl(
     QStringLiteral("qrc:/qt/qml/com/fernwhistlestudios/brix_ui/qml/AcknowledgementsWindow.qml"));
 
 QString ReadAcknowledgements(const QString& path)
@@ -22,7 +22,7 @@ QString ReadAcknowledgements(const QString& path)
 
 AcknowledgementsWindowController::AcknowledgementsWindowController(QObject* parent, QQmlEngine* engine,
                                                                    const QString& textPath)
-    : QmlController(engine, kWindowUrl, parent, true)
+    : QmlController(engine, kAcknowledgementsUrl, parent, true)
 {
     if (QObject* window = GetQmlObject()) {
         window->setProperty("acknowledgementText", ReadAcknowledgements(textPath));

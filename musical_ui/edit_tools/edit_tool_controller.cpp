@@ -20,7 +20,7 @@ namespace brix::qt {
 
 namespace {
 
-constexpr const char* kEditFailed = "Edit Failed";
+constexpr const char* kToolEditFailed = "Edit Failed";
 
 QVariantList BeatsOf(const BarListModel& bars, int row)
 {
@@ -363,7 +363,7 @@ bool EditToolController::ChangePosition(const std::function<std::uint32_t()>& ch
 void EditToolController::Request(const std::function<bool()>& request)
 {
     bool done = false;
-    Guarded(kEditFailed, [&] { done = request(); });
+    Guarded(kToolEditFailed, [&] { done = request(); });
     if (done) {
         if (QObject* window = GetQmlObject())
             QMetaObject::invokeMethod(window, "close");

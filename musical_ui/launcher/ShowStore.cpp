@@ -56,7 +56,7 @@ ShowRecord ReadRecord(const std::filesystem::path& showFolder) {
     return record;
 }
 
-QJsonObject ToJson(const ShowRecord& record) {
+QJsonObject ShowRecordToJson(const ShowRecord& record) {
     QJsonObject server;
     if (record.server) {
         server[QStringLiteral("address")] = QString::fromStdString(record.server->address);
@@ -187,7 +187,7 @@ void ShowStore::Load() {
 void ShowStore::Save() const {
     QJsonArray shows;
     for (const ShowRecord& record : shows_) {
-        shows.append(ToJson(record));
+        shows.append(ShowRecordToJson(record));
     }
     const QJsonObject root{{QStringLiteral("format"), kFormat},
                            {QStringLiteral("current"), QString::fromStdString(current_)},

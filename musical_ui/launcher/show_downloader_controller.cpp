@@ -11,13 +11,13 @@ namespace brix::qt {
 
 namespace {
 
-const char* const kWindowUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/ShowDownloader.qml";
+const char* const kShowDownloaderUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/ShowDownloader.qml";
 constexpr std::chrono::milliseconds kReportInterval{100};
 
 }  // namespace
 
 ShowDownloaderController::ShowDownloaderController(QQmlEngine* engine, QObject* parent, Clock clock)
-    : QmlController(engine, QUrl(QString::fromLatin1(kWindowUrl)), parent, true), clock_(std::move(clock)),
+    : QmlController(engine, QUrl(QString::fromLatin1(kShowDownloaderUrl)), parent, true), clock_(std::move(clock)),
       lastReport_(clock_())
 {
     qRegisterMetaType<networking::ShowRecord>();

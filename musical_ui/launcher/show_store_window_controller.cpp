@@ -16,7 +16,7 @@ namespace brix::qt {
 
 namespace {
 
-const char* const kWindowUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/ShowStoreWindow.qml";
+const char* const kShowStoreWindowUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/ShowStoreWindow.qml";
 
 // The name of the bundled demo show, from its show.json in the program's resources.
 QString DemoName() {
@@ -31,7 +31,7 @@ QString DemoName() {
 
 ShowStoreWindowController::ShowStoreWindowController(QQmlEngine* engine, std::shared_ptr<ShowStore> store,
                                                      std::string applicationId)
-    : QmlController(engine, QUrl(QString::fromLatin1(kWindowUrl)), nullptr, true), store_(std::move(store)),
+    : QmlController(engine, QUrl(QString::fromLatin1(kShowStoreWindowUrl)), nullptr, true), store_(std::move(store)),
       applicationId_(std::move(applicationId)) {
     const std::string demo = store_->DemoFolder().lexically_normal().string();
     offerDemo_ = std::none_of(store_->Shows().begin(), store_->Shows().end(),

@@ -20,7 +20,7 @@ namespace brix::qt {
 
 namespace {
 
-const char* const kWindowUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/OscManager.qml";
+const char* const kOscManagerUrl = "qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml/OscManager.qml";
 const char* const kExportErrorTitle = "QLab Export Failed";
 
 // Writes the whole patch into a temporary file beside `path` that replaces the file only when
@@ -55,7 +55,7 @@ QSet<QString> CueNetworkIds(Interface* engine)
 
 OscManagerController::OscManagerController(QQmlEngine* qmlEngine, brix::osc::OscSettings settings,
                                            std::shared_ptr<Interface> engine, QObject* parentWindow)
-    : QmlController(qmlEngine, QUrl(QString::fromLatin1(kWindowUrl)), parentWindow, true),
+    : QmlController(qmlEngine, QUrl(QString::fromLatin1(kOscManagerUrl)), parentWindow, true),
       engine_(std::move(engine)),
       settings_(settings)
 {

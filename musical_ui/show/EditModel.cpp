@@ -13,7 +13,7 @@ namespace brix::qt {
 
 namespace {
 
-std::shared_ptr<Interface> EngineOf(const brix::ShowManager& showManager)
+std::shared_ptr<Interface> LoadedEngineOf(const brix::ShowManager& showManager)
 {
     std::shared_ptr<Interface> engine = showManager.GetInterface();
     if (!engine)
@@ -35,7 +35,7 @@ EditModel::EditModel(std::shared_ptr<brix::ShowManager> showManager)
 
 void EditModel::LoadBarsBeats()
 {
-    barsBeats_ = std::make_shared<BarsBeatsEventSequence>(EngineOf(*showManager_)->GetBarsBeats(songNumber_));
+    barsBeats_ = std::make_shared<BarsBeatsEventSequence>(LoadedEngineOf(*showManager_)->GetBarsBeats(songNumber_));
 }
 
 std::uint32_t EditModel::GetSongLength() const
@@ -45,7 +45,7 @@ std::uint32_t EditModel::GetSongLength() const
 
 std::uint32_t EditModel::GetSongAudioEndTick() const
 {
-    return EngineOf(*showManager_)->GetSongAudioEndTick(songNumber_);
+    return LoadedEngineOf(*showManager_)->GetSongAudioEndTick(songNumber_);
 }
 
 void EditModel::LoadEventRows()

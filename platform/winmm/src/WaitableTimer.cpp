@@ -73,7 +73,7 @@ private:
     bool signalled_ = false;
 };
 
-HandleTable<WaitableTimer>& Timers()
+HandleTable<WaitableTimer>& WaitableTimers()
 {
     static HandleTable<WaitableTimer> table;
     return table;
@@ -105,7 +105,7 @@ Clock::time_point DueTimeOf(LONGLONG dueTime)
 using winmm_impl::HandleValue;
 using winmm_impl::SetLastErrorValue;
 using winmm_impl::TakeFailure;
-using winmm_impl::Timers;
+using winmm_impl::WaitableTimers;
 using winmm_virtual::Call;
 
 HANDLE WINAPI CreateWaitableTimerW(LPSECURITY_ATTRIBUTES /*lpTimerAttributes*/, BOOL bManualReset,
@@ -116,7 +116,7 @@ HANDLE WINAPI CreateWaitableTimerW(LPSECURITY_ATTRIBUTES /*lpTimerAttributes*/, 
         return nullptr;
     }
     auto timer = std::make_shared<winmm_impl::WaitableTimer>(bManualReset != FALSE);
-    return winmm_impl::ToHandle<HANDLE>(Timers().Insert(std::move(timer)));
+    return winmm_impl::ToHandle<HANDLE>(WaitableTimers().Insert(std::move(timer)));
 }
 
 BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG lPeriod,
@@ -127,7 +127,7 @@ BOOL WINAPI SetWaitableTimer(HANDLE hTimer, const LARGE_INTEGER* lpDueTime, LONG
         SetLastErrorValue(*failure);
         return FALSE;
     }
-    auto timer = Timers().Find(HandleValue(hTimer));
+    auto timer = WaitableTimers().Find(HandleValue(hTimer));
     if (!timer) {
         SetLastErrorValue(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -149,7 +149,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds)
     if (auto failure = TakeFailure(Call::WaitForSingleObject)) {
         return *failure;
     }
-    auto timer = Timers().Find(HandleValue(hHandle));
+    auto timer = WaitableTimers().Find(HandleValue(hHandle));
     if (!timer) {
         SetLastErrorValue(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
@@ -163,7 +163,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
         SetLastErrorValue(*failure);
         return FALSE;
     }
-    if (!Timers().Remove(HandleValue(hObject))) {
+    if (!WaitableTimers().Remove(HandleValue(hObject))) {
         SetLastErrorValue(ERROR_INVALID_HANDLE);
         return FALSE;
     }
