@@ -296,9 +296,9 @@ TEST_F(ClockDriverTest, DisarmAndQuickRearmRunOneNewChain)
     // One chain fires no faster than its grid of 5 ms, which starts with its first firing, after the
     // start was asked for. Its n-th firing comes early by less than one clock (the learned correction)
     // and 1 ms (the delay cut to whole milliseconds); a late firing only catches up with the grid, so
-    // the bound holds however loaded the machine is. A second chain of the same arming would fire in
-    // between, at twice the rate. `lead` firings of a chain may precede its grid: the old chain's last
-    // firing may still come after the new chain's start.
+    // the bound holds however loaded the machine is. (A second chain would share the one grid and keep
+    // this rate: the timer period counts above are what catch it.) `lead` firings of a chain may
+    // precede its grid: the old chain's last firing may still come after the new chain's start.
     std::lock_guard lock(record.mutex);
     const auto expectNoFasterThanTheGrid = [&](SteadyClock::time_point start, std::size_t from,
                                                std::size_t to, std::size_t lead) {
