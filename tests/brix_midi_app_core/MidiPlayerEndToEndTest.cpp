@@ -68,8 +68,8 @@ double DurationRatio(const std::vector<HeardNote>& heard, const std::vector<doub
 }
 
 // How far behind its ideal time (seconds from the first heard note) the clock's grid played the
-// heard notes [from, to): the least lateness among them. A single late clock delays single notes and
-// the clock then catches up with its grid; a firing that waits for a late buffer moves the grid.
+// heard notes [from, to): the least lateness among them. A late clock delays single notes and the clock
+// then catches up with its grid; only a clock so late that its timing starts anew moves the grid.
 double GridOffset(const std::vector<HeardNote>& heard, const std::vector<double>& ideal, std::size_t from,
                   std::size_t to)
 {
@@ -330,12 +330,11 @@ TEST(MidiPlayerEndToEnd, AnAttaccaSongFollowsWithoutAGapAndTheLastSongStopsAtIts
         EXPECT_TRUE(heardSong2);
         EXPECT_EQ(player.GetActiveSongNumber().Get(), "2");
         EXPECT_EQ(player.GetPlayerState(), PlayerState::Playing);
-        const auto all = harness.NotesHeard(kPiano);
+        const auto heard = HeardSince(harness, kPiano, before);
         player.Stop();
         if (!heardSong2) {
             return std::nullopt;
         }
-        const std::vector<HeardNote> heard(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         // Each note's ideal time from the seek, at twice the tempo: the rest of "1" at 132, then "2"
         // from its start, lead-in included.
         const double secondsPerTick = 60.0 / (132.0 * 480.0);
