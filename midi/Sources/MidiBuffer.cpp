@@ -35,6 +35,18 @@ void MidiBuffer::SetTickIndex(unsigned int tickIndex)
     tickIndex_ = tickIndex;
 }
 
+std::uint64_t MidiBuffer::GetFillNumber()
+{
+    BufferGuard guard(bufferMutex_);
+    return fillNumber_;
+}
+
+void MidiBuffer::SetFillNumber(std::uint64_t fillNumber)
+{
+    BufferGuard guard(bufferMutex_);
+    fillNumber_ = fillNumber;
+}
+
 int MidiBuffer::GetClockNumber()
 {
     BufferGuard guard(bufferMutex_);
@@ -182,6 +194,7 @@ void MidiBuffer::Reset()
     std::lock(data, buffer);
     hasData_ = false;
     tickIndex_ = 0;
+    fillNumber_ = 0;
     isLastBuffer_ = false;
     isFirstBuffer_ = false;
     // Both requests belong to the clock the buffer last carried; a reused buffer starts clean.

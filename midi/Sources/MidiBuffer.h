@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,6 +51,10 @@ public:
     unsigned char GetPortCount();
 
     unsigned int GetTickIndex();
+    // Which fill of the song this buffer carries: the filler numbers its fills in the order it makes
+    // them (from 1; 0: none yet), so two buffers of one tick (passes of a short loop) are told apart.
+    std::uint64_t GetFillNumber();
+    void SetFillNumber(std::uint64_t fillNumber);
     int GetClockNumber();
     void SetClockNumber(int clockNumber);
     bool GetIsFirstBuffer();
@@ -99,6 +104,7 @@ private:
     bool hasData_ = false;
     const unsigned char portCount_;
     unsigned int tickIndex_ = 0;
+    std::uint64_t fillNumber_ = 0;
     bool isLastBuffer_ = false;
     bool isFirstBuffer_ = false;
     int clockNumber_ = 0;

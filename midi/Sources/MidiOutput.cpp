@@ -137,6 +137,7 @@ void MidiOutput::PrimeBuffers(std::unique_lock<std::recursive_mutex>& lock)
         park.unlock();
         playIndex_ = 0;
         fillIndex_ = 0;
+        lastSentFillNumber_ = 0;
         lock.unlock();
 
         RecursiveLock b0(ring_.at(0)->GetMutex(), std::defer_lock);
@@ -217,6 +218,18 @@ void MidiOutput::Seek(unsigned int tickIndex)
 {
     OutputGuard guard(mutex_);
     currentTickIndex_ = tickIndex;
+}
+
+void MidiOutput::RecordSentFillNumber(std::uint64_t fillNumber)
+{
+    OutputGuard guard(mutex_);
+    lastSentFillNumber_ = fillNumber;
+}
+
+std::uint64_t MidiOutput::GetLastSentFillNumber()
+{
+    OutputGuard guard(mutex_);
+    return lastSentFillNumber_;
 }
 
 unsigned int MidiOutput::GetTickIndex()
@@ -418,9 +431,9 @@ void MidiOutput::DoClockIsActiveCallback()
     clockIsActive_();
 }
 
-bool MidiOutput::DoCheckCaesuraCallback(unsigned int tickIndex)
+bool MidiOutput::DoCheckCaesuraCallback(std::uint64_t fillNumber)
 {
-    return checkCaesura_(tickIndex);
+    return checkCaesura_(fillNumber);
 }
 
 void MidiOutput::DoTimeCodeCallback(double a, double b, double c)

@@ -47,7 +47,10 @@ public:
     using DownbeatCallback = std::function<void(unsigned int)>;
     using StoppedCallback = std::function<void()>;
     using ClockIsActiveCallback = std::function<void()>;
-    using CheckCaesuraCallback = std::function<bool(unsigned int)>;
+    // Whether playback stops at a caesura after the ring buffer of that fill (MidiBuffer::GetFillNumber):
+    // asked after each buffer sent, and, when the ring ends at a buffer marked last, with the buffer
+    // sent last.
+    using CheckCaesuraCallback = std::function<bool(std::uint64_t)>;
     using TimeCodeCallback = std::function<void(double, double, double)>;
     // Told the tick of each ring buffer as the per-clock step hands its events to the ports.
     using BufferSentCallback = std::function<void(unsigned int)>;
@@ -113,6 +116,10 @@ public:
     unsigned int GetTickIndex();
     // Records the tempo of the clock sent at that tick; the tick becomes the current one.
     void SetBpmAtTickIndex(double bpm, unsigned int tickIndex);
+    // The ring buffer of that fill was sent; GetLastSentFillNumber() gives it until the ring is primed
+    // again.
+    void RecordSentFillNumber(std::uint64_t fillNumber);
+    std::uint64_t GetLastSentFillNumber();
 
     // Sends the all-notes-off or all-controllers-off buffer.
     void AllNotesOff();
@@ -160,7 +167,7 @@ protected:
     void DoDownbeatCallback(unsigned int tickIndex);
     void DoStoppedCallback();
     void DoClockIsActiveCallback();
-    bool DoCheckCaesuraCallback(unsigned int tickIndex);
+    bool DoCheckCaesuraCallback(std::uint64_t fillNumber);
     // Calls the time-code callback; its exceptions are logged, never passed on.
     void DoTimeCodeCallback(double a, double b, double c);
     // Calls the buffer-sent callback, if any, with the tick of the buffer just sent; with the output
@@ -202,6 +209,8 @@ private:
     bool playback_ = false;
     TempoTable tempoTable_;
     unsigned int currentTickIndex_ = 0;
+    // The fill number of the ring buffer sent last since the ring was primed (0: none).
+    std::uint64_t lastSentFillNumber_ = 0;
     AsyncStoppedThread asyncStoppedThread_;
     std::shared_ptr<MidiQueueThread> queueThread_;
     bool primeInProgress_ = false;

@@ -134,20 +134,28 @@ void MidiPlayer::Play()
 {
     PlayerGuard lock(playerLock);
     if (GetPlayerState() != PlayerState::Playing) {
-        SetPlayerState(PlayerState::Playing);
         MidiShowControl& showControl = GetMidiShowControl();
+        // Settled before anything of this playing is filled, and by the same rule as a ring primed
+        // ahead of it (FillBuffers).
+        const bool conductor = hasConductBeat && !showControl.GetHitCaesuraInAutoPilot();
+        SetPlayerState(PlayerState::Playing);
         showControl.ReleaseHeldCaesura();
-        ArmPlayback();
-        if (hasConductBeat && !showControl.GetHitCaesuraInAutoPilot()) {
+        ArmPlayback(conductor);
+        if (conductor) {
             // The conductor's beats start the clock.
             showControl.SendExpectsPickupBeat(0);
             gui::GetGuiUpdate().UpdateOnce();
             notify::guiDispatcher.SendPlaybackStarted();
             return;
         }
-        StartContinuousMode_();
+        GetMidiClock().ContinuousMode();
     }
     notify::guiDispatcher.SendPlaybackStarted();
+}
+
+bool MidiPlayer::PlayWaitsForConductor_()
+{
+    return hasConductBeat && !GetMidiShowControl().HitCaesuraInAutoPilot();
 }
 
 void MidiPlayer::StartContinuousMode_()
@@ -158,7 +166,7 @@ void MidiPlayer::StartContinuousMode_()
     GetMidiClock().ContinuousMode();
 }
 
-void MidiPlayer::ArmPlayback()
+void MidiPlayer::ArmPlayback(bool conductor)
 {
     MidiOutput& out = GetMidiOutput();
     RecursiveLock lock(out.GetMutex());
@@ -170,7 +178,7 @@ void MidiPlayer::ArmPlayback()
         fennic::Sleep(1);
         lock.lock();
     }
-    GetMidiShowControl().ArmPlayback();
+    GetMidiShowControl().ArmPlayback(conductor);
     if (!out.ArmPlayback()) {
         // Nothing primed the ring since it was last disarmed (a stop, the song's end): prime it here,
         // or playback would stay silent.
@@ -181,8 +189,14 @@ void MidiPlayer::ArmPlayback()
 
 void MidiPlayer::FillBuffers()
 {
+    PlayerGuard player(playerLock);
     RecursiveLock lock(GetMidiOutput().GetMutex());
     if (!GetMidiOutput().PlaybackIsActive()) {
+        MidiShowControl& showControl = GetMidiShowControl();
+        const bool conductor = IsPlaying() ? showControl.GetConductorMode() : PlayWaitsForConductor_();
+        if (showControl.GetConductorMode() != conductor) {
+            showControl.SetConductorMode(conductor);
+        }
         PrimeRing_(lock);
     }
 }
@@ -419,14 +433,14 @@ void MidiPlayer::DoSeek_(unsigned int tick)
     } else if (showControl.GetConductorMode()) {
         out.DisarmPlayback();
         FillBuffers();
-        ArmPlayback();
+        ArmPlayback(true);
         showControl.SendExpectsPickupBeat(0);
         fullFrameTimeCodeCallback(seconds);
         out.AllNotesOff();
     } else {
         FillBuffers();
-        ArmPlayback();
-        StartContinuousMode_();
+        ArmPlayback(false);
+        GetMidiClock().ContinuousMode();
         fullFrameTimeCodeCallback(seconds);
     }
     EnsureGuiIsCurrent();
@@ -505,7 +519,10 @@ void MidiPlayer::ProcessJumpToCaesura()
     GetMidiOutput().DisarmPlayback();
     GetMidiShowControl().ResetGuiUpdate();
     FillBuffers();
-    ArmPlayback();
+    if (IsPlaying()) {
+        // Not while stopped or paused: the primed ring waits for Play.
+        ArmPlayback(true);
+    }
 }
 
 bool MidiPlayer::DoLoadSongAndGetIsFinished_(const std::string& songNumber)
@@ -613,7 +630,12 @@ void MidiPlayer::ContinuousMode()
 void MidiPlayer::SetHasConductBeat(bool has)
 {
     PlayerGuard lock(playerLock);
+    const bool changed = hasConductBeat != has;
     hasConductBeat = has;
+    if (changed && !IsPlaying() && !GetActiveSongNumber().Get().empty()) {
+        // The ring primed for the next Play holds its caesuras by the rule of that Play.
+        ReseekToGuiTickIndex_();
+    }
 }
 
 void MidiPlayer::SetTrackVolume(unsigned short track, unsigned char volume)

@@ -132,9 +132,13 @@ protected:
     // clock, so a later output would replace one the clock may be firing into. A second call throws
     // std::logic_error and changes nothing.
     void CreateMidiOutput(unsigned char portCount);
-    // Arms the show control's clock and the output; primes the ring first when it is not primed.
-    void ArmPlayback();
-    // Primes the ring at the show control's position when playback is not active.
+    // Arms the show control's clock and the output for a conductor or without one (who stops at a
+    // caesura is settled first); primes the ring first when it is not primed.
+    void ArmPlayback(bool conductor);
+    // Primes the ring at the show control's position when playback is not active, by the rule the
+    // ring's arming plays by: while playing, the conductor mode in force; else the one the next Play
+    // settles (PlayWaitsForConductor_), so that a ring primed ahead of a Play holds its caesuras as that
+    // Play does.
     void FillBuffers();
     bool DoLoadSongAndGetIsFinished_(const std::string& songNumber);
     std::string GetNextSong();
@@ -145,8 +149,11 @@ private:
     void PrimeRing_(std::unique_lock<std::recursive_mutex>& lock);
     // Re-seeks to the position the GUI shows, so a change made while not playing refills the ring.
     void ReseekToGuiTickIndex_();
-    // Play's continuous start: conductor mode and idle off, the clock running.
+    // The conductor's first beat: conductor mode and idle off, the clock running.
     void StartContinuousMode_();
+    // Whether Play waits for the conductor's beats: the source gives them, and playing did not stop at a
+    // caesura without a conductor (a seek onto one). Under the player lock.
+    bool PlayWaitsForConductor_();
     // The clock's failure callback (clock thread): playback stops as the operator's Stop stops it
     // (all notes off, the position kept where the GUI shows it), the GUI is told it stopped and why.
     void StopOnClockFailure_(const std::string& why);

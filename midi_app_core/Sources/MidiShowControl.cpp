@@ -65,9 +65,9 @@ bool MidiShowControl::FullReset()
     const bool reset = ShowControl::FullReset();
     Lock lock(GetShowControlMutex());
     ticksPerClock = GetTicksPerClock();
-    lastBufferTickIndex = 0;
-    caesuraBufferTickIndex = 0;
-    caesuraBufferKnown = false;
+    lastBufferFillNumber = 0;
+    caesuraBufferFillNumber = 0;
+    caesuraBufferCaesuraNumber = 0;
     expectsPickupBeat = false;
     pickupBeatCountdown = 0;
     conductorMode = false;
@@ -145,7 +145,6 @@ void MidiShowControl::OnCaesuraStop()
     {
         Lock lock(GetShowControlMutex());
         wasPending = HasPendingCaesura();
-        caesuraBufferKnown = false;
         SetCaesuraTickIndex(GetCaesuraTickIndexAlignedWithClock(GetCaesuraTickIndex()));
     }
     ShowControl::OnCaesuraStop();
@@ -166,7 +165,6 @@ bool MidiShowControl::Seek(unsigned int tick)
     const bool landedFree = ShowControl::Seek(tick);
     {
         Lock lock(GetShowControlMutex());
-        caesuraBufferKnown = false;
         SyncToCurrentTickIndex_(lock);
     }
     if (landedFree) {
@@ -287,6 +285,11 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         buffer.SetIsLastBuffer(true);
         return;
     }
+    std::uint64_t fillNumber = 0;
+    {
+        Lock lock(GetShowControlMutex());
+        fillNumber = ++fillCount;
+    }
     unsigned int bufferTick = GetTickIndex();
     bool attacca = false;
 
@@ -316,32 +319,28 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     }
 
     if (HasPendingCaesura()) {
+        // The last buffer to sound before the caesura is this one when the ring was primed right
+        // before the caesura (no buffer of this road precedes it) or when the caesura lies inside its
+        // window, after its start (a position off the clock's grid, after a seek), where the song's
+        // events before it still sound; else it is the buffer filled before this one. A conductor's
+        // buffers are marked the same way, so that the output stops there should playing go on
+        // without the conductor.
+        // (A conductor's caesura stays pending while its buffers play on: it is marked once.)
+        const bool lastBeforeIt = buffer.GetIsFirstBuffer() || CaesuraLiesInsideWindowOf_(bufferTick);
+        {
+            Lock lock(GetShowControlMutex());
+            if (caesuraBufferCaesuraNumber != GetPendingCaesuraNumber()) {
+                MarkCaesuraBuffer_(lastBeforeIt ? fillNumber : lastBufferFillNumber);
+            }
+        }
         if (!ShouldStopForCaesura()) {
             // A conductor takes the caesura over: the clock holds there and the buffers play on.
-            {
-                Lock lock(GetShowControlMutex());
-                caesuraBufferTickIndex = lastBufferTickIndex;
-                caesuraBufferKnown = true;
-            }
             if (!AdvanceClock(0)) {
                 buffer.SetIsLastBuffer(true);
                 buffer.SetHasData(true);
                 return;
             }
-        } else if (buffer.GetIsFirstBuffer() || CaesuraLiesInsideWindowOf_(bufferTick)) {
-            // This buffer holds the ticks up to the caesura and is the last to sound before it: the ring
-            // was primed right before the caesura (no buffer of this road precedes this one), or the
-            // caesura lies inside this buffer's window, after its start (a position off the clock's
-            // grid, after a seek), and the song's events before it still sound.
-            Lock lock(GetShowControlMutex());
-            caesuraBufferTickIndex = bufferTick;
-            caesuraBufferKnown = true;
-        } else {
-            {
-                Lock lock(GetShowControlMutex());
-                caesuraBufferTickIndex = lastBufferTickIndex;
-                caesuraBufferKnown = true;
-            }
+        } else if (!lastBeforeIt) {
             // The output stops after the previous buffer; should that one have gone before the caesura
             // was found, the clock path stops at this one instead of playing past the caesura.
             buffer.SetIsLastBuffer(true);
@@ -388,7 +387,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     if (jump) {
         bufferTick = GetLastJumpTargetTickIndex();
     }
-    lastBufferTickIndex = bufferTick;
+    lastBufferFillNumber = fillNumber;
     const int clockNumber = model.GetClockNumberAtTickIndex(bufferTick);
     const int clocksPerClick = model.GetClocksPerClickAtTickIndex(bufferTick);
     const auto [timeCode, nextTimeCode] = GetTimeCodeSecondsPair(bufferTick);
@@ -396,6 +395,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
     {
         const BufferGuard bufferGuard(buffer.GetMutex());
         buffer.SetTickIndex(bufferTick);
+        buffer.SetFillNumber(fillNumber);
         buffer.SetClockNumber(clockNumber);
         buffer.SetClocksPerClick(clocksPerClick);
         buffer.SetTimeCodeSeconds(timeCode);
@@ -414,10 +414,17 @@ bool MidiShowControl::CaesuraLiesInsideWindowOf_(unsigned int bufferTick)
     return !GetJump() && bufferTick < GetTickIndex();
 }
 
-bool MidiShowControl::CheckCaesura(unsigned int tick)
+void MidiShowControl::MarkCaesuraBuffer_(std::uint64_t fillNumber)
+{
+    caesuraBufferFillNumber = fillNumber;
+    caesuraBufferCaesuraNumber = GetPendingCaesuraNumber();
+}
+
+bool MidiShowControl::CheckCaesura(std::uint64_t fillNumber)
 {
     Lock lock(GetShowControlMutex());
-    return ShouldStopForCaesura() && caesuraBufferKnown && tick == caesuraBufferTickIndex;
+    return ShouldStopForCaesura() && fillNumber != 0 && fillNumber == caesuraBufferFillNumber &&
+           caesuraBufferCaesuraNumber == GetPendingCaesuraNumber();
 }
 
 bool MidiShowControl::ShouldStopForCaesura()
@@ -426,11 +433,11 @@ bool MidiShowControl::ShouldStopForCaesura()
     return !conductorMode && HasPendingCaesura();
 }
 
-void MidiShowControl::ArmPlayback()
+void MidiShowControl::ArmPlayback(bool conductor)
 {
+    SetConductorMode(conductor);
     Lock lock(GetShowControlMutex());
-    SetConductorMode(true);
-    conductorModeIdle = true;
+    conductorModeIdle = conductor;
     HowToPlayWithMidiClock& model = GetHowToPlayWithMidiClock();
     const int clocksPerClick = model.GetLastSeekClocksPerClick();
     const double clockTime = model.GetLastSeekClockTime();
@@ -558,6 +565,12 @@ bool MidiShowControl::GetHitCaesuraInAutoPilot()
 {
     Lock lock(GetShowControlMutex());
     return std::exchange(hitCaesuraInAutoPilot, false);
+}
+
+bool MidiShowControl::HitCaesuraInAutoPilot()
+{
+    Lock lock(GetShowControlMutex());
+    return hitCaesuraInAutoPilot;
 }
 
 void MidiShowControl::SendExpectsPickupBeat(int count)

@@ -4,6 +4,7 @@
 
 #include "ChannelVolumeGain.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -77,13 +78,17 @@ public:
 
     // The output's fill callback: one MIDI clock of the song into buffer (queue thread).
     void FillMidiBuffer(MidiBuffer& buffer);
-    // The output's caesura check: whether playback stops after the buffer of tick (clock thread).
-    bool CheckCaesura(unsigned int tick);
+    // The output's caesura check: whether playback stops at the pending caesura after the buffer of that
+    // fill (MidiBuffer::GetFillNumber; clock thread).
+    bool CheckCaesura(std::uint64_t fillNumber);
     // Not in conductor mode and a caesura is pending.
     bool ShouldStopForCaesura();
 
-    // Arms the clock at the position the ring is primed from; turns conductor mode and idle on.
-    void ArmPlayback();
+    // Settles who stops at a caesura for this playing, before anything of it is filled: with conductor,
+    // conductor mode and idle on (the conductor's clock holds at a caesura and its beats start the
+    // clock), else both off (the output alone stops there). Then arms the clock at the position the
+    // ring is primed from.
+    void ArmPlayback(bool conductor);
 
     // Forwarded to the current stream (which must be loaded).
     MidiStream& GetCurrentMidiStream();
@@ -108,6 +113,8 @@ public:
     bool IsWaitingForConductor();
     // Returns the flag and clears it.
     bool GetHitCaesuraInAutoPilot();
+    // Returns the flag and leaves it.
+    bool HitCaesuraInAutoPilot();
 
     void SendExpectsPickupBeat(int count);
     void ClearExpectsPickupBeat();
@@ -139,6 +146,8 @@ private:
     // With a caesura just found (the position stands on it): whether it lies after the start of the
     // window of the buffer of bufferTick, reached without a jump.
     bool CaesuraLiesInsideWindowOf_(unsigned int bufferTick);
+    // The buffer of that fill is the last to sound before the caesura pending now.
+    void MarkCaesuraBuffer_(std::uint64_t fillNumber);
     // Runs the expiry of the first loop event when it falls inside [current, target); true when the
     // position was moved by it (the window then starts again).
     bool ExpireLoopEventInWindow_(Lock& lock, unsigned int target);
@@ -156,12 +165,15 @@ private:
     UserControls& userControls;
     MidiStream* currentStream = nullptr;
     unsigned int ticksPerClock = 1;
-    unsigned int lastBufferTickIndex = 0;
-    unsigned int caesuraBufferTickIndex = 0;
-    // Whether caesuraBufferTickIndex belongs to the pending caesura: it is only set once the filler
-    // acted on the caesura it found, and an earlier caesura's value (a stop, a seek ago) would stop the
-    // output at that tick meanwhile.
-    bool caesuraBufferKnown = false;
+    // Fills are numbered in the order they are made (from 1); the last one that carried data.
+    std::uint64_t fillCount = 0;
+    std::uint64_t lastBufferFillNumber = 0;
+    // The buffer after which the output stops at a caesura: its fill, and the caesura it was marked for
+    // (ShowControl::GetPendingCaesuraNumber). A mark for a caesura that is no longer pending (a seek, a
+    // stop, a skip's exit took it away) never matches a later one, nor does a buffer of an earlier pass
+    // of a loop, which has the caesura's tick but another fill.
+    std::uint64_t caesuraBufferFillNumber = 0;
+    std::uint64_t caesuraBufferCaesuraNumber = 0;
     bool expectsPickupBeat = false;
     int pickupBeatCountdown = 0;
     std::function<bool()> nextAttaccaSong;

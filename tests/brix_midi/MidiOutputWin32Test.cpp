@@ -58,6 +58,7 @@ public:
         std::lock_guard lock(mutex_);
         const unsigned int tick = clock_ * ticksPerClock_;
         buffer.SetTickIndex(tick);
+        buffer.SetFillNumber(clock_ + 1);  // fills are numbered from 1
         buffer.SetClockNumber(static_cast<int>(clock_ % 24));
         ++clock_;
         if (tick >= lastTick_) {
@@ -152,7 +153,7 @@ protected:
         winmm_virtual::ClearFailures();
     }
 
-    void Build(MidiOutput::CheckCaesuraCallback checkCaesura = [](unsigned int) { return false; },
+    void Build(MidiOutput::CheckCaesuraCallback checkCaesura = [](std::uint64_t) { return false; },
                MidiOutput::ClockIsActiveCallback clockIsActive = [] {})
     {
         feeder = std::make_unique<SongFeeder>(*song, 20);
@@ -305,9 +306,9 @@ TEST_F(DemoSongPlayback, RefusedStreamOutLosesOneLaneOfOneClockOnly)
     EXPECT_TRUE(std::equal(notesOff.begin(), notesOff.end(), received.end() - static_cast<long>(notesOff.size())));
 }
 
-TEST_F(DemoSongPlayback, CaesuraStopsAfterItsTickWasSent)
+TEST_F(DemoSongPlayback, CaesuraStopsAfterItsBufferWasSent)
 {
-    Build([](unsigned int tick) { return tick == 960; });
+    Build([](std::uint64_t fillNumber) { return fillNumber == 960 / 20 + 1; });  // the buffer of tick 960
     Play();
     const int steps = StepToStop();
     EXPECT_EQ(steps, 960 / 20 + 1);
@@ -355,7 +356,7 @@ TEST_F(DemoSongPlayback, DisarmDropsGuiTicksNotYetReported)
 
 TEST_F(DemoSongPlayback, EmptyClockIsActiveCallbackIsLoggedAndTheClockGoesOn)
 {
-    Build([](unsigned int) { return false; }, nullptr);
+    Build([](std::uint64_t) { return false; }, nullptr);
     Play();
     EXPECT_NO_THROW(clock.DoMidiClockCallback(120.0));
     EXPECT_NO_THROW(clock.DoMidiClockCallback(120.0));
@@ -366,7 +367,7 @@ TEST_F(DemoSongPlayback, EmptyClockIsActiveCallbackIsLoggedAndTheClockGoesOn)
 TEST_F(DemoSongPlayback, FiringThatWaitedForThePlayerLockWhileThePlayerReArmedSendsNothing)
 {
     std::atomic<int> clockSteps{0};
-    Build([](unsigned int) { return false; }, [&] { ++clockSteps; });
+    Build([](std::uint64_t) { return false; }, [&] { ++clockSteps; });
     Play();
     clock.ArmPlayback(20, 24, 0.02, 0, 0);
     clock.ContinuousMode();
@@ -461,7 +462,7 @@ TEST(MidiOutputWin32, WithoutASynthTheRingTurnsAndNothingReachesADevice)
             buffer.AddEventToBuffer(0, brix_midi::VoiceEvent(0, 0x90, 60, 100));
             buffer.SetHasData(true);
         },
-        [](unsigned int) {}, [] {}, [] {}, [](unsigned int) { return false; }, clock, &playerLock);
+        [](unsigned int) {}, [] {}, [] {}, [](std::uint64_t) { return false; }, clock, &playerLock);
     output.Initialize(1);
     {
         std::unique_lock lock(output.GetMutex());

@@ -80,21 +80,6 @@ double GridOffset(const std::vector<HeardNote>& heard, const std::vector<double>
     return offset;
 }
 
-// Polls done() every millisecond until it holds or the time is up; what it watches need not send
-// anything.
-template <class Done>
-bool PollUntil(Done done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 // A busy machine delays single clocks: the tempo heard over a bar or more stays within this of the
 // tempo in force, while a wrong tempo (a tempo change or scale not applied) is 10 % off or more.
 constexpr double kTempoTolerance = 0.05;
@@ -470,65 +455,6 @@ TEST(MidiPlayerEndToEnd, ACaesuraStopsPlaybackThereAndContinuePlaysOn)
     player.Stop();
 }
 
-// The filler finds a caesura when it fills the buffer at the caesura's tick. When it is that late (a
-// loaded machine), the clock has sent the buffer before the caesura and stepped onto its tick, too late
-// for the clock to stop there: playback still stops at the caesura, and the stop sounds as any caesura
-// stop does, with no reset of the controllers before the pause is reported (a replay from the start
-// would hold the song's controllers there, as a seek does).
-TEST(MidiPlayerEndToEnd, ACaesuraTheFillerFindsOnlyAfterTheClockReachedItStopsAsAnyCaesuraStop)
-{
-    const unsigned int caesura = 10 * kBar44;
-    constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
-    CL::SongLog log("1", "Overture");
-    log.AddCaesura(CL::Caesura(caesura, "N1", 0));
-    const auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
-    const auto allNotesOff = [](const PlayerHarness& harness, std::size_t from) {
-        const auto events = harness.device.GetEvents();
-        return std::count_if(events.begin() + static_cast<std::ptrdiff_t>(from), events.end(),
-                             [](const auto& e) { return e.status == 0xB0 && e.data1 == 123; });
-    };
-    std::ptrdiff_t onTimeBursts = -1;
-    for (const bool fillerLate : {false, true}) {
-        SCOPED_TRACE(fillerLate ? "filler late" : "filler on time");
-        PlayerHarness harness(show, {log});
-        DemoPlayer& player = *harness.player;
-        MidiOutput& output = player.GetMidiOutput();
-        CaesuraFoundGate gate;
-        player.LoadSong("1");
-        player.SetTempoScale(2.0);
-        player.Seek(caesura - kBar44 / 2);
-        const std::size_t from = harness.EventCount();
-        if (fillerLate) {
-            gate.Arm();
-        }
-        player.Play();
-        if (fillerLate) {
-            // Held where it found the caesura until the buffer before it has gone: the clock steps onto
-            // the caesura's tick before the filler acts on it.
-            ASSERT_TRUE(gate.WaitUntilHeld(10s)) << "the filler never found the caesura";
-            const bool clockReachedIt = PollUntil([&] { return output.GetTickIndex() + kTicksPerClock >= caesura; }, 5s);
-            std::this_thread::sleep_for(100ms);
-            gate.Release();
-            ASSERT_TRUE(clockReachedIt) << "the buffer before the caesura was not sent while the filler was held";
-        }
-        ASSERT_TRUE(harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s));
-        EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
-        ASSERT_FALSE(harness.gui.Of(notify::GuiEventKind::Caesura).empty());
-        EXPECT_EQ(harness.gui.Of(notify::GuiEventKind::Caesura).front().value, caesura);
-        // The stop's all-notes-off follows the pause; a reset of its own before it would come too.
-        harness.WaitUntil([&] { return onTimeBursts >= 0 && allNotesOff(harness, from) > onTimeBursts; }, 1s);
-        const std::ptrdiff_t bursts = allNotesOff(harness, from);
-        if (!fillerLate) {
-            onTimeBursts = bursts;
-            EXPECT_GE(bursts, 1);
-        } else {
-            EXPECT_EQ(bursts, onTimeBursts) << "an all-notes-off and reset the song does not ask for";
-        }
-        const std::vector<int> beforeCaesura = harness.SongNotes("1", kPiano, caesura - kBar44 / 2, caesura);
-        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), beforeCaesura);
-    }
-}
-
 // However late the filler acts on a caesura against the clock, playback pauses on the caesura's tick:
 // the buffer before it is the last one sent, the stop silences the output once, the GUI is told of the
 // caesura and the pause, and Continue plays on from the caesura. The filler is held where it finds the
@@ -665,19 +591,29 @@ TEST(MidiPlayerEndToEnd, ACaesuraHoldsWhicheverStepTheFillerActsOnItAt)
 }
 
 // A caesura right where a vamp or a repeat ends is reached on the loop's last pass only, by the road
-// that jumped back before: playback plays both passes, sends the loop's last clock on the last pass
-// and pauses on the caesura, as at any caesura; Continue plays on after it.
+// that jumped back before: playback plays every pass, sends the loop's last clock on the last pass
+// and pauses on the caesura, as at any caesura; Continue plays on after it. A loop of one or two
+// clocks is shorter than the ring: buffers of its earlier passes, with the same ticks, are still on
+// their way when the caesura is found, and none of them may stand for the last pass.
 TEST(MidiPlayerEndToEnd, ACaesuraWhereAVampOrRepeatEndsPausesThereAfterTheLastPass)
 {
-    const unsigned int loopStart = 9 * kBar44;
     const unsigned int caesura = 10 * kBar44;
     constexpr unsigned int kTicksPerClock = kBar44 / 4 / 24;
     const struct {
         const char* name;
         bool vamp;
-    } cases[] = {{"vamp", true}, {"repeat", false}};
+        unsigned int length;
+    } cases[] = {
+        {"vamp of a bar", true, kBar44},
+        {"repeat of a bar", false, kBar44},
+        {"vamp of a clock", true, kTicksPerClock},
+        {"repeat of a clock", false, kTicksPerClock},
+        {"vamp of two clocks", true, 2 * kTicksPerClock},
+        {"repeat of two clocks", false, 2 * kTicksPerClock},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const unsigned int loopStart = caesura - c.length;
         CL::SongLog log("1", "Overture");
         if (c.vamp) {
             log.AddVamp(CL::Vamp(loopStart, caesura, "V1", 2));
@@ -706,17 +642,23 @@ TEST(MidiPlayerEndToEnd, ACaesuraWhereAVampOrRepeatEndsPausesThereAfterTheLastPa
             std::lock_guard lock(sentMutex);
             ASSERT_FALSE(sent.empty());
             EXPECT_EQ(sent.back(), caesura - kTicksPerClock) << "the loop's last clock is sent on its last pass";
-            EXPECT_EQ(std::count(sent.begin(), sent.end(), caesura - kTicksPerClock), 2) << "once a pass";
+            for (unsigned int tick = loopStart; tick < caesura; tick += kTicksPerClock) {
+                EXPECT_EQ(std::count(sent.begin(), sent.end(), tick), 2) << "once a pass: the clock at " << tick;
+            }
         }
-        std::vector<int> twice = harness.SongNotes("1", kPiano, loopStart, caesura);
-        const std::vector<int> pass = twice;
+        // Each pass strikes again what the song holds where the loop starts (the ring's first buffer,
+        // then the jump back), then the loop's notes.
+        std::vector<int> pass = harness.NotesHeldAt("1", kPiano, loopStart);
+        const std::vector<int> struck = harness.SongNotes("1", kPiano, loopStart, caesura);
+        pass.insert(pass.end(), struck.begin(), struck.end());
+        std::vector<int> twice = pass;
         twice.insert(twice.end(), pass.begin(), pass.end());
         EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano)), twice);
 
-        const std::size_t heard = harness.NotesHeard(kPiano).size();
+        const std::size_t heardBefore = harness.NotesHeard(kPiano).size();
         player.Continue();
-        ASSERT_TRUE(harness.WaitForNotes(kPiano, heard + 1));
-        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano), heard).front(),
+        ASSERT_TRUE(harness.WaitForNotes(kPiano, heardBefore + 1));
+        EXPECT_EQ(KeysOf(harness.NotesHeard(kPiano), heardBefore).front(),
                   harness.SongNotes("1", kPiano, caesura, caesura + kBar44).front());
         player.Stop();
     }

@@ -179,6 +179,55 @@ TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFi
     }
 }
 
+// A firing of the arming that a seek while playing ended is let go at once: it does not wait for the
+// player lock, which the seek holds while it primes the new ring. (Held there, the clock's thread and
+// the new arming's first clocks would wait for however long that priming takes on a loaded machine.)
+// The firing is held before its step until the seek stands in its priming, which is held in turn.
+TEST(MidiPlayerLifecycle, AFiringOfAnArmingACommandEndedDoesNotWaitForThatCommandsPriming)
+{
+    PlayerHarness harness;
+    DemoPlayer& player = *harness.player;
+    player.LoadSong("1");
+    player.SetTempoScale(2.0);
+    std::atomic<std::thread::id> commandThread{};
+    FillGate priming;
+    player.showControl.beforeBufferReady = [&] {
+        if (std::this_thread::get_id() == commandThread.load()) {
+            priming.Pass();
+        }
+    };
+    FillGate firing;
+    std::atomic<bool> stepReturned{false};
+    FiringHooks hooks(player);
+    hooks.beforeStep = [&](unsigned int) { firing.Pass(); };
+    hooks.afterStep = [&](unsigned int, unsigned int) { stepReturned = true; };
+    player.Seek(2 * 1920);
+    player.Play();
+    ASSERT_TRUE(harness.WaitForNotes(0, 1));
+
+    firing.Close();
+    ASSERT_TRUE(firing.WaitUntilHeld(5s)) << "no firing came";
+    stepReturned = false;
+    priming.Close();
+    std::thread command([&] {
+        commandThread = std::this_thread::get_id();
+        player.Seek(4 * 1920);
+    });
+    const bool primingHeld = priming.WaitUntilHeld(5s);
+    firing.Open();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!stepReturned && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const bool returnedWhilePriming = stepReturned;
+    priming.Open();
+    command.join();
+    ASSERT_TRUE(primingHeld) << "the seek did not prime a new ring";
+    EXPECT_TRUE(returnedWhilePriming) << "the ended arming's firing waited for the seek's priming";
+    EXPECT_TRUE(harness.WaitForNotes(0, harness.NotesHeard(0).size() + 1)) << "playing goes on after the seek";
+    player.Stop();
+}
+
 // The output is built once, by the player's constructor: a later one would replace an output the clock
 // may be firing into.
 class RebuildingPlayer : public DemoPlayer {

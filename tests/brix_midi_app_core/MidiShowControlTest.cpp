@@ -259,20 +259,19 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
     SetUpShow({MakeSong("1", 2)}, {log});
     Load("1");
     std::vector<unsigned int> ticks;
+    std::vector<std::uint64_t> fills;
     bool caesurasBufferIsLast = false;
     for (int i = 0; i < 60 && !showControl->ShouldStopForCaesura(); ++i) {
         VectorMidiBuffer& buffer = Fill(i == 0);
         ticks.push_back(buffer.GetTickIndex());
+        fills.push_back(buffer.GetFillNumber());
         caesurasBufferIsLast = buffer.GetIsLastBuffer();
     }
-    // Without a conductor the output alone stops there: a clock holding at the caesura could end its
-    // chain before the output saw the caesura, and nothing would report it.
-    EXPECT_TRUE(clock.caesuras.empty()) << "the clock is told of a caesura no conductor takes over";
-    ASSERT_GE(ticks.size(), 2u);
+    ASSERT_GE(ticks.size(), 3u);
     EXPECT_TRUE(showControl->ShouldStopForCaesura());
     EXPECT_EQ(ticks.at(ticks.size() - 2), 940u);
-    EXPECT_TRUE(showControl->CheckCaesura(940));
-    EXPECT_FALSE(showControl->CheckCaesura(960));
+    EXPECT_TRUE(showControl->CheckCaesura(fills.at(fills.size() - 2))) << "the output stops after the buffer of 940";
+    EXPECT_FALSE(showControl->CheckCaesura(fills.at(fills.size() - 3)));
     // The buffer that reached the caesura never sounds: the output stops after 940, or, should 940
     // have gone before the caesura was found, at this buffer as at a song's end.
     EXPECT_TRUE(caesurasBufferIsLast);
@@ -283,7 +282,7 @@ TEST_F(ShowControlFixture, ACaesuraStopsTheOutputAfterTheBufferBeforeItAndPlayba
     EXPECT_EQ(showControl->GetTickIndex(), 960u);
     VectorMidiBuffer& resumed = Fill(true);
     EXPECT_EQ(resumed.GetTickIndex(), 960u);
-    showControl->ArmPlayback();
+    showControl->ArmPlayback(false);
     EXPECT_EQ(clock.armedAt, 960u);
 }
 
@@ -295,14 +294,22 @@ TEST_F(ShowControlFixture, ACaesuraFilledForAConductorHoldsTheClockThereWhileThe
     Load("1");
     showControl->SetConductorMode(true);
     std::vector<unsigned int> ticks;
+    std::vector<std::uint64_t> fills;
     for (int i = 0; i < 60; ++i) {
         VectorMidiBuffer& buffer = Fill(i == 0);
         EXPECT_FALSE(buffer.GetIsLastBuffer()) << "at " << buffer.GetTickIndex();
         ticks.push_back(buffer.GetTickIndex());
+        fills.push_back(buffer.GetFillNumber());
     }
     EXPECT_EQ(clock.caesuras, (std::vector<unsigned int>{960}));
-    EXPECT_FALSE(showControl->CheckCaesura(940)) << "the conductor takes the caesura over, not the output";
+    const auto before = std::find(ticks.begin(), ticks.end(), 940u);
+    ASSERT_NE(before, ticks.end());
+    const std::uint64_t beforeFill = fills.at(static_cast<std::size_t>(before - ticks.begin()));
+    EXPECT_FALSE(showControl->CheckCaesura(beforeFill)) << "the conductor takes the caesura over, not the output";
     EXPECT_NE(std::find(ticks.begin(), ticks.end(), 980u), ticks.end()) << "the buffers play on past it";
+    // Should playing go on without the conductor, the output stops after the buffer before the caesura.
+    showControl->SetConductorMode(false);
+    EXPECT_TRUE(showControl->CheckCaesura(beforeFill));
 }
 
 TEST_F(ShowControlFixture, ACaesuraInTheFirstBufferOfARingPrimedJustBeforeItStopsTheOutputAfterThatBuffer)
@@ -311,8 +318,9 @@ TEST_F(ShowControlFixture, ACaesuraInTheFirstBufferOfARingPrimedJustBeforeItStop
     log.AddCaesura(CL::Caesura(970, "N1", 0));  // aligned to 960
     SetUpShow({MakeSong("1", 2)}, {log});
     Load("1");
+    std::uint64_t earlierRoad = 0;
     for (int i = 0; i < 10; ++i) {
-        Fill(i == 0);  // an earlier road, whose last buffer (180) must not count for the caesura
+        earlierRoad = Fill(i == 0).GetFillNumber();  // an earlier road, whose last buffer must not count
     }
     showControl->ResetCaesuraState(955);
     showControl->Seek(955);
@@ -320,8 +328,8 @@ TEST_F(ShowControlFixture, ACaesuraInTheFirstBufferOfARingPrimedJustBeforeItStop
     ASSERT_TRUE(showControl->ShouldStopForCaesura());
     EXPECT_FALSE(first.GetIsLastBuffer());
     EXPECT_EQ(first.GetTickIndex(), 955u);
-    EXPECT_TRUE(showControl->CheckCaesura(955)) << "the output stops once the first buffer was sent";
-    EXPECT_FALSE(showControl->CheckCaesura(180));
+    EXPECT_TRUE(showControl->CheckCaesura(first.GetFillNumber())) << "the output stops once the first buffer was sent";
+    EXPECT_FALSE(showControl->CheckCaesura(earlierRoad));
     EXPECT_TRUE(Fill().GetIsLastBuffer()) << "the clock path finds data, never an empty buffer, past the caesura";
 }
 
@@ -372,7 +380,7 @@ TEST_F(ShowControlFixture, SeekingOntoACaesuraWhileArmedInConductorModeHandsItTo
     int jumps = 0;
     int token = 0;
     notify::callbackDispatcher.AddCallback(&token, notify::names::jumpToCaesura, [&](void*) { ++jumps; });
-    showControl->ArmPlayback();  // conductor mode on, clock armed
+    showControl->ArmPlayback(true);  // conductor mode on, clock armed
     EXPECT_FALSE(showControl->Seek(1920));
     notify::callbackDispatcher.RemoveCallbacksForTarget(&token);
 

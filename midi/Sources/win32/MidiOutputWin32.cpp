@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -80,8 +81,8 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 {
     try {
         RecursiveLock player;
-        if (GetPlayerLock() != nullptr) {
-            player = RecursiveLock(*GetPlayerLock());
+        if (GetPlayerLock() != nullptr && !TakePlayerLock_(player)) {
+            return;
         }
         // A firing that waited for the player lock while the player disarmed (and maybe re-armed and
         // primed a new ring) is not a clock of the new arming: it sends nothing.
@@ -97,8 +98,8 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
             !WaitForPlayBuffer(player, buffer)) {
             return;
         }
-        unsigned int tick = 0;
-        if (SendPlayBuffer(buffer, beatsPerMinute, &tick) && DoCheckCaesuraCallback(tick)) {
+        std::uint64_t fillNumber = 0;
+        if (SendPlayBuffer(buffer, beatsPerMinute, &fillNumber) && DoCheckCaesuraCallback(fillNumber)) {
             DisarmPlayback();
             SignalAsyncStoppedCallback();
         }
@@ -107,7 +108,24 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
     }
 }
 
-bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, unsigned int* tick)
+bool MidiOutputWin32::TakePlayerLock_(RecursiveLock& player)
+{
+    // A transport command holds the player lock while it disarms, seeks and primes a new ring; a
+    // firing of the arming it ended is let go at once instead of waiting for the priming.
+    constexpr auto kRetry = std::chrono::microseconds(200);
+    RecursiveLock taken(*GetPlayerLock(), std::try_to_lock);
+    while (!taken.owns_lock()) {
+        if (!GetClock().FiringIsCurrent()) {
+            return false;
+        }
+        std::this_thread::sleep_for(kRetry);
+        taken.try_lock();
+    }
+    player = std::move(taken);
+    return true;
+}
+
+bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, std::uint64_t* fillNumber)
 {
     RecursiveLock output(GetMutex(), std::defer_lock);
     RecursiveLock bufferLock(buffer.GetMutex(), std::defer_lock);
@@ -125,7 +143,7 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
         // stop is the caesura's, and is reported as one: the player silences the output when it
         // pauses there, as at every caesura. Only the song's end is silenced here. (The check runs
         // with only the player lock held, as after a buffer sent.)
-        if (!DoCheckCaesuraCallback(GetTickIndex())) {
+        if (!DoCheckCaesuraCallback(GetLastSentFillNumber())) {
             AllNotesOff();
         }
         DisarmPlayback();
@@ -143,13 +161,15 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
         fennic::CoutBuffer() << "InvalidVoiceEvent " << "MidiOutputWin32::ProcessMidiClock" << fennic::endl;
     }
     buffer.SendProgramChanges();
-    *tick = buffer.GetTickIndex();
-    SetBpmAtTickIndex(beatsPerMinute, *tick);
+    const unsigned int tick = buffer.GetTickIndex();
+    *fillNumber = buffer.GetFillNumber();
+    SetBpmAtTickIndex(beatsPerMinute, tick);
+    RecordSentFillNumber(*fillNumber);
     // Recorded first: whoever the callback wakes (the cue thread) finds the buffer among those sent.
-    GetHeardPosition().Sent(*tick, buffer.GetIsFirstBuffer());
-    DoBufferSentCallback(*tick);
+    GetHeardPosition().Sent(tick, buffer.GetIsFirstBuffer());
+    DoBufferSentCallback(tick);
     if (clockNumber == 0) {
-        delayedGui_->SignalDelayedCallback(*tick);
+        delayedGui_->SignalDelayedCallback(tick);
     }
     buffer.SetHasData(false);
     IncrementPlayBufferIndex();

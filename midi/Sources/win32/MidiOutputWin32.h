@@ -32,8 +32,9 @@ class MidiClock;
 // A firing whose arming was disarmed while it waited for the player lock sends nothing
 // (MidiClock::FiringIsCurrent).
 // A last buffer ends playback: at the song's end with all notes off; when the check-caesura callback
-// claims the tick last sent (a caesura found after its buffer had gone), as a caesura stop, which the
-// stopped report silences.
+// claims the buffer sent last (a caesura found after its buffer had gone), as a caesura stop, which
+// the stopped report silences. A firing waits for the player lock only while it is current: one whose
+// arming a transport command ended is let go without waiting for that command.
 // Connecting a synth runs without a lock and only while no clock step runs.
 class MidiOutputWin32 : public MidiOutput {
 public:
@@ -75,8 +76,11 @@ private:
     // Waits up to a second for the play buffer's data with the player lock released, ending early when
     // the firing is no longer current; true when the buffer is ready and still the one to send.
     bool WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& player, MidiBuffer& buffer);
-    // Sends the play buffer; returns whether the step should check for a caesura at the tick.
-    bool SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, unsigned int* tick);
+    // Takes the player lock for a firing; false, without it, once the firing is no longer current.
+    bool TakePlayerLock_(std::unique_lock<std::recursive_mutex>& player);
+    // Sends the play buffer; returns whether the step should check for a caesura after it (the
+    // buffer's fill number is given back).
+    bool SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, std::uint64_t* fillNumber);
     void SetGuiDelay(double seconds);
 
     MidiOutputPortsWin32 ports_;

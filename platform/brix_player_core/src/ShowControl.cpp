@@ -344,6 +344,17 @@ bool ShowControl::HasPendingCaesura() const {
     return pendingCaesura_;
 }
 
+std::uint64_t ShowControl::GetPendingCaesuraNumber() const {
+    std::lock_guard lock(mutex_);
+    return pendingCaesura_ ? caesurasMadePending_ : 0;
+}
+
+void ShowControl::MakeCaesuraPending_(unsigned int tick) {
+    pendingCaesura_ = true;
+    caesuraTick_ = tick;
+    ++caesurasMadePending_;
+}
+
 bool ShowControl::HasCaesuraAtTickIndex(unsigned int tick) const {
     std::lock_guard lock(mutex_);
     return road_.HasCaesuraAt(tick);
@@ -537,8 +548,7 @@ void ShowControl::FindNextControlEventOnAdvance(unsigned int fromTick, unsigned 
         switch (step.kind) {
         case SongRoad::StepKind::Caesura:
             result_.caesuraReached = true;
-            pendingCaesura_ = true;
-            caesuraTick_ = step.tick;
+            MakeCaesuraPending_(step.tick);
             tick_ = step.tick;
             UpdateFlowControlState_();
             break;
@@ -574,8 +584,7 @@ void ShowControl::FindNextControlEventOnSeek(unsigned int tick, bool userSeek) {
         heldAtCaesura_ = false;
     }
     if (result_.caesuraReached) {
-        pendingCaesura_ = true;
-        caesuraTick_ = landing;
+        MakeCaesuraPending_(landing);
     }
 }
 

@@ -179,6 +179,9 @@ public:
     // Before a user's seek to tick: no caesura is pending or reached, and the caesura tick is tick.
     void ResetCaesuraState(unsigned int tick);
     bool HasPendingCaesura() const;
+    // The pending caesura's number: each caesura made pending gets the next one (from 1), so a
+    // caesura met again on a later pass is told apart from its earlier self; 0 when none is pending.
+    std::uint64_t GetPendingCaesuraNumber() const;
     bool HasCaesuraAtTickIndex(unsigned int tick) const;
     unsigned int GetCaesuraTickIndex() const;
     // The caesura is handled elsewhere (a conductor took it over): it is no longer pending.
@@ -268,6 +271,8 @@ protected:
 private:
     // Under the lock: a fresh road from its start, nothing pending.
     void GoToRoadStart_();
+    // Under the lock: the caesura at tick is pending, with the next number.
+    void MakeCaesuraPending_(unsigned int tick);
     void UpdateFlowControlState_();
     void PublishFlowControlState_();
 
@@ -290,6 +295,8 @@ private:
     unsigned int lastJumpTarget_ = 0;
     unsigned int preJumpTick_ = 0;
     bool pendingCaesura_ = false;
+    // How many caesuras were made pending so far (see GetPendingCaesuraNumber).
+    std::uint64_t caesurasMadePending_ = 0;
     // Stopped at the caesura (after OnCaesuraStop) and not played on yet.
     bool heldAtCaesura_ = false;
     unsigned int caesuraTick_ = 0;
