@@ -103,6 +103,7 @@ protected:
         // The buffers sent are taken from the end of the silencing command on, but for a seek while
         // playing, whose new ring may start before it returns (the old ring's ticks lie far before).
         const auto silence = [&](auto command) {
+            harness.gui.Clear();
             from = harness.EventCount();
             if (road == Road::SeekWhilePlaying) {
                 sent.Clear();

@@ -139,20 +139,25 @@ TEST(EngineTransportStorm, ASeekWhilePlayingJustBeforeACaesuraNeitherHangsTheEng
     c.Run("Play", [](Interface& engine) { engine.Play(); });
     c.Run("tempo scale 1.02", [](Interface& engine) { engine.SetTempoScale(1.02); });
     c.Run("transpose -3", [](Interface& engine) { engine.SetTransposition(-3); });
+    const std::size_t beforeTheSeek = e.events.All().size();
     c.Run("seek 16 ticks before the caesura", [&](Interface& engine) { engine.Seek(caesura - 16); });
     c.Run("Play", [](Interface& engine) { engine.Play(); });
-    // Playing stops at the caesura, and goes on from there. (The seek while playing may report a pause
-    // of its own first, so the engine's state is what is waited for.)
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!e.engine->GetIsPaused() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(e.engine->GetIsPaused()) << "playing stops at the caesura\n" << c.Log();
-    EXPECT_TRUE(e.events.WaitUntil([&](const std::vector<Received>& events) {
-        return std::any_of(events.begin(), events.end(), [&](const Received& r) {
-            return r.event == notify::EngineEvent::Playhead && r.value == static_cast<int>(caesura);
-        });
-    })) << "the playhead goes to the caesura";
+    // Playing pauses at the caesura, with the playhead there. The pause may come before that Play
+    // (which then plays on from the caesura, as Play does where playing was held at one) or after it:
+    // what is waited for is the pause reported since the seek.
+    EXPECT_TRUE(e.events.WaitUntil(
+        [&](const std::vector<Received>& events) {
+            const auto since = events.begin() + static_cast<std::ptrdiff_t>(std::min(beforeTheSeek, events.size()));
+            const bool paused = std::any_of(since, events.end(), [](const Received& r) {
+                return r.event == notify::EngineEvent::PlaybackPaused;
+            });
+            const bool atTheCaesura = std::any_of(since, events.end(), [&](const Received& r) {
+                return r.event == notify::EngineEvent::Playhead && r.value == static_cast<int>(caesura);
+            });
+            return paused && atTheCaesura;
+        },
+        5s))
+        << "playing stops at the caesura, the playhead there\n" << c.Log();
     c.Run("Continue", [](Interface& engine) { engine.Continue(); });
     c.Run("seek 4 ticks after the caesura", [&](Interface& engine) { engine.Seek(caesura + 4); });
     EXPECT_TRUE(c.Fault().empty()) << c.Fault() << "\n" << c.Log();
