@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -331,6 +333,46 @@ TEST_F(ShowControlFixture, ACaesuraInTheFirstBufferOfARingPrimedJustBeforeItStop
     EXPECT_TRUE(showControl->CheckCaesura(first.GetFillNumber())) << "the output stops once the first buffer was sent";
     EXPECT_FALSE(showControl->CheckCaesura(earlierRoad));
     EXPECT_TRUE(Fill().GetIsLastBuffer()) << "the clock path finds data, never an empty buffer, past the caesura";
+}
+
+// The buffer marked for a caesura stands for that caesura only: once it is no longer pending, however
+// that came about (a conductor took it over, a reset, a skip's exit), a caesura pending later is not
+// stopped at by that buffer, which a loop may send again before the filler reaches the new caesura.
+TEST_F(ShowControlFixture, ABufferMarkedForACaesuraThatEndedDoesNotStopTheOutputAtALaterOne)
+{
+    CL::SongLog log("1", "Song 1");
+    log.AddCaesura(CL::Caesura(960, "N1", 0));
+    log.AddCaesura(CL::Caesura(1920, "N2", 0));
+    SetUpShow({MakeSong("1", 2)}, {log});
+    Load("1");
+    const struct {
+        const char* name;
+        std::function<void(DemoShowControl&)> end;
+    } ends[] = {
+        {"a conductor took it over", [](DemoShowControl& sc) { sc.ClearPendingCaesura(); }},
+        {"the control state was reset", [](DemoShowControl& sc) { sc.ResetControlVariables(); }},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        showControl->Seek(900);
+        std::vector<std::uint64_t> fills;
+        for (int i = 0; i < 10 && !showControl->ShouldStopForCaesura(); ++i) {
+            fills.push_back(Fill(i == 0).GetFillNumber());
+        }
+        std::uint64_t marked = 0;
+        for (const std::uint64_t fill : fills) {
+            if (showControl->CheckCaesura(fill)) {
+                marked = fill;
+            }
+        }
+        ASSERT_NE(marked, 0u) << "no buffer was marked for the caesura at 960";
+        end.end(*showControl);
+        ASSERT_FALSE(showControl->HasPendingCaesura());
+        // The caesura at 1920 becomes pending before any buffer is marked for it.
+        showControl->ShowControl::Seek(1920);
+        ASSERT_TRUE(showControl->ShouldStopForCaesura());
+        EXPECT_FALSE(showControl->CheckCaesura(marked)) << "the output stops at a buffer of the caesura that ended";
+    }
 }
 
 TEST_F(ShowControlFixture, TheFirstBufferUsesThePreviousTranspositionAndAChangeTakesTheNewOne)
