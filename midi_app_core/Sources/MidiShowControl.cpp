@@ -325,17 +325,21 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         // events before it still sound; else it is the buffer filled before this one. A conductor's
         // buffers are marked the same way, so that the output stops there should playing go on
         // without the conductor.
-        // (A conductor's caesura stays pending while its buffers play on: it is marked once.)
+        // (A conductor's caesura stays pending while its buffers play on: the fill that meets it marks
+        // it.)
         const bool lastBeforeIt = buffer.GetIsFirstBuffer() || CaesuraLiesInsideWindowOf_(bufferTick);
+        bool met = false;
         {
             Lock lock(GetShowControlMutex());
             if (caesuraBufferCaesuraNumber != GetPendingCaesuraNumber()) {
+                met = true;
                 MarkCaesuraBuffer_(lastBeforeIt ? fillNumber : lastBufferFillNumber);
             }
         }
         if (!ShouldStopForCaesura()) {
-            // A conductor takes the caesura over: the clock holds there and the buffers play on.
-            if (!AdvanceClock(0)) {
+            // A conductor takes the caesura over: the clock holds there and the buffers play on. A
+            // buffer that holds the ticks up to the caesura ends there, and the next one starts at it.
+            if (!(met && lastBeforeIt) && !AdvanceClock(0)) {
                 buffer.SetIsLastBuffer(true);
                 buffer.SetHasData(true);
                 return;

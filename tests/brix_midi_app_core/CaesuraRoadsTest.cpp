@@ -1,6 +1,6 @@
 // A caesura a few clocks ahead holds however playback was started: primed by a seek and played,
 // played at once again after a stop or a pause, sought to while playing, continued from an earlier
-// caesura. Every road pauses on the caesura's tick, reports it once, silences the output once, sends
+// caesura, started by a conductor's first beat. Every road pauses on the caesura's tick, reports it once, silences the output once, sends
 // nothing at or past it, and Continue plays on from it.
 
 #include "PlayerHarness.h"
@@ -30,7 +30,15 @@ constexpr unsigned int kCaesura = 10 * kBar44;
 // told apart from the road's own.
 constexpr unsigned int kElsewhere = kCaesura - 4 * kBar44;
 
-enum class Road { Seek, PlayAfterStop, PlayAtOnceAfterStop, PauseThenPlay, SeekWhilePlaying, ContinueFromACaesura };
+enum class Road {
+    Seek,
+    PlayAfterStop,
+    PlayAtOnceAfterStop,
+    PauseThenPlay,
+    SeekWhilePlaying,
+    ContinueFromACaesura,
+    ConductorsFirstBeat
+};
 
 struct RoadCase {
     const char* name;
@@ -44,6 +52,7 @@ const RoadCase kRoads[] = {
     {"Seek, Play, Pause and Play at once", Road::PauseThenPlay},
     {"a seek while playing elsewhere", Road::SeekWhilePlaying},
     {"Continue from a caesura at the start", Road::ContinueFromACaesura},
+    {"Play waiting for a conductor, then the conductor's first beat", Road::ConductorsFirstBeat},
 };
 
 // Ticks before the caesura where the road starts: from inside its clock to six clocks ahead, on the
@@ -159,6 +168,12 @@ protected:
             from = FirstAllNotesOff(harness.device.GetEvents(), from);
             player.Continue();
             break;
+        case Road::ConductorsFirstBeat:
+            // The source gives conductor beats: Play waits for the first, which starts the clock.
+            silence([&] { player.Seek(start); });
+            player.Play();
+            player.ConductBeat();
+            break;
         }
         if (HasFatalFailure()) {
             return;
@@ -204,6 +219,9 @@ protected:
 
         const std::size_t before = harness.NotesHeard(kPiano).size();
         player.Continue();
+        if (road == Road::ConductorsFirstBeat) {
+            player.ConductBeat();
+        }
         ASSERT_TRUE(harness.WaitForNotes(kPiano, before + 1)) << "Continue did not play on";
         EXPECT_EQ(harness.NotesHeard(kPiano).at(before).key,
                   harness.SongNotes("1", kPiano, kCaesura, kCaesura + kBar44).front());
@@ -213,7 +231,7 @@ protected:
 
 TEST_F(CaesuraRoads, EveryRoadIntoPlayingPausesOnACaesuraAFewClocksAheadAndContinuePlaysOn)
 {
-    const char* setting = std::getenv("BRIX_CAESURA_ROAD_TRIALS");
+    const char* setting = std::getenv("BRIX_CAESURA_ROAD_TRIALS");  // trials of the whole table
     const int trials = setting != nullptr ? std::max(1, std::atoi(setting)) : 1;
     int rows = 0;
     for (const RoadCase& c : kRoads) {
@@ -226,6 +244,7 @@ TEST_F(CaesuraRoads, EveryRoadIntoPlayingPausesOnACaesuraAFewClocksAheadAndConti
             }
             PlayerHarness harness({log});
             SentBuffers sent(*harness.player);
+            harness.player->SetHasConductBeat(c.road == Road::ConductorsFirstBeat);
             harness.player->LoadSong("1");
             harness.player->SetTempoScale(2.0);
             for (int trial = 0; trial < trials; ++trial) {
