@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-using namespace app_test;
-
-// Named, not anonymous: the test sources of this program are compiled together in one batch.
+// Named, not anonymous: the test sources of this program are compiled together in batches.
 namespace caesura_roads {
+
+using namespace app_test;
 
 constexpr int kPiano = 0;  // track 0: port 0, channel 0
 constexpr unsigned int kBar44 = 1920;

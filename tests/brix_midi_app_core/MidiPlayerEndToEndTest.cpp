@@ -22,9 +22,10 @@
 #include <tuple>
 #include <vector>
 
-using namespace app_test;
+// Named, not anonymous: the test sources of this program are compiled together in batches.
+namespace player_end_to_end {
 
-namespace {
+using namespace app_test;
 
 constexpr int kPiano = 0;  // track 0: port 0, channel 0
 constexpr int kBass = 1;   // track 1: port 0, channel 1
@@ -913,4 +914,4 @@ TEST(MidiPlayerEndToEnd, TheGuiFeedShowsTheStoredTickWhileStoppedAndTheOutputsTi
     player.Stop();
 }
 
-}  // namespace
+}  // namespace player_end_to_end

@@ -14,9 +14,10 @@
 #include <stdexcept>
 #include <thread>
 
-using namespace app_test;
+// Named, not anonymous: the test sources of this program are compiled together in batches.
+namespace player_lifecycle {
 
-namespace {
+using namespace app_test;
 
 TEST(MidiPlayerLifecycle, AStoppedReportThatArrivesAfterPlaybackWasArmedAgainIsDropped)
 {
@@ -360,4 +361,4 @@ TEST(MidiPlayerLifecycle, AClockTimerThatCannotBeArmedStopsPlaybackCleanly)
     player.Stop();
 }
 
-}  // namespace
+}  // namespace player_lifecycle

@@ -14,9 +14,10 @@
 #include <memory>
 #include <vector>
 
-using namespace app_test;
+// Named, not anonymous: the test sources of this program are compiled together in batches.
+namespace show_control_test {
 
-namespace {
+using namespace app_test;
 
 constexpr unsigned int kClock = 20;  // 480 ticks per quarter note
 
@@ -463,4 +464,4 @@ TEST_F(ShowControlFixture, TheFirstConductorPulseClearsThePickupBeat)
     EXPECT_EQ(texts, (std::vector<std::string>{"PickupBeat", "ClearPickupBeat"}));
 }
 
-}  // namespace
+}  // namespace show_control_test
