@@ -363,6 +363,11 @@ void ShowControl::ReleaseHeldCaesura() {
     PublishFlowControlState_();
 }
 
+bool ShowControl::IsHeldAtCaesura() const {
+    std::lock_guard lock(mutex_);
+    return heldAtCaesura_;
+}
+
 void ShowControl::ClearPendingCaesura() {
     {
         std::lock_guard lock(mutex_);
