@@ -45,9 +45,8 @@ void BarsBeatsViewController::Rebuild()
     for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar)
         count += std::max<std::size_t>(map.GetBeatCount(bar), 1);
     lines.reserve(count);
-    // A pickup's bar starts on a later beat than the first.
-    pickup_ = map.GetBarCount() > 0 && map.GetBeatCount(0) > 0 && map.GetBeatLabel(0, 0) != "1" &&
-              map.GetBarTick(0) < length;
+    // A pickup: the song's first bar is shorter than its second.
+    pickup_ = map.GetBarCount() > 1 && map.GetBeatCount(0) < map.GetBeatCount(1) && map.GetBarTick(0) < length;
     for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar) {
         if (map.GetBarTick(bar) < length)
             addLine(map.GetBarLabel(bar), map.GetBarTick(bar), true);

@@ -60,7 +60,7 @@ private:
     double ticksPerPixel_;
     int labelGap_ = 20;
     bool audioFades_;
-    // The first line is the bar of a pickup.
+    // The first line is the bar of a pickup (a first bar shorter than the second).
     bool pickup_ = false;
 };
 

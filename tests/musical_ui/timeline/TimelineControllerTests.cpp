@@ -715,12 +715,16 @@ TEST_F(TimelineTest, AudioBoxesFollowTheAudioEnd)
 // every scale, the pickup's "1" only where it leaves room.
 TEST_F(TimelineTest, BarLabelsNeverOverlapAndABarsNumberWinsOverThePickups)
 {
-    // A one-beat pickup (bar 1, beat 4), then 4/4 bars 2-12.
-    std::vector<TL::BarsBeats> pickup{TL::BarsBeats(0, 1, 4)};
-    for (std::uint32_t bar = 2; bar <= 12; ++bar) {
-        for (std::uint32_t beat = 0; beat < 4; ++beat)
-            pickup.emplace_back(kBeat + (bar - 2) * kBar + beat * kBeat, bar, beat + 1);
-    }
+    // A one-beat pickup, bar 1, counted as the bar's first beat (as a show folder's pickup is) or as
+    // its fourth, then 4/4 bars 2-12.
+    const auto pickup = [](std::uint32_t pickupBeat) {
+        std::vector<TL::BarsBeats> records{TL::BarsBeats(0, 1, pickupBeat)};
+        for (std::uint32_t bar = 2; bar <= 12; ++bar) {
+            for (std::uint32_t beat = 0; beat < 4; ++beat)
+                records.emplace_back(kBeat + (bar - 2) * kBar + beat * kBeat, bar, beat + 1);
+        }
+        return TL::TimelineSequence<TL::BarsBeats>(std::move(records));
+    };
     struct Case {
         const char* what;
         TL::TimelineSequence<TL::BarsBeats> bars;
@@ -728,7 +732,8 @@ TEST_F(TimelineTest, BarLabelsNeverOverlapAndABarsNumberWinsOverThePickups)
     };
     const Case cases[] = {
         {"bars from the song's start", song_.barsBeats, QString()},
-        {"a one-beat pickup", TL::TimelineSequence<TL::BarsBeats>(std::move(pickup)), QStringLiteral("2")},
+        {"a one-beat pickup on its bar's first beat", pickup(1), QStringLiteral("2")},
+        {"a one-beat pickup on its bar's fourth beat", pickup(4), QStringLiteral("2")},
     };
     CreateTimeline();
     for (const Case& c : cases) {
