@@ -38,7 +38,7 @@ std::unique_ptr<DownloadPlan> CheckShowFiles(const networking::ShowRecord& show,
         return std::make_unique<DownloadPlan>();
     }
     try {
-        if (show.server && show.server->route == networking::ServerRoute::Portal) {
+        if (show.server->route == networking::ServerRoute::Portal) {
             try {
                 auto plan = std::make_unique<DownloadPlan>();
                 brix_download::GetPortalRepairPlan(*plan, show.folder, applicationId);

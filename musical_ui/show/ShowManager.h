@@ -21,9 +21,9 @@ namespace brix {
 // ShowManager: the one holder of the loaded show's engine. The controllers reach the engine, its
 // change-log editor, song lengths and bar texts through it. Taking over an engine, and choosing
 // another change-log file, hands the engine's notices about edits it repaired on load to the notice
-// handler, one title and text each; taking over an engine first tells of newer change-log files the engine could
-// not read, which is recorded among the failures too (brix::qt::LogShownFailure). Showing them is the
-// handler's (the windows belong to the features above the show's state).
+// handler, one title and text each; taking over an engine first tells of newer change-log files the
+// engine could not read, which is recorded among the failures too (brix::qt::LogShownFailure). Showing
+// them is the handler's (the windows belong to the features above the show's state).
 // Threads: the GUI thread only.
 class ShowManager {
 public:
