@@ -67,7 +67,6 @@ Menu {
             replaceAll("RIGHT", "Right Arrow")
             return text
         default:
-            console.log("Unknown Platform for Shortcut Translation", text)
             return text
         }
     }

@@ -12,13 +12,13 @@ class QWindow;
 
 namespace brix::qt {
 
-// NoticeWindows: the notices of the loaded show (the texts the show manager hands up: a change log
-// that could not be read, tempo-scale warnings, edits repaired on load), each in a window of its own
-// showing the widget module's MessageBox, without buttons. A notice opens above the windows and
-// dialogs shown before it: it shows once the event loop has finished its current work (so after the
-// dialogs of a start still under way), application-modal, as the transient child of the window given,
-// and takes the keyboard; Escape closes it. Closed notices are deleted when the next one opens, the
-// others with this object.
+// NoticeWindows: the notices of the loaded show (the titles and texts the show manager hands up: a
+// change log that could not be read, tempo-scale warnings, edits repaired on load), each in a window of
+// its own, titled, showing the widget module's MessageBox with its title and an OK button. A notice
+// opens above the windows and dialogs shown before it: it shows once the event loop has finished its
+// current work (so after the dialogs of a start still under way), application-modal, as the transient
+// child of the window given, and takes the keyboard; OK and Escape close it. Closed notices are deleted
+// when the next one opens, the others with this object.
 // Thread: GUI thread only.
 class NoticeWindows {
 public:
@@ -28,8 +28,8 @@ public:
     NoticeWindows(const NoticeWindows&) = delete;
     NoticeWindows& operator=(const NoticeWindows&) = delete;
 
-    // Opens a notice of `text` above `above` (may be null).
-    void Show(const QString& text, QWindow* above);
+    // Opens a notice titled `title` of `text` above `above` (may be null).
+    void Show(const QString& title, const QString& text, QWindow* above);
 
     // The notices not closed yet, oldest first; one that waits for the event loop is not visible yet.
     std::vector<QQuickView*> GetOpen() const;

@@ -12,13 +12,10 @@ namespace {
 using networking::DownloadPlan;
 using networking::NetworkApiInterface;
 
-// The request route: the server's file list checked against the show folder.
+// The request route: the server's file list checked against the show folder (the show has a server).
 std::unique_ptr<DownloadPlan> CheckWithFileList(const networking::ShowRecord& show, const std::string& applicationId) {
-    NetworkApiInterface api(show.server ? show.server->address : std::string(),
-                            show.server ? show.server->timeouts : networking::Timeouts{});
-    if (show.server) {
-        api.SetCredentials(show.server->credentials);
-    }
+    NetworkApiInterface api(show.server->address, show.server->timeouts);
+    api.SetCredentials(show.server->credentials);
     api.SetApplicationId(applicationId);
     const auto result = api.GetAllShowFiles();
     if (result.code != NetworkApiInterface::API_SUCCESS) {
@@ -37,8 +34,11 @@ std::unique_ptr<DownloadPlan> CheckWithFileList(const networking::ShowRecord& sh
 }  // namespace
 
 std::unique_ptr<DownloadPlan> CheckShowFiles(const networking::ShowRecord& show, const std::string& applicationId) {
+    if (!show.server) {
+        return std::make_unique<DownloadPlan>();
+    }
     try {
-        if (show.server && show.server->route == networking::ServerRoute::Portal) {
+        if (show.server->route == networking::ServerRoute::Portal) {
             try {
                 auto plan = std::make_unique<DownloadPlan>();
                 brix_download::GetPortalRepairPlan(*plan, show.folder, applicationId);

@@ -311,9 +311,10 @@ void MusicalMainController::LoadShow()
     showNotices_ = std::make_shared<NoticeWindows>(GetEngine());
     showManager_ = std::make_shared<ShowManager>(
         engine_, [notices = std::weak_ptr<NoticeWindows>(showNotices_),
-                  above = QPointer<QWindow>(WindowOf(GetQmlObject()))](const std::string& text) {
+                  above = QPointer<QWindow>(WindowOf(GetQmlObject()))](const std::string& title,
+                                                                       const std::string& text) {
             if (const auto windows = notices.lock())
-                windows->Show(QString::fromStdString(text), above);
+                windows->Show(QString::fromStdString(title), QString::fromStdString(text), above);
         });
     editModel_ = std::make_shared<EditModel>(showManager_);
     if (oscCueSender_)

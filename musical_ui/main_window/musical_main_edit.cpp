@@ -97,7 +97,7 @@ void MusicalMainController::onBrixEditDragged(const cmn::BrixEvent* event, int s
             return;
         // The event keeps within the song: its start not before the song's first tick, its end not after
         // the song's length; an edge that is not being dragged keeps the event's length. A move keeps the
-        // event's own length, which the timeline's whole pixels of 25 ticks may have cut.
+        // event's own length, whatever end the timeline reports (its start may have landed on a beat).
         const std::string song = engine_->GetCurrentSongNumber();
         const std::int64_t lo = showManager_->GetSongStartTickIndex(song);
         const std::int64_t hi = showManager_->GetSongLength(song);

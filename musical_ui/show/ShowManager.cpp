@@ -138,29 +138,30 @@ void ShowManager::ShowNotices(const std::vector<Notice>& order)
             if (auto unread = engine_->GetUnreadChangeLogNotice(); !unread.empty()) {
                 // A damaged change log is a failure the program survives: it is recorded as well.
                 qt::LogShownFailure(kUnreadChangeLogTitle, unread);
-                ShowNotice(unread);
+                ShowNotice(kUnreadChangeLogTitle, unread);
             }
             break;
         case Notice::TempoScaleWarnings:
             if (auto warnings = engine_->GetTempoScaleWarnings(); !warnings.empty())
-                ShowNotice(warnings);
+                ShowNotice(kTempoScaleWarningsTitle, warnings);
             break;
         case Notice::EditedClickLog:
             if (auto log = engine_->GetModifiedClickEditLog(); !log.empty())
-                ShowNotice(log);
+                ShowNotice(kEditedClickLogTitle, log);
             break;
         case Notice::RepairedLoops:
             if (engine_->GetInvertedLoopEventCount() > 0)
-                ShowNotice(std::string(repairedLoopsText) + "\n\n" + engine_->GetInvertedLoopEventDescription());
+                ShowNotice(kRepairedLoopsTitle,
+                           std::string(repairedLoopsText) + "\n\n" + engine_->GetInvertedLoopEventDescription());
             break;
         }
     }
 }
 
-void ShowManager::ShowNotice(const std::string& text) const
+void ShowManager::ShowNotice(const char* title, const std::string& text) const
 {
     if (notices_)
-        notices_(text);
+        notices_(title, text);
 }
 
 }  // namespace brix

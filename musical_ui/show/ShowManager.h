@@ -21,20 +21,24 @@ namespace brix {
 // ShowManager: the one holder of the loaded show's engine. The controllers reach the engine, its
 // change-log editor, song lengths and bar texts through it. Taking over an engine, and choosing
 // another change-log file, hands the engine's notices about edits it repaired on load to the notice
-// handler, one text each; taking over an engine first tells of newer change-log files the engine could
-// not read, which is recorded among the failures too (brix::qt::LogShownFailure). Showing them is the
-// handler's (the windows belong to the features above the show's state).
+// handler, one title and text each; taking over an engine first tells of newer change-log files the
+// engine could not read, which is recorded among the failures too (brix::qt::LogShownFailure). Showing
+// them is the handler's (the windows belong to the features above the show's state).
 // Threads: the GUI thread only.
 class ShowManager {
 public:
     using SongList = std::vector<std::pair<std::string, std::string>>;
     using MarkersWithBarStrings = std::vector<std::pair<cmn::BrixEvent, std::string>>;
 
-    // The title under which a change log that could not be read is recorded among the failures.
+    // The titles of the notices. A change log that could not be read is recorded among the failures
+    // under its title too.
     static constexpr const char* kUnreadChangeLogTitle = "Change Log Could Not Be Read";
+    static constexpr const char* kTempoScaleWarningsTitle = "Tempo Scales Out of Range";
+    static constexpr const char* kEditedClickLogTitle = "Click Edits Repaired";
+    static constexpr const char* kRepairedLoopsTitle = "Change Log Edits Repaired";
 
-    // Given the text of one notice; without a handler the notices go nowhere.
-    using NoticeHandler = std::function<void(const std::string& text)>;
+    // Given the title and text of one notice; without a handler the notices go nowhere.
+    using NoticeHandler = std::function<void(const std::string& title, const std::string& text)>;
 
     explicit ShowManager(std::shared_ptr<Interface> engine, NoticeHandler notices = {});
     ~ShowManager();
@@ -76,7 +80,7 @@ private:
     std::shared_ptr<Interface> Engine() const;
     void ReadAttaccaStates();
     void ShowNotices(const std::vector<Notice>& order);
-    void ShowNotice(const std::string& text) const;
+    void ShowNotice(const char* title, const std::string& text) const;
 
     std::shared_ptr<Interface> engine_;
     Interface::SongNames songNamesBySongNumber_;

@@ -12,11 +12,12 @@ Item {
 
     signal clicked()
     signal doubleClicked()
-    signal dragged(int start, int end)
+    signal dragged(real start, real end)
 
+    function drawnX() { return viewScale * basePosition }
     width: 11
     height: 16
-    x: dragging ? x : viewScale * basePosition
+    x: dragging ? x : drawnX()
     z: x
 
     Rectangle {
@@ -33,20 +34,12 @@ Item {
         sourceSize: Qt.size(10, 10)
         source: "qrc:/images/caesura.svg"
     }
-    MouseArea {
+    TimeLineDragArea {
+        item: caesura
         anchors.fill: parent
         enabled: caesura.editable
-        drag.target: caesura
-        drag.axis: Drag.XAxis
-        drag.threshold: 2
-        onPressed: caesura.dragging = true
         onClicked: caesura.clicked()
         onDoubleClicked: caesura.doubleClicked()
-        onReleased: {
-            const moved = drag.active
-            caesura.dragging = false
-            if (moved)
-                caesura.dragged(caesura.x / caesura.viewScale, (caesura.x + caesura.width) / caesura.viewScale)
-        }
+        onDropped: (x) => caesura.dragged(x / caesura.viewScale, (x + caesura.width) / caesura.viewScale)
     }
 }

@@ -14,11 +14,12 @@ Item {
 
     signal clicked()
     signal doubleClicked()
-    signal dragged(int start, int end)
+    signal dragged(real start, real end)
 
+    function drawnX() { return basePosition * viewScale - width / 2 }
     width: 20
     height: 20
-    x: dragging ? x : basePosition * viewScale - width / 2
+    x: dragging ? x : drawnX()
     z: 5000
     opacity: enableOsc ? 1.0 : 0.3
 
@@ -35,22 +36,15 @@ Item {
         sourceSize: Qt.size(16, 16)
         source: glyph.glyphPath
     }
-    MouseArea {
+    TimeLineDragArea {
+        item: glyph
         anchors.fill: parent
         enabled: glyph.editable
-        drag.target: glyph
-        drag.axis: Drag.XAxis
-        drag.threshold: 2
-        onPressed: glyph.dragging = true
         onClicked: glyph.clicked()
         onDoubleClicked: if (glyph.enableOsc) glyph.doubleClicked()
-        onReleased: {
-            const moved = drag.active
-            glyph.dragging = false
-            if (moved) {
-                const centre = (glyph.x + glyph.width / 2) / glyph.viewScale
-                glyph.dragged(centre, centre)
-            }
+        onDropped: (x) => {
+            const centre = (x + glyph.width / 2) / glyph.viewScale
+            glyph.dragged(centre, centre)
         }
     }
 }

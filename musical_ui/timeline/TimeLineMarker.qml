@@ -21,9 +21,10 @@ Item {
 
     signal clicked()
     signal doubleClicked()
-    signal dragged(int start, int end)
+    signal dragged(real start, real end)
 
-    x: dragging ? x : basePosition * viewScale
+    function drawnX() { return basePosition * viewScale }
+    x: dragging ? x : drawnX()
     z: 16000
     visible: !covered
     width: label.implicitWidth
@@ -59,25 +60,17 @@ Item {
         color: marker.selected ? "#26A5DE" : (mouse.containsMouse ? "white" : "#404040")
         border.color: "#515151"
     }
-    MouseArea {
+    TimeLineDragArea {
         id: mouse
+        item: marker
         width: marker.visibleLabel ? label.implicitWidth : marker.diamondSize + 2
         height: marker.height
         hoverEnabled: true
         acceptedButtons: marker.editable ? Qt.LeftButton : Qt.NoButton
-        drag.target: marker.editable ? marker : null
-        drag.axis: Drag.XAxis
-        drag.threshold: 2
         onEntered: toolTip.active = true
-        onPressed: marker.dragging = true
         onClicked: marker.clicked()
         onDoubleClicked: marker.doubleClicked()
-        onReleased: {
-            const moved = drag.active
-            marker.dragging = false
-            if (moved)
-                marker.dragged(marker.x / marker.viewScale, marker.x / marker.viewScale)
-        }
+        onDropped: (x) => marker.dragged(x / marker.viewScale, x / marker.viewScale)
     }
     // The tool tip is made when the pointer first comes over the marker, not with every marker: a long
     // song has hundreds of them. It covers the marker, so the tip is placed as over the marker itself.

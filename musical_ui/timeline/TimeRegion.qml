@@ -16,7 +16,7 @@ Rectangle {
 
     signal clicked()
     signal doubleClicked()
-    signal dragged(int start, int end, bool adjustLeft, bool adjustRight)
+    signal dragged(real start, real end, bool adjustLeft, bool adjustRight)
 
     function basePositionSet(position: int) { basePosition = position }
     function viewScaleSet(scale: double) { viewScale = scale }
@@ -25,8 +25,8 @@ Rectangle {
     property bool dragging: false
     function drawnX() { return basePosition * viewScale }
     function drawnWidth() { return Math.max(1, baseWidth * viewScale) }
-    // Ends a drag that reports nothing: the bounds follow the base values again (a drag assigned them,
-    // which undid their bindings).
+    // Ends a handle's drag: the bounds follow the base values again (the handle assigned them, which
+    // undid their bindings).
     function endDragInPlace() {
         dragging = false
         x = Qt.binding(() => region.dragging ? region.x : region.drawnX())
@@ -51,27 +51,15 @@ Rectangle {
         visible: region.selected
     }
 
-    MouseArea {
+    TimeLineDragArea {
         id: body
+        item: region
         anchors.fill: parent
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
-        drag.target: region.editable ? region : null
-        drag.axis: Drag.XAxis
-        drag.threshold: 2
-        // The region keeps the pressed point under the pointer: back where it was pressed, it is back too.
-        drag.smoothed: false
-        onPressed: region.dragging = true
         onClicked: region.clicked()
         onDoubleClicked: region.doubleClicked()
-        onReleased: {
-            if (region.x === region.drawnX() || !region.editable) {
-                region.endDragInPlace()
-                return
-            }
-            region.dragging = false
-            region.dragged(region.x / region.viewScale, (region.x + region.width) / region.viewScale, false, false)
-        }
+        onDropped: (x) => region.dragged(x / region.viewScale, (x + region.width) / region.viewScale, false, false)
     }
 
     // An end handle resizes only once the pointer moved while pressed (as far as the body's drag
@@ -102,13 +90,12 @@ Rectangle {
         }
         onReleased: {
             const moved = leftEdge ? region.x !== region.drawnX() : region.width !== region.drawnWidth()
-            if (!resizing || !moved) {
-                region.endDragInPlace()
-                return
-            }
-            region.dragging = false
+            // Read before the drag ends, which puts the bounds back where they are drawn.
             const start = region.x / region.viewScale
             const end = (region.x + region.width) / region.viewScale
+            region.endDragInPlace()
+            if (!resizing || !moved)
+                return
             if (leftEdge)
                 region.dragged(Math.min(start, end - 3), end, true, false)
             else

@@ -45,6 +45,8 @@ void BarsBeatsViewController::Rebuild()
     for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar)
         count += std::max<std::size_t>(map.GetBeatCount(bar), 1);
     lines.reserve(count);
+    // A pickup: the song's first bar is shorter than its second.
+    pickup_ = map.GetBarCount() > 1 && map.GetBeatCount(0) < map.GetBeatCount(1) && map.GetBarTick(0) < length;
     for (std::size_t bar = 0; bar < map.GetBarCount(); ++bar) {
         if (map.GetBarTick(bar) < length)
             addLine(map.GetBarLabel(bar), map.GetBarTick(bar), true);
@@ -153,11 +155,13 @@ void BarsBeatsViewController::LayOutLabels(bool initializing)
             const bool collides = grid.GetRightEdge(placed) + labelGap_ / divisor >= grid.GetX(i);
             if (collides) {
                 const bool last = i + 1 == count;
-                // A bar wins over the beat label placed before it. Against a placed bar it loses like
-                // any line: were it to win whenever a (hidden) beat came between, each bar would hide
-                // the one before and a zoomed-out row would keep no bar label but the last.
+                // A bar wins over the beat label placed before it, and over the pickup's. Against any
+                // other placed bar it loses like any line: were it to win whenever a (hidden) beat came
+                // between, each bar would hide the one before and a zoomed-out row would keep no bar
+                // label but the last.
                 const bool barAfterBeat = isBar(i) && !isBar(placed);
-                if (last || barAfterBeat)
+                const bool barAfterPickup = isBar(i) && pickup_ && placed == 0;
+                if (last || barAfterBeat || barAfterPickup)
                     apply(placed, false);
                 else
                     shown = false;

@@ -20,7 +20,8 @@ class EditModel;
 // BarsBeatsViewController: the bar row of the timeline: a line for every bar and beat of the current
 // song before its end, the end bar (all drawn by one BarsBeatsGrid item on the row), and the audio
 // boxes behind them (the audio fade past the song's end, the part of the song without audio, and the
-// part before the current start). It lays out the labels so that none overlaps another. A beat line
+// part before the current start). It lays out the labels so that none overlaps another (where they
+// would, a bar's number wins over a beat's and over the pickup's, else the earlier wins). A beat line
 // is shown only at scales of 1.0 and more; it fades out below and in again at or above.
 // Owner: the TimelineController. Thread: GUI thread only.
 class BarsBeatsViewController : public QObject {
@@ -59,6 +60,8 @@ private:
     double ticksPerPixel_;
     int labelGap_ = 20;
     bool audioFades_;
+    // The first line is the bar of a pickup (a first bar shorter than the second).
+    bool pickup_ = false;
 };
 
 }  // namespace brix::qt

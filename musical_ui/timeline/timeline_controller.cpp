@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
@@ -50,6 +51,22 @@ QQuickItem* RowItem(QObject* timeline, const char* name)
 int Pixels(std::uint32_t ticks)
 {
     return static_cast<int>(ticks / TimelineController::kTicksPerPixel);
+}
+
+// The tick an edge of an item lands on, drawn at the whole pixel `drawn` for `tick` and dropped at
+// `dropped` (unscaled pixels): its tick moved by the distance dragged, to the nearest tick, so that an
+// edge released where it is drawn keeps its tick. An edge that moved into the pixel of a bar or beat
+// line takes the line's tick: dropped on the line, it lands on the beat.
+int DroppedTick(std::uint32_t tick, int drawn, double dropped, const BarsBeatsEventSequence& bars)
+{
+    const long moved = std::lround((dropped - drawn) * TimelineController::kTicksPerPixel);
+    const long landed = static_cast<long>(tick) + moved;
+    if (moved != 0 && landed >= 0 && !bars.empty()) {
+        const std::uint32_t line = bars.Nearest(static_cast<std::uint32_t>(landed));
+        if (Pixels(line) == Pixels(static_cast<std::uint32_t>(landed)))
+            return static_cast<int>(line);
+    }
+    return static_cast<int>(landed);
 }
 
 std::string TempoLabel(const TL::Tempo& tempo)
@@ -490,11 +507,17 @@ void TimelineController::onEditRegionDoubleClicked()
     emit EditDoubleClickedSignal();
 }
 
-void TimelineController::onEditRegionDragged(const cmn::BrixEvent* event, int start, int end, bool adjustLeft,
+void TimelineController::onEditRegionDragged(const cmn::BrixEvent* event, double start, double end, bool adjustLeft,
                                              bool adjustRight)
 {
-    emit EditDraggedSignal(event, static_cast<int>(start * kTicksPerPixel), static_cast<int>(end * kTicksPerPixel),
-                           adjustLeft, adjustRight);
+    if (event == nullptr)
+        return;
+    const std::uint32_t first = event->abs_time();
+    const std::uint32_t last = first + event->GetLengthTicks();
+    const BarsBeatsEventSequence& bars = *editModel_->GetBarsBeats();
+    emit EditDraggedSignal(event, DroppedTick(first, Pixels(first), start, bars),
+                           DroppedTick(last, Pixels(first) + Pixels(event->GetLengthTicks()), end, bars), adjustLeft,
+                           adjustRight);
     HoldScroll(100);
 }
 

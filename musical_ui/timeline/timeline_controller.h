@@ -104,7 +104,9 @@ public slots:
     void TimelineClicked_(int pos);
     void onEditRegionSelected(const cmn::BrixEvent* event);
     void onEditRegionDoubleClicked();
-    void onEditRegionDragged(const cmn::BrixEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
+    // Reports an item dropped at start and end (unscaled pixels) as its new bounds in ticks.
+    void onEditRegionDragged(const cmn::BrixEvent* event, double start, double end, bool adjustLeft,
+                             bool adjustRight);
 
 private slots:
     // Tells the bar row the part of the song in view.

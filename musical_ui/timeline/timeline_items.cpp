@@ -97,7 +97,7 @@ void BrixEventController::DoubleClicked_()
     emit DoubleClickedSignal();
 }
 
-void BrixEventController::Dragged_(int start, int end, bool adjustLeft, bool adjustRight)
+void BrixEventController::Dragged_(double start, double end, bool adjustLeft, bool adjustRight)
 {
     dragged_ = true;
     emit DraggedSignal(event_, start, end, adjustLeft, adjustRight);
@@ -108,7 +108,7 @@ TimeRegionController::TimeRegionController(const cmn::BrixEvent* event, bool edi
     : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeRegion.qml"))), colourKey_(colourKey)
 {
     if (QObject* item = GetQmlObject()) {
-        connect(item, SIGNAL(dragged(int,int,bool,bool)), this, SLOT(Dragged_(int,int,bool,bool)));
+        connect(item, SIGNAL(dragged(double,double,bool,bool)), this, SLOT(Dragged_(double,double,bool,bool)));
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
         connect(this, SIGNAL(SetBasePosition(int)), item, SLOT(basePositionSet(int)));
         connect(this, SIGNAL(SetViewScale(double)), item, SLOT(viewScaleSet(double)));
@@ -129,7 +129,7 @@ TimeLineCaesuraController::TimeLineCaesuraController(const cmn::BrixEvent* event
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(item, SIGNAL(dragged(int,int)), this, SLOT(Dragged_(int,int)));
+        connect(item, SIGNAL(dragged(double,double)), this, SLOT(Dragged_(double,double)));
         item->setProperty("basePosition", position);
     }
 }
@@ -141,7 +141,7 @@ TimeLineMarkerController::TimeLineMarkerController(const cmn::BrixEvent* event, 
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(item, SIGNAL(dragged(int,int)), this, SLOT(Dragged_(int,int)));
+        connect(item, SIGNAL(dragged(double,double)), this, SLOT(Dragged_(double,double)));
         item->setProperty("basePosition", position);
         item->setProperty("labelText", QString::fromStdString(label));
     }
@@ -172,7 +172,7 @@ TimeLineGlyphController::TimeLineGlyphController(const cmn::BrixEvent* event, bo
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(item, SIGNAL(dragged(int,int)), this, SLOT(Dragged_(int,int)));
+        connect(item, SIGNAL(dragged(double,double)), this, SLOT(Dragged_(double,double)));
         item->setProperty("basePosition", position);
         item->setProperty("enableOsc", enableOsc);
         item->setProperty("glyphPath", glyphPath);

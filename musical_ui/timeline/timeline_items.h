@@ -75,12 +75,14 @@ public:
 signals:
     void SelectedSignal(const cmn::BrixEvent* event);
     void DoubleClickedSignal();
-    void DraggedSignal(const cmn::BrixEvent* event, int start, int end, bool adjustLeft, bool adjustRight);
+    // Where the operator dropped the item, in unscaled pixels: its start and end (a region's edge that
+    // was not dragged stays where it is drawn).
+    void DraggedSignal(const cmn::BrixEvent* event, double start, double end, bool adjustLeft, bool adjustRight);
 
 protected slots:
     void Clicked_();
     void DoubleClicked_();
-    void Dragged_(int start, int end, bool adjustLeft = false, bool adjustRight = false);
+    void Dragged_(double start, double end, bool adjustLeft = false, bool adjustRight = false);
 
 private:
     const cmn::BrixEvent* event_;

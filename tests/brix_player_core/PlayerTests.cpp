@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -82,6 +83,48 @@ TEST_F(PlayerTest, FlowControlExitWhileStoppedSeeksPastTheSkipAndWhilePlayingLea
     Road road;
     player.showControl.Advance(road);
     EXPECT_EQ(road.Text(), "1920-1940");
+}
+
+// Held at a caesura (paused there), the flow-control exit plays on, releasing a vamp that holds the
+// caesura; a skip that holds it is left instead (its end is sought, and playing waits there). A pause
+// of the operator's own is no caesura: the exit does not play.
+TEST_F(PlayerTest, FlowControlExitHeldAtACaesuraPlaysOn) {
+    struct Case {
+        const char* what;
+        const char* range;  // the range over the caesura: "vamp", "skip" or none
+        bool heldAtCaesura;
+        int plays;
+        std::vector<unsigned int> seeks;
+    };
+    const Case cases[] = {
+        {"held at the caesura", nullptr, true, 1, {}},
+        {"held at the caesura inside a vamp", "vamp", true, 1, {}},
+        {"held at the caesura inside a skip", "skip", true, 0, {3840}},
+        {"paused before the caesura", nullptr, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CL::SongLog log("1", "Song 1");
+        log.AddCaesura(CL::Caesura(3000, "N1", 0));
+        if (c.range != nullptr && std::string(c.range) == "vamp") {
+            log.AddVamp(CL::Vamp(1920, 3840, "@1", 0));
+        } else if (c.range != nullptr) {
+            log.AddFermata(CL::Fermata(1920, 3840, "M1", 0));
+        }
+        Load(log);
+        player.Seek(c.heldAtCaesura ? 3000 : 2500);
+        if (c.heldAtCaesura) {
+            ASSERT_TRUE(player.HasPendingCaesura());
+            player.showControl.OnCaesuraStop();
+        }
+        player.SetPlayerState(PlayerState::Paused);
+        player.plays = 0;
+        player.seeks.clear();
+
+        player.FlowControlExit();
+        EXPECT_EQ(player.plays, c.plays);
+        EXPECT_EQ(player.seeks, c.seeks);
+    }
 }
 
 TEST_F(PlayerTest, OutputInterfaceQueriesAnswerForTheShowControl) {

@@ -26,7 +26,7 @@ Item {
           signals: ["accepted", "cancelled", "negated"],
           defaults: { type: "INFO", value: "", acceptButtonText: "OK", cancelButtonText: "Cancel", showNegateButton: false, showInputField: true, showConfirmation: false, escToNegate: false, visible: false } },
         { type: "FlatInputWindow", url: "FlatInputWindow.qml", properties: ["value"], signals: ["accepted", "cancelled", "negated"] },
-        { type: "MessageBox", url: "MessageBox.qml", properties: ["text"], signals: [], defaults: { text: "", width: 500, height: 500 } },
+        { type: "MessageBox", url: "MessageBox.qml", properties: ["title", "text"], signals: ["close"], defaults: { title: "", text: "", width: 500, height: 500 } },
         { type: "AboutWindow",
           properties: ["version", "versionIdentifier", "logoSource", "architecture", "rootWindow", "showAcknowledgments"],
           signals: ["acknowledgementsClicked"], functions: ["open"], defaults: { showAcknowledgments: true } },

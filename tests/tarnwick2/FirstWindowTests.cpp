@@ -170,9 +170,14 @@ TEST_P(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
-    // No QML warning on the way.
+    // No QML warning on the way, and nothing said of what is not wrong: the menus' shortcuts read as
+    // written here, and the demo show has no server to check its files with.
     const QByteArray err = program.readAllStandardError();
     EXPECT_FALSE(err.contains("qrc:") || err.contains(".qml")) << err.toStdString();
+    out += program.readAllStandardOutput();
+    for (const char* noise : {"Shortcut Translation", "Getting file list failed"}) {
+        EXPECT_FALSE(out.contains(noise) || err.contains(noise)) << noise << "\n" << out.toStdString() << err.toStdString();
+    }
 }
 
 // Xvfb's OpenGL is Mesa's software rasterizer (or none at all): left to itself, the program draws with

@@ -88,6 +88,8 @@ void Player::FlowControlExit() {
     const auto skipEnd = showControl.FlowControlExit(showControl.GetListenerTickIndex());
     if (skipEnd) {
         Seek(*skipEnd);
+    } else if (showControl.IsHeldAtCaesura()) {
+        Continue();
     }
 }
 

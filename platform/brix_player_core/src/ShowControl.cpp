@@ -374,6 +374,11 @@ void ShowControl::ReleaseHeldCaesura() {
     PublishFlowControlState_();
 }
 
+bool ShowControl::IsHeldAtCaesura() const {
+    std::lock_guard lock(mutex_);
+    return heldAtCaesura_;
+}
+
 void ShowControl::ClearPendingCaesura() {
     {
         std::lock_guard lock(mutex_);

@@ -90,7 +90,7 @@ Item {
         { name: "BarAndBeatPanel", qml: "Column { x: 10; y: 10; spacing: 20; BarAndBeatPanel { width: 440; hasMicroshift: true; showSelectAll: true; inBarModel: [{ bar: '12' }, { bar: '13' }] } BarAndBeatPanel { width: 440; hasDuration: false } }" },
         { name: "StandardEditButtons", qml: "StandardEditButtons { x: 20; y: 20; width: 300 }" },
         { name: "EventIdLabel", qml: "Column { x: 20; y: 20; spacing: 10; EventIdLabel { value: '5c1e-09a7-4b2d' } EventIdLabel {} }" },
-        { name: "MessageBox", qml: "MessageBox { width: 440; height: 320; text: 'The show folder could not be read: show.json is missing.' }" },
+        { name: "MessageBox", qml: "MessageBox { width: 440; height: 320; title: 'Change Log Could Not Be Read'; text: 'The show folder could not be read: show.json is missing.' }" },
         { name: "AboutWindow", qml: "AboutWindow { version: '2.4.1'; versionIdentifier: 'build 318'; architecture: 'Intel/AMD 64-bit'; logoSource: 'qrc:/images/test_icon.svg'; Component.onCompleted: open() }" },
         { name: "TextInputControl", qml: "TextInputControl { x: 20; y: 20; width: 300; text: 'Show name'; value: 'Summer season' }" },
         { name: "DirectoryInputControl", qml: "DirectoryInputControl { x: 20; y: 20; width: 400; text: 'Show folder'; value: '/home/ann/My Show' }" },

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -161,28 +162,46 @@ TEST_F(DialogControllerTest, AForcedPerformanceNoticeShowsAfterTheUserSilencedIt
     EXPECT_FALSE(forced->GetQmlObject()->property("showCheckbox").toBool());
 }
 
-// The show's notices: each opens once the event loop runs, modal over the window it is given, with its
-// text; Escape closes it, and closed notices are deleted when the next one opens.
+// The show's notices: each opens once the event loop runs, modal over the window it is given, titled
+// and with its text; a click on its OK button or Escape closes it, and closed notices are deleted when
+// the next one opens.
 TEST_F(DialogControllerTest, NoticesOpenOverTheirWindowAndClosedOnesAreDropped)
 {
     QQuickWindow main;
     brix::qt::NoticeWindows notices(Engine());
-    notices.Show(QStringLiteral("Song 1, bar 3: 3.00 plays as 2.00."), &main);
-    notices.Show(QStringLiteral("Song 1: click at bar 4 moved."), &main);
+    notices.Show(QStringLiteral("Tempo Scales Out of Range"), QStringLiteral("Song 1, bar 3: 3.00 plays as 2.00."),
+                 &main);
+    notices.Show(QStringLiteral("Click Edits Repaired"), QStringLiteral("Song 1: click at bar 4 moved."), &main);
+    notices.Show(QStringLiteral("Change Log Could Not Be Read"),
+                 QStringLiteral("The newest change log \"lanterns-1.2.logdata\" could not be read."), &main);
     const std::vector<QQuickView*> open = notices.GetOpen();
-    ASSERT_EQ(open.size(), 2u);
+    ASSERT_EQ(open.size(), 3u);
     EXPECT_FALSE(open[0]->isVisible()) << "shown before the dialogs being opened now";
-    ASSERT_TRUE(musical_test::WaitFor([&open] { return open[0]->isVisible() && open[1]->isVisible(); }));
+    ASSERT_TRUE(musical_test::WaitFor([&open] {
+        return std::all_of(open.begin(), open.end(), [](QQuickView* notice) { return notice->isVisible(); });
+    }));
     for (QQuickView* notice : open) {
         EXPECT_EQ(notice->modality(), Qt::ApplicationModal);
         EXPECT_EQ(notice->transientParent(), &main);
     }
     EXPECT_EQ(open[1]->rootObject()->property("text").toString(), "Song 1: click at bar 4 moved.");
+    EXPECT_EQ(open[1]->title(), "Click Edits Repaired");
+    auto* heading = qobject_cast<QQuickItem*>(FindByName(open[1]->rootObject(), QStringLiteral("heading")));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_EQ(heading->property("text").toString(), "Click Edits Repaired");
 
-    QTest::keyClick(open[1], Qt::Key_Escape);
-    EXPECT_FALSE(open[1]->isVisible());
+    // The last one shown has the keyboard.
+    QTest::keyClick(open[2], Qt::Key_Escape);
+    EXPECT_FALSE(open[2]->isVisible()) << "Escape did not close the notice";
+    auto* ok = qobject_cast<QQuickItem*>(FindByName(open[1]->rootObject(), QStringLiteral("okButton")));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(ok->isVisible());
+    QTest::mouseClick(open[1], Qt::LeftButton, {}, ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+    EXPECT_FALSE(open[1]->isVisible()) << "OK did not close the notice";
     EXPECT_EQ(notices.GetOpen(), std::vector<QQuickView*>{open[0]});
-    notices.Show(QStringLiteral("We have detected and automatically fixed some unusual change log edits."), &main);
+    notices.Show(QStringLiteral("Change Log Edits Repaired"),
+                 QStringLiteral("We have detected and automatically fixed some unusual change log edits."), &main);
     EXPECT_EQ(notices.GetOpen().size(), 2u);
     EXPECT_EQ(notices.GetOpen().front(), open[0]);
 }

@@ -494,7 +494,7 @@ protected:
     {
         std::vector<std::pair<int, int>> regions;
         for (QQuickItem* item : show_->TimelineItems())
-            if (item->metaObject()->indexOfSignal("dragged(int,int,bool,bool)") >= 0)
+            if (item->metaObject()->indexOfSignal("dragged(double,double,bool,bool)") >= 0)
                 regions.emplace_back(item->property("basePosition").toInt(), item->property("baseWidth").toInt());
         std::sort(regions.begin(), regions.end());
         return regions;
@@ -502,7 +502,7 @@ protected:
     QQuickItem* RegionOf(const cmn::BrixEvent& event) const
     {
         for (QQuickItem* item : show_->TimelineItems())
-            if (item->metaObject()->indexOfSignal("dragged(int,int,bool,bool)") >= 0 &&
+            if (item->metaObject()->indexOfSignal("dragged(double,double,bool,bool)") >= 0 &&
                 item->property("basePosition").toInt() == static_cast<int>(event.start() / 25) &&
                 item->property("baseWidth").toInt() == static_cast<int>((event.end() - event.start()) / 25))
                 return item;
@@ -546,13 +546,13 @@ protected:
                 ADD_FAILURE() << "the event is not on the timeline";
                 return std::nullopt;
             }
-            const int from = region->property("basePosition").toInt();
-            const int width = region->property("baseWidth").toInt();
-            QMetaObject::invokeMethod(region, "dragged", Q_ARG(int, from + s.dragPixels),
-                                      Q_ARG(int, from + width + s.dragPixels), Q_ARG(bool, false), Q_ARG(bool, false));
+            const double from = region->property("basePosition").toDouble();
+            const double width = region->property("baseWidth").toDouble();
+            const std::uint32_t start = made->start();
+            QMetaObject::invokeMethod(region, "dragged", Q_ARG(double, from + s.dragPixels),
+                                      Q_ARG(double, from + width + s.dragPixels), Q_ARG(bool, false), Q_ARG(bool, false));
             made = Events().at(made->EventId());
-            EXPECT_EQ(made->start(), static_cast<std::uint32_t>(from + s.dragPixels) * 25)
-                << "the drag did not move the event";
+            EXPECT_EQ(made->start(), start + s.dragPixels * 25) << "the drag did not move the event by its distance";
             ++steps;
         }
         return made;

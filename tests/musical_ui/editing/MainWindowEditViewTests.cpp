@@ -101,13 +101,14 @@ protected:
     std::vector<QQuickItem*> ChangeLogItems() const
     {
         std::vector<QQuickItem*> items;
+        const QQuickItem* markersBar = Item("markersBar");
         for (QQuickItem* item : Timeline()->findChildren<QQuickItem*>()) {
             const QString type = QString::fromLatin1(item->metaObject()->className());
             const bool changeLog = type.startsWith(QLatin1String("TimeRegion")) ||
                                    type.startsWith(QLatin1String("TimeLineCaesura")) ||
                                    type.startsWith(QLatin1String("TimeLineGlyph")) ||
                                    (type.startsWith(QLatin1String("TimeLineMarker")) &&
-                                    item->parentItem() == Item("markersBar"));
+                                    item->parentItem() == markersBar);
             if (changeLog && item->isVisible())
                 items.push_back(item);
         }
@@ -123,15 +124,18 @@ protected:
         }
         return positions;
     }
-    QQuickItem* RegionAt(std::uint32_t tick) const
+    // The shown change-log item of that kind (its QML type: "TimeRegion", "TimeLineMarker", ...) drawn
+    // for the tick.
+    QQuickItem* ItemAt(const char* kind, std::uint32_t tick) const
     {
         for (QQuickItem* item : ChangeLogItems()) {
-            if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("TimeRegion")) &&
+            if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(kind)) &&
                 item->property("basePosition").toInt() == static_cast<int>(tick / 25))
                 return item;
         }
         return nullptr;
     }
+    QQuickItem* RegionAt(std::uint32_t tick) const { return ItemAt("TimeRegion", tick); }
 
     std::vector<QString> announced_;
 };
@@ -225,7 +229,7 @@ TEST_F(MainWindowEditViewTest, OutOfEditModeTheTimelineAndTheEditPanelEditNothin
     QQuickItem* region = RegionAt(5 * Song::kBar);
     ASSERT_NE(region, nullptr);
     const auto drag = [this](QQuickItem* item, int offset) {
-        QSignalSpy dragged(item, SIGNAL(dragged(int,int,bool,bool)));
+        QSignalSpy dragged(item, SIGNAL(dragged(double,double,bool,bool)));
         const QPoint from = item->mapToScene(QPointF(item->width() / 2 + offset, item->height() / 2)).toPoint();
         QTest::mousePress(QuickWindow(), Qt::LeftButton, {}, from);
         for (int dx = 10; dx <= 60; dx += 10)
@@ -340,6 +344,115 @@ TEST_F(MainWindowEditViewTest, AnEventRowMarksItsOwnEventAndACueRowNothingWhileO
         if (c.osc) {
             EXPECT_EQ(Item("eventList")->property("currentIndex").toInt(), row);
         }
+    }
+}
+
+// ---- Drags on the timeline ---------------------------------------------------------------------------
+
+// A change-log item the operator drags along the timeline with the pointer lands where it is dropped:
+// the stored event and its list row take the new place, and the item is drawn there; an edge of a
+// region that was not dragged keeps its tick. An item dropped on a beat's line takes the beat. Dragged
+// out and back to where it was picked up, an item changes nothing and Save stays off. Every kind of
+// item, a region's body and both its handles, at the default scale and zoomed in.
+TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
+{
+    Open();
+    struct Case {
+        const char* what;
+        const char* kind;       // the item's QML type
+        const char* id;         // its event
+        const char* part;       // the part pressed: the item's own area, or a region's handle
+        QPointF at;             // where in the part it is pressed
+        double scale;
+        int dx;                 // how far it is dragged, in the window's pixels
+        std::uint32_t start;    // where the event then starts and ends
+        std::uint32_t end;
+    };
+    // Bars of 1920 ticks, beats of 480, a pixel of 25 ticks at scale 1: an event's whole pixel often
+    // starts before its tick ("Verse" at 11520 ticks, bar 7, is drawn at pixel 460).
+    const Case cases[] = {
+        // 39 pixels (975 ticks) on, where the line of the beat 12480 (7:3) is drawn.
+        {"a marker onto a beat", "TimeLineMarker", "E3", nullptr, {4, 10}, 1.0, 39, 12480, 12480},
+        // Then from 12480 (pixel 499) 10 pixels of the timeline back, 16 of the window's at 1.6.
+        {"a marker between beats, zoomed in", "TimeLineMarker", "E3", nullptr, {4, 10}, 1.6, -16, 12230, 12230},
+        {"a caesura", "TimeLineCaesura", "N1", nullptr, {5, 8}, 1.0, 40, 10 * Song::kBar + 1000,
+         10 * Song::kBar + 1000},
+        {"an OSC cue", "TimeLineGlyph", "S1", nullptr, {10, 10}, 1.0, -30, 11 * Song::kBar - 750,
+         11 * Song::kBar - 750},
+        {"a cut's body", "TimeRegion", "B1", nullptr, {30, 8}, 1.0, 20, 5 * Song::kBar + 500, 6 * Song::kBar + 500},
+        {"a vamp's left handle", "TimeRegion", "@1", "leftHandle", {1, 8}, 1.0, -20, 3 * Song::kBar - 500,
+         4 * Song::kBar},
+        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 1.0, 20, 7 * Song::kBar,
+         9 * Song::kBar + 500},
+    };
+    QQuickWindow* window = QuickWindow();
+    const QQuickItem* save = Item("saveButton");
+    ASSERT_NE(save, nullptr);
+    // Brings the event's item into view at the case's scale and gives the window point of the press.
+    const auto pressPoint = [this](const Case& c, std::uint32_t tick, QQuickItem*& item) {
+        Timeline()->setProperty("viewScale", c.scale);
+        QMetaObject::invokeMethod(Timeline(), "setViewStart", Q_ARG(int, std::max(0, static_cast<int>(tick / 25) - 300)));
+        item = ItemAt(c.kind, tick);
+        if (item == nullptr)
+            return QPoint();
+        QQuickItem* part = c.part == nullptr ? item : item->findChild<QQuickItem*>(QString::fromLatin1(c.part));
+        return part == nullptr ? QPoint() : part->mapToScene(c.at).toPoint();
+    };
+    const auto drag = [window](QPoint from, const std::vector<int>& path) {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int dx : path)
+            QTest::mouseMove(window, from + QPoint(dx, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(path.back(), 0));
+    };
+    const auto stored = [this](const char* id) { return factory_->editor->GetEventsByEventId().at(id); };
+
+    // Out and back: nothing changes.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", dragged out and back");
+        const cmn::BrixEvent before = stored(c.id);
+        QQuickItem* item = nullptr;
+        const QPoint from = pressPoint(c, before.start(), item);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QRect(QPoint(), window->size()).contains(from)) << from.x() << "," << from.y();
+        drag(from, {5, 15, c.dx, 15, 5, 0});
+        EXPECT_EQ(stored(c.id), before);
+        EXPECT_FALSE(controller_->HasUnsavedEdits());
+        EXPECT_FALSE(save->isEnabled()) << "Save lit up";
+    }
+
+    auto* markers = qobject_cast<brix::qt::MarkerListModel*>(Window()->property("markerListModel").value<QObject*>());
+    auto* events = qobject_cast<brix::qt::EventListModel*>(Window()->property("eventListModel").value<QObject*>());
+    ASSERT_NE(markers, nullptr);
+    ASSERT_NE(events, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cmn::BrixEvent before = stored(c.id);
+        QQuickItem* item = nullptr;
+        const QPoint from = pressPoint(c, before.start(), item);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QRect(QPoint(), window->size()).contains(from)) << from.x() << "," << from.y();
+        drag(from, {c.dx / 4, c.dx / 2, c.dx});
+
+        const cmn::BrixEvent after = stored(c.id);
+        EXPECT_EQ(after.start(), c.start);
+        EXPECT_EQ(after.end(), c.end);
+        if (after.code() == codes::marker) {
+            const auto& rows = markers->Rows();
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const brix::qt::MarkerInfoItem& row) {
+                return row.tick == c.start && row.name == CL::Marker(after).value();
+            })) << "the marker list does not show it at " << c.start;
+        } else {
+            const auto& rows = events->Rows();
+            const bool region = std::string(c.kind) == "TimeRegion";
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto& row) {
+                return row.item.code == after.code() && row.item.startTick == c.start &&
+                       (!region || row.item.endTick == c.end);
+            })) << "the event list does not show it at " << c.start << "-" << c.end;
+        }
+        // Drawn at its new place.
+        EXPECT_TRUE(WaitFor([&] { return ItemAt(c.kind, c.start) != nullptr; }))
+            << "no item drawn at pixel " << c.start / 25;
+        EXPECT_TRUE(controller_->HasUnsavedEdits());
     }
 }
 

@@ -179,10 +179,20 @@ TEST_F(LauncherTest, TheShowFileCheckOpensAtOnceOrDownloadsWhatIsMissing) {
         made_ = 0;
         main_ = nullptr;
 
+        // Nothing goes wrong, and nothing is said (a show without a server has nothing to check); a
+        // download window may draw the test platform's own remarks.
+        testing::internal::CaptureStderr();
         Launcher& launcher = Start(folder.String());
         EXPECT_EQ(launcher.Downloader() != nullptr, row.download);
         EXPECT_EQ(made_, row.download ? 0 : 1);
-        ASSERT_TRUE(WaitFor([this] { return made_ == 1; }, 20s));
+        const bool made = WaitFor([this] { return made_ == 1; }, 20s);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (row.download) {
+            EXPECT_EQ(said.find("failed"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        ASSERT_TRUE(made);
         EXPECT_EQ(madeFor_.folder, folder.String());
         EXPECT_EQ(madeFor_.name, "Quay");
         ASSERT_NE(main_, nullptr);

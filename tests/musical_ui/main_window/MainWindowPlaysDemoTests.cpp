@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -118,6 +119,33 @@ TEST_F(MainWindowPlaysDemo, ACaesuraStopsThePlayAndContinueGoesOn)
     EXPECT_EQ(show.Property("flowControlLabel"), "Caesura");
     const std::size_t notesAtCaesura = show.NoteOns();
     show.controller->ContinuePlay_();
+    EXPECT_TRUE(WaitFor([&] { return Measure(show) == 12 && show.NoteOns() > notesAtCaesura; }, seconds(10)))
+        << show.Property("measure").toStdString();
+    EXPECT_TRUE(WaitFor([&] { return show.Property("flowControlLabel") != "Caesura"; }, seconds(10)));
+}
+
+// Held at a caesura, a click on the transport's "Exit Vamp" button resumes playback, as its tool tip
+// says ("(1) Resume playback after Caesura ...").
+TEST_F(MainWindowPlaysDemo, TheExitVampButtonResumesPlaybackAtACaesura)
+{
+    DemoShowWindow show(Engine());
+    auto* window = qobject_cast<QQuickWindow*>(show.Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    show.controller->JumpToBar_("11");
+    show.controller->Play_();
+    ASSERT_TRUE(WaitFor([&] { return show.Property("flowControlLabel") == "Caesura"; }, seconds(10)));
+    ASSERT_TRUE(WaitFor([&] { return !show.Engine().GetIsPlaying(); }, seconds(10)));
+    const std::size_t notesAtCaesura = show.NoteOns();
+
+    auto* button = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("continueButton")));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    ASSERT_TRUE(QRect(QPoint(), window->size()).contains(centre));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+
+    EXPECT_TRUE(WaitFor([&] { return show.Engine().GetIsPlaying(); }, seconds(10))) << "playback did not resume";
     EXPECT_TRUE(WaitFor([&] { return Measure(show) == 12 && show.NoteOns() > notesAtCaesura; }, seconds(10)))
         << show.Property("measure").toStdString();
     EXPECT_TRUE(WaitFor([&] { return show.Property("flowControlLabel") != "Caesura"; }, seconds(10)));

@@ -657,27 +657,27 @@ private:
         const int by = Uniform(-160, 160);
         allowed = kEditRefused;
         detail_ = " from " + std::to_string(from * 25) + " by " + std::to_string(by * 25);
-        if (item->metaObject()->indexOfSignal("dragged(int,int,bool,bool)") >= 0) {
+        if (item->metaObject()->indexOfSignal("dragged(double,double,bool,bool)") >= 0) {
             const int width = item->property("baseWidth").toInt();
             switch (Uniform(0, 2)) {
             case 0:
-                QMetaObject::invokeMethod(item, "dragged", Q_ARG(int, from + by), Q_ARG(int, from + width + by),
+                QMetaObject::invokeMethod(item, "dragged", Q_ARG(double, from + by), Q_ARG(double, from + width + by),
                                           Q_ARG(bool, false), Q_ARG(bool, false));
                 break;
             case 1:
                 detail_ += " (left end)";
-                QMetaObject::invokeMethod(item, "dragged", Q_ARG(int, std::min(from + by, from + width - 3)),
-                                          Q_ARG(int, from + width), Q_ARG(bool, true), Q_ARG(bool, false));
+                QMetaObject::invokeMethod(item, "dragged", Q_ARG(double, std::min(from + by, from + width - 3)),
+                                          Q_ARG(double, from + width), Q_ARG(bool, true), Q_ARG(bool, false));
                 break;
             default:
                 detail_ += " (right end)";
-                QMetaObject::invokeMethod(item, "dragged", Q_ARG(int, from),
-                                          Q_ARG(int, std::max(from + width + by, from + 3)), Q_ARG(bool, false),
+                QMetaObject::invokeMethod(item, "dragged", Q_ARG(double, from),
+                                          Q_ARG(double, std::max(from + width + by, from + 3)), Q_ARG(bool, false),
                                           Q_ARG(bool, true));
                 break;
             }
         } else {
-            QMetaObject::invokeMethod(item, "dragged", Q_ARG(int, from + by), Q_ARG(int, from + by));
+            QMetaObject::invokeMethod(item, "dragged", Q_ARG(double, from + by), Q_ARG(double, from + by));
         }
         return {};
     }

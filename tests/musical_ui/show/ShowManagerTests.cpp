@@ -30,14 +30,23 @@ public:
     CL::Editor editor{brix_midi::ShowData(), CL::ChangeLog()};
 };
 
-// The texts of the notices a show manager hands up, in order.
+// The notices a show manager hands up, in order: their texts, and their titles.
 struct Notices {
     brix::ShowManager::NoticeHandler Handler()
     {
-        return [this](const std::string& text) { texts.push_back(text); };
+        return [this](const std::string& title, const std::string& text) {
+            titles.push_back(title);
+            texts.push_back(text);
+        };
     }
+    std::vector<std::string> titles;
     std::vector<std::string> texts;
 };
+
+const std::string tempoTitle = brix::ShowManager::kTempoScaleWarningsTitle;
+const std::string clickTitle = brix::ShowManager::kEditedClickLogTitle;
+const std::string loopsTitle = brix::ShowManager::kRepairedLoopsTitle;
+const std::string unreadTitle = brix::ShowManager::kUnreadChangeLogTitle;
 
 const std::string repairedLoops =
     "We have detected and automatically fixed some unusual change log edits. Please review the following "
@@ -82,18 +91,21 @@ TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
         std::string tempoWarnings, clickLog;
         int loops;
         std::vector<std::string> expected;
+        std::vector<std::string> titles;
         std::string unreadLog = "";
     };
     const std::vector<Case> cases{
         {"tempo-scale warnings", "Song 1, bar 3: 3.00 plays as 2.00.", "", 0,
-         {"Song 1, bar 3: 3.00 plays as 2.00."}},
-        {"edited click log", "", "Song 1: click at bar 4 moved.", 0, {"Song 1: click at bar 4 moved."}},
-        {"repaired loops", "", "", 1, {repairedLoops}},
+         {"Song 1, bar 3: 3.00 plays as 2.00."}, {tempoTitle}},
+        {"edited click log", "", "Song 1: click at bar 4 moved.", 0, {"Song 1: click at bar 4 moved."}, {clickTitle}},
+        {"repaired loops", "", "", 1, {repairedLoops}, {loopsTitle}},
         {"all, in load order", "Song 1, bar 3: 3.00 plays as 2.00.", "Song 1: click at bar 4 moved.", 1,
-         {"Song 1, bar 3: 3.00 plays as 2.00.", "Song 1: click at bar 4 moved.", repairedLoops}},
-        {"unread change log", "", "", 0, {unreadLog}, unreadLog},
+         {"Song 1, bar 3: 3.00 plays as 2.00.", "Song 1: click at bar 4 moved.", repairedLoops},
+         {tempoTitle, clickTitle, loopsTitle}},
+        {"unread change log", "", "", 0, {unreadLog}, {unreadTitle}, unreadLog},
         {"unread change log before the others", "Song 1, bar 3: 3.00 plays as 2.00.", "", 1,
-         {unreadLog, "Song 1, bar 3: 3.00 plays as 2.00.", repairedLoops}, unreadLog},
+         {unreadLog, "Song 1, bar 3: 3.00 plays as 2.00.", repairedLoops}, {unreadTitle, tempoTitle, loopsTitle},
+         unreadLog},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +120,7 @@ TEST(ShowManager, ShowsEachNoticeWhenTheEngineHasOne)
         Notices notices;
         brix::ShowManager manager(engine, notices.Handler());
         EXPECT_EQ(notices.texts, c.expected);
+        EXPECT_EQ(notices.titles, c.titles);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QVariant>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -332,7 +333,7 @@ TEST_F(TimelineTest, ADragThatEndsInARebuildLeavesTheDraggedItemAliveUntilItsHan
                          controller_->Rebuild();
                          aliveDuringRebuild = !dragged.isNull() && !draggedItem.isNull();
                      });
-    QMetaObject::invokeMethod(draggedItem.data(), "dragged", Q_ARG(int, 400), Q_ARG(int, 480), Q_ARG(bool, false),
+    QMetaObject::invokeMethod(draggedItem.data(), "dragged", Q_ARG(double, 400), Q_ARG(double, 480), Q_ARG(bool, false),
                               Q_ARG(bool, true));
     EXPECT_EQ(ticks, (std::vector<int>{10000, 12000, 1}));
     EXPECT_TRUE(aliveDuringRebuild);
@@ -347,9 +348,11 @@ TEST_F(TimelineTest, ADragThatEndsInARebuildLeavesTheDraggedItemAliveUntilItsHan
 
 // A region is edited only by a pointer that moved: a click anywhere on it, its 3-pixel end handles
 // included, selects it and edits nothing; an edge or the body dragged out and back edits nothing and
-// leaves the region following the zoom; a handle dragged away resizes. The cut B1 runs from 9600 to
-// 11520 ticks: at 384 pixels, 76 wide (its end at 11500 in whole pixels, so an edge click that reported
-// would cut 20 ticks). The cut B9 of 500 ticks is narrower than its two handles at the least zoom.
+// leaves the region following the zoom; a handle dragged away resizes, moving that edge by the distance
+// dragged (onto the beat whose line it lands on) and keeping the other edge's tick. The cut B1 runs from
+// 9600 to 11520 ticks: at 384 pixels, 76 wide (its end at 11500 in whole pixels, so an edge that
+// reported its pixel would cut 20 ticks). The cut B9 of 500 ticks is narrower than its two handles at the
+// least zoom.
 TEST_F(TimelineTest, ARegionIsEditedOnlyByAPointerThatMoved)
 {
     song_.log.AddCut(CL::Cut(11 * kBar, 11 * kBar + 500, "B9", 0));
@@ -377,7 +380,8 @@ TEST_F(TimelineTest, ARegionIsEditedOnlyByAPointerThatMoved)
         {"right edge dragged out and back", "B1", 1.0, {75, 65, 55, 75}, false, {}},
         {"body dragged out and back", "B1", 1.0, {38, 48, 58, 48, 38}, false, {}},
         {"right edge dragged right", "B1", 1.0, {75, 85, 95}, false, {9600, 12000, 0, 1}},
-        {"left edge dragged left", "B1", 1.0, {1, -9, -19}, false, {9100, 11500, 1, 0}},
+        // 500 ticks before the start, 9100, is in the pixel of the beat 9120 (364.8 pixels).
+        {"left edge dragged left", "B1", 1.0, {1, -9, -19}, false, {9120, 11520, 1, 0}},
         {"click on a region narrower than its two handles", "B9", 0.15, {1}, true, {}},
     };
     for (const Case& c : cases) {
@@ -453,7 +457,7 @@ TEST_F(TimelineTest, AnUpdateKeepsTheItemsOfUnchangedEventsAndEndsAsARebuildWoul
     QMetaObject::invokeMethod(vamp.data(), "clicked");
     ASSERT_TRUE(vamp->property("selected").toBool());
     // The repeat was dragged (the edit refused): its item no longer follows its event.
-    QMetaObject::invokeMethod(repeat.data(), "dragged", Q_ARG(int, 400), Q_ARG(int, 480), Q_ARG(bool, false),
+    QMetaObject::invokeMethod(repeat.data(), "dragged", Q_ARG(double, 400), Q_ARG(double, 480), Q_ARG(bool, false),
                               Q_ARG(bool, false));
 
     // The edits: the cut gets longer, "Pickup" and "Verse" go (so "Intro", last on its row, has its
@@ -706,30 +710,64 @@ TEST_F(TimelineTest, AudioBoxesFollowTheAudioEnd)
     }
 }
 
-// No two labels of the bar row that are shown may overlap, whatever the scale.
-TEST_F(TimelineTest, BarLabelsNeverOverlap)
+// No two labels of the bar row that are shown may overlap, whatever the scale. Where they would, a
+// bar's number wins over the pickup's before it: with a one-beat pickup, bar 2's number is drawn at
+// every scale, the pickup's "1" only where it leaves room.
+TEST_F(TimelineTest, BarLabelsNeverOverlapAndABarsNumberWinsOverThePickups)
 {
-    CreateTimeline();
-    controller_->LoadSong("1");
-    for (double scale : {0.15, 0.3, 0.6, 1.0, 1.6, 4.0}) {
-        SCOPED_TRACE(scale);
-        controller_->GetQmlObject()->setProperty("viewScale", scale);
-        const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
-        ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); })) << "the fades end";
-        int shownBars = 0;
-        int lastRight = -1000;
-        int shownBeats = 0;
-        for (std::size_t i = 0; i < grid.GetLineCount(); ++i) {
-            if (!grid.IsShown(i) || !grid.IsLabelShown(i) || grid.GetLine(i).label.isEmpty())
-                continue;
-            EXPECT_GT(grid.GetX(i), lastRight) << "label " << grid.GetLine(i).label.toStdString()
-                                               << " overlaps the one before";
-            lastRight = grid.GetRightEdge(i);
-            (grid.GetLine(i).isBar ? shownBars : shownBeats) += 1;
+    // A one-beat pickup, bar 1, counted as the bar's first beat (as a show folder's pickup is) or as
+    // its fourth, then 4/4 bars 2-12.
+    const auto pickup = [](std::uint32_t pickupBeat) {
+        std::vector<TL::BarsBeats> records{TL::BarsBeats(0, 1, pickupBeat)};
+        for (std::uint32_t bar = 2; bar <= 12; ++bar) {
+            for (std::uint32_t beat = 0; beat < 4; ++beat)
+                records.emplace_back(kBeat + (bar - 2) * kBar + beat * kBeat, bar, beat + 1);
         }
-        EXPECT_GT(shownBars, 0);
-        if (scale >= 1.0) {
-            EXPECT_GT(shownBeats, 0);
+        return TL::TimelineSequence<TL::BarsBeats>(std::move(records));
+    };
+    struct Case {
+        const char* what;
+        TL::TimelineSequence<TL::BarsBeats> bars;
+        QString alwaysShown;  // a bar label shown at every scale; empty: none
+    };
+    const Case cases[] = {
+        {"bars from the song's start", song_.barsBeats, QString()},
+        {"a one-beat pickup on its bar's first beat", pickup(1), QStringLiteral("2")},
+        {"a one-beat pickup on its bar's fourth beat", pickup(4), QStringLiteral("2")},
+    };
+    CreateTimeline();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        song_.barsBeats = c.bars;
+        controller_->LoadSong("1");
+        // The least and the greatest zoom, the default and a wheel step in from it, the buttons' steps.
+        for (double scale : {0.15, 0.3, 0.6, 1.0, 1.05, 1.6, 4.0}) {
+            SCOPED_TRACE(scale);
+            controller_->GetQmlObject()->setProperty("viewScale", scale);
+            const BarsBeatsGrid& grid = *controller_->GetBarsBeatsView().GetGrid();
+            ASSERT_TRUE(musical_test::WaitFor([&grid] { return !grid.IsFading(); })) << "the fades end";
+            int shownBars = 0;
+            int lastRight = -1000;
+            int shownBeats = 0;
+            std::vector<QString> shownLabels;
+            for (std::size_t i = 0; i < grid.GetLineCount(); ++i) {
+                if (!grid.IsShown(i) || !grid.IsLabelShown(i) || grid.GetLine(i).label.isEmpty())
+                    continue;
+                EXPECT_GT(grid.GetX(i), lastRight) << "label " << grid.GetLine(i).label.toStdString()
+                                                   << " overlaps the one before";
+                lastRight = grid.GetRightEdge(i);
+                (grid.GetLine(i).isBar ? shownBars : shownBeats) += 1;
+                if (grid.GetLine(i).isBar)
+                    shownLabels.push_back(grid.GetLine(i).label);
+            }
+            EXPECT_GT(shownBars, 0);
+            if (scale >= 1.0) {
+                EXPECT_GT(shownBeats, 0);
+            }
+            if (!c.alwaysShown.isEmpty()) {
+                EXPECT_NE(std::find(shownLabels.begin(), shownLabels.end(), c.alwaysShown), shownLabels.end())
+                    << "bar " << c.alwaysShown.toStdString() << "'s number is not drawn";
+            }
         }
     }
 }

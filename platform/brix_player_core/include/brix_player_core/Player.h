@@ -82,7 +82,8 @@ public:
     virtual void Stop() = 0;
     virtual void StopAndReset() = 0;
     // While playing: leaves the skip or releases the vamp the walking position is in. Otherwise: at
-    // the listener's tick, releases the vamp there, or seeks to the end of the skip there.
+    // the listener's tick, releases the vamp there, or seeks to the end of the skip there; held at a
+    // caesura (and not leaving a skip), it then plays on as Continue does.
     virtual void FlowControlExit();
     // When paused (by the operator or at a caesura): plays on from the position.
     virtual void Continue();

@@ -188,6 +188,8 @@ public:
     void ClearPendingCaesura();
     // Playback goes on from a caesura it was held at: the flow-control state leaves "Caesura".
     void ReleaseHeldCaesura();
+    // Whether playback stopped at a caesura (OnCaesuraStop) and has not gone on from it yet.
+    bool IsHeldAtCaesura() const;
     std::vector<CountdownCaesura> GetCaesuraStack() const;
 
     bool GetJump() const;

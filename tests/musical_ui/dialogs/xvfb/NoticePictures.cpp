@@ -129,6 +129,19 @@ TEST_F(NoticePictures, ANoticeOfTheStartOpensOnTopReadsClearlyScrollsAndClosesWi
     EXPECT_TRUE(WaitFor([notice] { return QGuiApplication::focusWindow() == notice; }))
         << "the keyboard is with " << (QGuiApplication::focusWindow() == welcome ? "the welcome dialog" : "another window");
 
+    // Titled, in its title bar and over its text, with a visible OK under the text.
+    EXPECT_EQ(notice->title(), brix::ShowManager::kUnreadChangeLogTitle);
+    auto* heading = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("heading")));
+    auto* ok = qobject_cast<QQuickItem*>(FindByName(notice->rootObject(), QStringLiteral("okButton")));
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_EQ(heading->property("text").toString(), brix::ShowManager::kUnreadChangeLogTitle);
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_TRUE(QRectF(0, 0, notice->width(), notice->height())
+                    .contains(ok->mapRectToScene(ok->boundingRect())))
+        << "the OK button lies outside the window";
+
     musical_test::SaveWindowPicture(notice, QString::fromUtf8(PICTURES_DIR), QStringLiteral("notice_unread_change_log"));
     const QImage picture = notice->grabWindow().convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
