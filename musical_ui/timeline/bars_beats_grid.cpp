@@ -121,6 +121,7 @@ void BarsBeatsGrid::MakeLabelImage()
 {
     const QFontMetricsF metrics(font_);
     const int height = static_cast<int>(std::ceil(metrics.height()));
+    labelHeight_ = height;
     // One picture of each label text in each colour; rows of at most kLabelImageWidth pixels.
     std::map<std::pair<bool, QString>, QRect> places;
     int x = 0;
@@ -335,11 +336,10 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     auto* root = new QSGNode;
     const Stretch stretch = PaintedStretch();
     const double ratio = labelImage_.devicePixelRatio();
-    const int labelHeight = lines_.empty() ? 0 : lines_.front().labelSource.height();
     for (int left = stretch.left; left < stretch.right; left += kPieceWidth) {
         const int width = std::min(kPieceWidth, stretch.right - left);
         QImage lines(width, 1, QImage::Format_ARGB32_Premultiplied);
-        QImage labels(QSize(width, std::max(1, labelHeight)) * ratio, QImage::Format_ARGB32_Premultiplied);
+        QImage labels(QSize(width, labelHeight_) * ratio, QImage::Format_ARGB32_Premultiplied);
         labels.setDevicePixelRatio(ratio);
         PaintPiece(left, lines, labels);
         const auto addNode = [&](const QImage& image, const QRectF& rect) {
@@ -352,8 +352,7 @@ QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             root->appendChildNode(node);
         };
         addNode(lines, QRectF(left, 0, width, height()));
-        if (labelHeight > 0)
-            addNode(labels, QRectF(left, kLabelY, width, labelHeight));
+        addNode(labels, QRectF(left, kLabelY, width, labelHeight_));
     }
     return root;
 }

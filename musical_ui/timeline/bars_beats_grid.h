@@ -140,6 +140,7 @@ private:
     std::function<qint64()> now_;
     FadeClock fadeClock_;
     QImage labelImage_;
+    int labelHeight_ = 1;  // of a label in the picture, in pixels
     bool viewKnown_ = false;
     double viewStart_ = 0;  // unscaled pixels
     double viewEnd_ = 0;
