@@ -8,7 +8,7 @@
 #include "EditModel.h"
 #include "GeneratedSong.h"
 #include "QmlModules.h"
-#include "ShowManager.h"
+#include "TimelineHost.h"
 #include "edit_controller.h"
 #include "timeline_controller.h"
 
@@ -19,8 +19,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 
@@ -51,29 +49,20 @@ void RunDeferredDeletes()
 // Times each edit request over the edit panel of one song.
 int Measure(const char* title, const std::shared_ptr<Interface>& engine, std::uint32_t cutStart, std::uint32_t cutEnd)
 {
-    auto showManager = std::make_shared<brix::ShowManager>(engine);
-    auto editModel = std::make_shared<brix::qt::EditModel>(showManager);
-    QQmlEngine qml;
-    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&qml);
-    component.setData("import QtQuick\nimport \"qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml\"\n"
-                      "Item { width: 1366; height: 760\n"
-                      "  property alias timelineControl: timelinePanel.timelineControl\n"
-                      "  property alias editPanelControl: editPanel\n"
-                      "  TimeLineEditPanel { id: timelinePanel; width: parent.width }\n"
-                      "  EditPanel { id: editPanel; y: 220; width: parent.width; height: 540 } }\n",
-                      QUrl(QStringLiteral("qrc:/edit_bench/Host.qml")));
-    std::unique_ptr<QObject> host(component.create());
-    if (!host) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return 1;
-    }
     int failures = 0;
     {
-        brix::qt::TimelineController timeline(&qml, host->property("timelineControl").value<QQuickItem*>(), engine,
-                                              showManager, editModel, true, true);
-        brix::qt::EditController controller(&qml, host->property("editPanelControl").value<QQuickItem*>(),
-                                            showManager, editModel, timeline, true);
+        bench_timeline::TimelineHost host(engine, "edit_bench",
+                                          "Item { width: 1366; height: 760\n"
+                                          "  property alias timelineControl: timelinePanel.timelineControl\n"
+                                          "  property alias editPanelControl: editPanel\n"
+                                          "  TimeLineEditPanel { id: timelinePanel; width: parent.width }\n"
+                                          "  EditPanel { id: editPanel; y: 220; width: parent.width; height: 540 } }\n");
+        if (!host.Ok())
+            return 1;
+        brix::qt::TimelineController& timeline = *host.timeline;
+        const std::shared_ptr<brix::qt::EditModel>& editModel = host.editModel;
+        brix::qt::EditController controller(&host.qml, host.root->property("editPanelControl").value<QQuickItem*>(),
+                                            host.showManager, editModel, timeline, true);
         QObject::connect(&controller, &brix::qt::QmlController::error,
                          [&failures](const std::string& message, const std::string&) {
                              std::fprintf(stderr, "edit failed: %s\n", message.c_str());

@@ -1,10 +1,9 @@
 // Cost of the song timeline on a generated song of 300 bars with 200 change-log events: a full
 // Rebuild of its items (and the bar row's), and one playhead update. Prints medians; asserts nothing.
 
-#include "EditModel.h"
 #include "GeneratedSong.h"
 #include "QmlModules.h"
-#include "ShowManager.h"
+#include "TimelineHost.h"
 #include "bars_beats_view_controller.h"
 #include "timeline_controller.h"
 
@@ -15,9 +14,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
 
 #include <algorithm>
@@ -52,24 +48,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     Song song = Generate();
-    auto engine = ServingEngine(song);
-    auto showManager = std::make_shared<brix::ShowManager>(engine);
-    auto editModel = std::make_shared<brix::qt::EditModel>(showManager);
-
-    QQmlEngine qml;
-    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&qml);
-    component.setData("import QtQuick\nimport \"qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml\"\n"
-                      "Item { width: 1366; height: 240; property alias timelineControl: panel.timelineControl\n"
-                      "  TimeLineEditPanel { id: panel; width: parent.width } }\n",
-                      QUrl(QStringLiteral("qrc:/timeline_bench/Host.qml")));
-    std::unique_ptr<QObject> host(component.create());
-    if (!host) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    bench_timeline::TimelineHost host(ServingEngine(song), "timeline_bench",
+                                      "Item { width: 1366; height: 240; property alias timelineControl: panel.timelineControl\n"
+                                      "  TimeLineEditPanel { id: panel; width: parent.width } }\n");
+    if (!host.Ok())
         return 1;
-    }
-    auto* timeline = host->property("timelineControl").value<QQuickItem*>();
-    brix::qt::TimelineController controller(&qml, timeline, engine, showManager, editModel, true, true);
+    brix::qt::TimelineController& controller = *host.timeline;
     controller.LoadSong("1");
     RunDeferredDeletes();
 

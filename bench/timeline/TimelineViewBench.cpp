@@ -1,24 +1,24 @@
-// The song timeline in a window on a generated 600-bar song: the time from a step of the wheel to the
-// frame that shows it, for a zoom step (Ctrl with the wheel) and a scroll step (the wheel), and for
-// three scroll steps at once. Each step is timed from the wheel event to the end of the first frame
-// whose scene was synchronized after it, with its parts (the rest is the render loop's wait for its
-// next frame). Needs a display: xvfb-run -a -s "-screen 0 1600x1000x24" timeline_view_bench.
-// Without arguments it runs itself twice, under the software scene graph (QT_QUICK_BACKEND=software)
-// and under OpenGL; with "software" or "opengl" it measures under that one. Prints medians and
-// largest times; asserts nothing.
+// The song timeline in a window on a generated 600-bar song as dense as a long song's MIDI file makes
+// it (120 ticks a quarter): the time from a step of the wheel to the frame that shows it, for a zoom
+// step (Ctrl with the wheel) and a scroll step (the wheel), and for three scroll steps at once. Each
+// step goes the way the main window's does: a wheel event to the window, the timeline's wheel handler,
+// the view's move, the bar row's lines around the view, the frame. It is timed from the wheel event to
+// the end of the first frame whose scene was synchronized after it, with its parts (the rest is the
+// render loop's wait for its next frame); a step should be shown within a frame (16 ms). Needs a
+// display: xvfb-run -a -s "-screen 0 1600x1000x24" timeline_view_bench. Without arguments it runs
+// itself twice, under the software scene graph (QT_QUICK_BACKEND=software) and under OpenGL; with
+// "software" or "opengl" it measures under that one. Prints medians, largest times and the steps
+// within a frame; asserts nothing.
 
-#include "EditModel.h"
 #include "GeneratedSong.h"
 #include "QmlModules.h"
-#include "ShowManager.h"
+#include "TimelineHost.h"
 #include "timeline_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -36,8 +36,13 @@ namespace {
 
 using namespace bench_song;
 
+// A long song as a show's MIDI file brings it: 600 bars at 120 ticks a quarter, so that the timeline
+// draws a bar in 19.2 pixels at scale 1 and holds some 260 bar and beat lines in view.
 constexpr std::uint32_t kSongBars = 600;
+constexpr std::uint32_t kQuarter = 120;
 constexpr int kSteps = 20;
+// A frame at 60 Hz: a step should be shown within it.
+constexpr double kFrameMs = 16.0;
 
 // Runs this program again for one renderer, its output passed through.
 int RunFor(const char* program, const char* renderer)
@@ -147,11 +152,15 @@ void Print(const char* what, const std::vector<Step>& steps)
         return Median(values);
     };
     double largest = 0;
-    for (const Step& step : steps)
+    std::size_t inFrame = 0;
+    for (const Step& step : steps) {
         largest = std::max(largest, step.total);
-    std::printf("  %-22s median %6.1f ms (handling %5.1f, sync %5.1f, render %5.1f), largest %6.1f ms, %zu steps\n",
+        inFrame += step.total <= kFrameMs ? 1 : 0;
+    }
+    std::printf("  %-22s median %6.1f ms (handling %5.1f, sync %5.1f, render %5.1f), largest %6.1f ms, "
+                "%zu of %zu steps within a frame (%.0f ms)\n",
                 what, median(&Step::total), median(&Step::handling), median(&Step::sync), median(&Step::render),
-                largest, steps.size());
+                largest, inFrame, steps.size(), kFrameMs);
 }
 
 void Wheel(QQuickWindow& window, QPointF at, int notches, Qt::KeyboardModifiers modifiers)
@@ -163,27 +172,16 @@ void Wheel(QQuickWindow& window, QPointF at, int notches, Qt::KeyboardModifiers 
 
 int Measure()
 {
-    Song song = Generate(kSongBars);
-    auto engine = ServingEngine(song);
-    auto showManager = std::make_shared<brix::ShowManager>(engine);
-    auto editModel = std::make_shared<brix::qt::EditModel>(showManager);
-
-    QQmlEngine qml;
-    qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&qml);
-    component.setData("import QtQuick\nimport \"qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml\"\n"
-                      "Window { width: 1366; height: 240; visible: true; color: \"#1e1e1e\"\n"
-                      "  property alias timelineControl: panel.timelineControl\n"
-                      "  TimeLineEditPanel { id: panel; width: parent.width } }\n",
-                      QUrl(QStringLiteral("qrc:/timeline_view_bench/Host.qml")));
-    std::unique_ptr<QObject> host(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(host.get());
-    if (window == nullptr) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    Song song = Generate(kSongBars, kQuarter);
+    bench_timeline::TimelineHost host(ServingEngine(song), "timeline_view_bench",
+                                      "Window { width: 1366; height: 240; visible: true; color: \"#1e1e1e\"\n"
+                                      "  property alias timelineControl: panel.timelineControl\n"
+                                      "  TimeLineEditPanel { id: panel; width: parent.width } }\n");
+    auto* window = qobject_cast<QQuickWindow*>(host.root.get());
+    if (!host.Ok() || window == nullptr)
         return 1;
-    }
-    auto* timeline = host->property("timelineControl").value<QQuickItem*>();
-    brix::qt::TimelineController controller(&qml, timeline, engine, showManager, editModel, true, true);
+    QQuickItem* timeline = host.TimelineItem();
+    brix::qt::TimelineController& controller = *host.timeline;
     controller.LoadSong("1");
     const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     std::printf("renderer: %s\n", software ? "software scene graph" : "OpenGL");
@@ -197,7 +195,7 @@ int Measure()
     // Scroll steps to the right from the song's start and from its middle, one and three notches at a time.
     std::vector<Step> scrolls;
     std::vector<Step> threeScrolls;
-    for (const int at : {0, static_cast<int>(kSongBars / 2 * kBar / brix::qt::TimelineController::kTicksPerPixel)}) {
+    for (const int at : {0, static_cast<int>(song.length / 2 / brix::qt::TimelineController::kTicksPerPixel)}) {
         QMetaObject::invokeMethod(timeline, "setViewStart", Q_ARG(int, at));
         for (int step = 0; step < kSteps / 2; ++step)
             scrolls.push_back(frames.Time([&] { Wheel(*window, over, 1, Qt::NoModifier); }));

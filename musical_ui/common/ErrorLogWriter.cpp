@@ -211,9 +211,12 @@ std::optional<std::string> Tail(const std::filesystem::path& place, std::uintmax
 // Adds `text` to the log at `place`, after what it holds. Once the whole would pass the limit and the
 // room beyond it, the oldest lines go down to the limit: the file is written in full under a temporary
 // name and then renamed, so the earlier log is never left half overwritten, and the lines after it
-// are appended again until the room is used up. False when the file cannot be written, or when its
-// old log would have to be cut and cannot be read (it is never replaced by the new text alone).
-bool AddToLog(const std::filesystem::path& place, const std::string& text) {
+// are appended again until the room is used up. `head`, the header and first entry of the run that
+// adds `text` (empty for none), is kept through a cut: when the newest lines within the limit do not
+// hold it whole, it goes first and the newest lines that fit after it follow. False when the file
+// cannot be written, or when its old log would have to be cut and cannot be read (it is never
+// replaced by the new text alone).
+bool AddToLog(const std::filesystem::path& place, const std::string& text, const std::string& head = {}) {
     std::error_code error;
     const bool exists = std::filesystem::exists(place, error);
     const std::uintmax_t held = exists ? std::filesystem::file_size(place, error) : 0;
@@ -225,8 +228,16 @@ bool AddToLog(const std::filesystem::path& place, const std::string& text) {
         return file.open(QIODevice::WriteOnly | QIODevice::Append) &&
                file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     }
-    const std::optional<std::string> tail =
-        Tail(place, held, kErrorLogLimitBytes > text.size() ? kErrorLogLimitBytes - text.size() : 0);
+    const std::uintmax_t room = kErrorLogLimitBytes > text.size() ? kErrorLogLimitBytes - text.size() : 0;
+    std::optional<std::string> tail = Tail(place, held, room);
+    if (tail && !head.empty() && tail->find(head) == std::string::npos) {
+        // The cut reaches into the run's own lines. The head starts a line no later than the cut did,
+        // so the shorter tail after it starts past its end and holds none of it.
+        tail = Tail(place, held, room > head.size() ? room - head.size() : 0);
+        if (tail) {
+            tail->insert(0, head);
+        }
+    }
     if (!tail) {
         return false;
     }
@@ -341,7 +352,7 @@ void RunErrorLog::Append(const std::string& entry) {
         return;
     }
     const std::string line = StampedLine(entry);
-    if (!file_.empty() && AddToLog(file_, line)) {
+    if (!file_.empty() && AddToLog(file_, line, head_)) {
         std::cout << line << std::flush;
         return;
     }
@@ -369,7 +380,8 @@ void RunErrorLog::Start(const std::string& entry) {
         ErrorLogWriter writer(log, application_, version_, environment, std::cerr, std::cout);
         writer.WriteLine(entry);
     }
-    file_ = CommitLog(folder_, log.str());
+    head_ = log.str();
+    file_ = CommitLog(folder_, head_);
     if (file_.empty()) {
         std::cerr << "The error log could not be written anywhere; its lines go to the console only." << std::endl;
     }

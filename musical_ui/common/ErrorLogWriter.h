@@ -130,6 +130,8 @@ std::filesystem::path WriteErrorLog(const std::string& folder, const std::string
 // kVolumesWaitAtEnd by a drive that does not answer is let go.
 // When a later line cannot be added to the file the run's log was written to, the line starts the
 // run's log again as the first entry does (the user-data folder, else the current directory).
+// A cut of the log back to its limit keeps the run's header and first entry at its start, however
+// many lines the run has written since.
 class RunErrorLog {
 public:
     using VolumeLister = std::function<std::vector<VolumeRecord>()>;
@@ -172,6 +174,8 @@ private:
     mutable std::mutex mutex_;
     bool started_ = false;
     std::filesystem::path file_;
+    // The run's header and first entry as written to file_: a cut of the log keeps them.
+    std::string head_;
     std::thread lister_;
 };
 

@@ -6,7 +6,6 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGNode>
-#include <QSGRectangleNode>
 #include <QSGTexture>
 
 #include <algorithm>
@@ -30,22 +29,9 @@ double Margin(double viewStart, double viewEnd)
     return std::max(viewEnd - viewStart, kLeastMargin);
 }
 
-// The nodes of one line: its opacity over the line, the end bar's second line and the label.
-struct LineNodes {
-    QSGOpacityNode* group = nullptr;
-    QSGRectangleNode* line = nullptr;
-    QSGRectangleNode* endLine = nullptr;
-    QSGImageNode* label = nullptr;
-};
-
-// The grid's root node; it owns the label texture, which lives on the scene graph's side.
-class GridNode : public QSGNode {
-public:
-    ~GridNode() override { delete texture; }
-
-    QSGTexture* texture = nullptr;
-    std::vector<LineNodes> lines;  // in the order of the grid's drawn lines
-};
+// The widest piece of the row drawn into one texture: lines and labels are painted in pieces of at
+// most this many pixels, each within any renderer's texture limit.
+constexpr int kPieceWidth = 2048;
 
 }  // namespace
 
@@ -95,7 +81,6 @@ void BarsBeatsGrid::SetLines(std::vector<Line> lines)
         MakeLabelImage();
     fadeClock_.stop();
     ChooseDrawnLines();
-    nodesChanged_ = true;
     update();
 }
 
@@ -110,10 +95,8 @@ void BarsBeatsGrid::SetViewRange(double start, double end)
     const bool covered = start - margin / 2 >= drawnStart_ && end + margin / 2 <= drawnEnd_;
     if (covered && drawnEnd_ - drawnStart_ <= 6 * margin)
         return;
-    if (ChooseDrawnLines()) {
-        nodesChanged_ = true;
+    if (ChooseDrawnLines())
         update();
-    }
 }
 
 bool BarsBeatsGrid::ChooseDrawnLines()
@@ -138,6 +121,7 @@ void BarsBeatsGrid::MakeLabelImage()
 {
     const QFontMetricsF metrics(font_);
     const int height = static_cast<int>(std::ceil(metrics.height()));
+    labelHeight_ = height;
     // One picture of each label text in each colour; rows of at most kLabelImageWidth pixels.
     std::map<std::pair<bool, QString>, QRect> places;
     int x = 0;
@@ -172,7 +156,6 @@ void BarsBeatsGrid::MakeLabelImage()
         }
     }
     labelImage_ = std::move(image);
-    labelImageChanged_ = true;
 }
 
 void BarsBeatsGrid::SetViewScale(double scale)
@@ -290,73 +273,86 @@ void BarsBeatsGrid::Tick()
     update();
 }
 
-QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+int BarsBeatsGrid::Reach(const State& state)
 {
-    QQuickWindow* win = window();
-    auto* root = static_cast<GridNode*>(old);
-    if (root == nullptr || nodesChanged_) {
-        auto* fresh = new GridNode;
-        if (root != nullptr && !labelImageChanged_)
-            std::swap(fresh->texture, root->texture);
-        delete root;
-        root = fresh;
-        if (root->texture == nullptr)
-            labelImageChanged_ = true;
-        // An earlier line is drawn over a later one: the nodes go in reverse order.
-        root->lines.resize(drawnLast_ - drawnFirst_);
-        for (std::size_t i = drawnLast_; i-- > drawnFirst_;) {
-            LineNodes& nodes = root->lines[i - drawnFirst_];
-            nodes.group = new QSGOpacityNode;
-            nodes.group->setFlag(QSGNode::OwnedByParent);
-            nodes.line = win->createRectangleNode();
-            nodes.line->setColor(lines_[i].line.isBar ? barColour_ : beatColour_);
-            nodes.group->appendChildNode(nodes.line);
-            if (lines_[i].line.isEndBar) {
-                nodes.endLine = win->createRectangleNode();
-                nodes.endLine->setColor(barColour_);
-                nodes.group->appendChildNode(nodes.endLine);
-            }
-            if (!lines_[i].line.label.isEmpty()) {
-                nodes.label = win->createImageNode();
-                nodes.label->setFiltering(QSGTexture::Nearest);
-                nodes.group->appendChildNode(nodes.label);
-            }
-            root->appendChildNode(nodes.group);
-        }
-        nodesChanged_ = false;
-    }
-    if (labelImageChanged_) {
-        delete root->texture;
-        root->texture = win->createTextureFromImage(labelImage_);
-        labelImageChanged_ = false;
-    }
+    return std::max(state.line.isEndBar ? kEndLineX + kEndLineWidth : 1,
+                    static_cast<int>(kLabelX) + state.labelSource.width());
+}
 
-    const qint64 now = Now();
-    const double lineHeight = height();
+BarsBeatsGrid::Stretch BarsBeatsGrid::PaintedStretch() const
+{
+    Stretch stretch;
     for (std::size_t i = drawnFirst_; i < drawnLast_; ++i) {
         const State& state = lines_[i];
-        LineNodes& nodes = root->lines[i - drawnFirst_];
-        // Every label node has its texture, hidden or not: a renderer may visit any node.
-        if (nodes.label != nullptr && nodes.label->texture() != root->texture) {
-            nodes.label->setTexture(root->texture);
-            nodes.label->setSourceRect(QRectF(state.labelSource.topLeft() * labelImage_.devicePixelRatio(),
-                                              state.labelSource.size() * labelImage_.devicePixelRatio()));
-        }
+        const int x = GetX(i);
+        const int right = x + Reach(state);
+        if (i == drawnFirst_)
+            stretch = {x, right};
+        stretch.left = std::min(stretch.left, x);
+        stretch.right = std::max(stretch.right, right);
+    }
+    return stretch;
+}
+
+void BarsBeatsGrid::PaintPiece(int left, QImage& lines, QImage& labels) const
+{
+    lines.fill(Qt::transparent);
+    labels.fill(Qt::transparent);
+    QPainter linePainter(&lines);
+    QPainter labelPainter(&labels);
+    const qint64 now = Now();
+    const int right = left + lines.width();
+    const double ratio = labelImage_.devicePixelRatio();
+    // An earlier line is drawn over a later one: the lines are painted from the last.
+    for (std::size_t i = drawnLast_; i-- > drawnFirst_;) {
+        const State& state = lines_[i];
         const double opacity = state.visible ? OpacityAt(state, now) : 0.0;
-        if (nodes.group->opacity() != opacity)
-            nodes.group->setOpacity(opacity);
-        if (opacity == 0.0)
+        const int x = GetX(i);
+        if (opacity == 0.0 || x >= right || x + Reach(state) <= left)
             continue;
-        const double x = state.line.basePos * viewScale_;
-        nodes.line->setRect(QRectF(x, 0, 1, lineHeight));
-        if (nodes.endLine != nullptr)
-            nodes.endLine->setRect(QRectF(x + 3, 0, 3, lineHeight));
-        if (nodes.label != nullptr) {
-            nodes.label->setRect(state.labelShown
-                                     ? QRectF(std::round(x + kLabelX), kLabelY, state.labelSource.width(),
-                                              state.labelSource.height())
-                                     : QRectF());
+        linePainter.setOpacity(opacity);
+        const QColor& colour = state.line.isBar ? barColour_ : beatColour_;
+        linePainter.fillRect(QRect(x - left, 0, 1, 1), colour);
+        if (state.line.isEndBar)
+            linePainter.fillRect(QRect(x + kEndLineX - left, 0, kEndLineWidth, 1), barColour_);
+        if (state.labelShown && !state.line.label.isEmpty()) {
+            labelPainter.setOpacity(opacity);
+            const QRect source = state.labelSource;
+            labelPainter.drawImage(QRectF(x + kLabelX - left, 0, source.width(), source.height()), labelImage_,
+                                   QRectF(source.topLeft() * ratio, source.size() * ratio));
         }
+    }
+}
+
+QSGNode* BarsBeatsGrid::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    // The lines are painted into a strip one pixel high that the row's height stretches, and the labels
+    // into a strip of their height: a few nodes for the whole drawn stretch, however many lines it
+    // holds, so that a scroll or zoom step costs a renderer little on a long or dense song.
+    // A new root with new nodes each time: a renderer takes a new subtree whole (the software one would
+    // place nodes added under a kept plain node at the window's origin).
+    QQuickWindow* win = window();
+    delete old;
+    auto* root = new QSGNode;
+    const Stretch stretch = PaintedStretch();
+    const double ratio = labelImage_.devicePixelRatio();
+    for (int left = stretch.left; left < stretch.right; left += kPieceWidth) {
+        const int width = std::min(kPieceWidth, stretch.right - left);
+        QImage lines(width, 1, QImage::Format_ARGB32_Premultiplied);
+        QImage labels(QSize(width, labelHeight_) * ratio, QImage::Format_ARGB32_Premultiplied);
+        labels.setDevicePixelRatio(ratio);
+        PaintPiece(left, lines, labels);
+        const auto addNode = [&](const QImage& image, const QRectF& rect) {
+            QSGImageNode* node = win->createImageNode();
+            node->setTexture(win->createTextureFromImage(image));
+            node->setOwnsTexture(true);
+            node->setFiltering(QSGTexture::Nearest);
+            node->setRect(rect);
+            node->setFlag(QSGNode::OwnedByParent);
+            root->appendChildNode(node);
+        };
+        addNode(lines, QRectF(left, 0, width, height()));
+        addNode(labels, QRectF(left, kLabelY, width, labelHeight_));
     }
     return root;
 }

@@ -19,12 +19,15 @@ namespace brix::qt {
 // of the scene graph instead of an item per line. Each line is a 1-pixel line over the item's height
 // at its position in unscaled pixels times the view scale (the end bar adds a 3-pixel line 3 pixels to
 // its right), with its label at (3, 10) from the line in pixel size 10: bars white on a lighter line,
-// beats grey on a darker one. All labels are drawn from one texture made when the lines are set.
+// beats grey on a darker one. All labels are drawn from one picture made when the lines are set.
 // A line is shown or hidden at once, or by a 500 ms linear fade of its opacity (hidden when a fade
 // out ends); its label is drawn only while asked for. An earlier line is drawn over a later one.
-// Once told the part of the row in view, the item makes scene-graph nodes only for the lines in and
-// around it (a view's width either side), so on a long song a zoom or scroll step touches the lines
-// near the view only, and a scroll step within that stretch changes no node of the grid.
+// Once told the part of the row in view, the item draws only the lines in and around it (a view's
+// width either side), so on a long song a zoom or scroll step touches the lines near the view only,
+// and a scroll step within that stretch changes no node of the grid. The lines are painted into a
+// strip one pixel high that the item's height stretches and the labels into a strip of their
+// height, each in pieces of at most 2048 pixels: a few textured nodes however many lines the stretch
+// holds, since a renderer's cost grows with the nodes under a moved or changed item.
 // Owner: the BarsBeatsViewController, as a child item of the bar row. Thread: GUI thread; the nodes are
 // made in updatePaintNode while the GUI thread waits.
 class BarsBeatsGrid : public QQuickItem {
@@ -35,6 +38,9 @@ public:
     static constexpr double kLabelX = 3;
     static constexpr double kLabelY = 10;
     static constexpr int kLabelPixelSize = 10;
+    // The end bar's second line: its offset from the line and its width, in pixels.
+    static constexpr int kEndLineX = 3;
+    static constexpr int kEndLineWidth = 3;
 
     struct Line {
         double basePos = 0;  // unscaled pixels
@@ -55,7 +61,7 @@ public:
     double GetViewScale() const { return viewScale_; }
     // The part of the row in view, in unscaled pixels.
     void SetViewRange(double start, double end);
-    // The lines that have nodes, [first, last): all of them until a view range is set.
+    // The lines drawn, [first, last): all of them until a view range is set.
     std::size_t GetFirstDrawnLine() const { return drawnFirst_; }
     std::size_t GetLastDrawnLine() const { return drawnLast_; }
 
@@ -111,8 +117,19 @@ private:
     bool SettleFades();
     double OpacityAt(const State& state, qint64 now) const;
     void MakeLabelImage();
-    // Picks the lines that get nodes around the view; true when they changed.
+    // Picks the lines drawn around the view; true when they changed.
     bool ChooseDrawnLines();
+    // The pixels of the item the drawn lines and their labels cover, [left, right).
+    struct Stretch {
+        int left = 0;
+        int right = 0;
+    };
+    Stretch PaintedStretch() const;
+    // How far right of its line's pixel a line reaches with its end line and label.
+    static int Reach(const State& state);
+    // Paints the drawn lines into `lines` (one pixel high) and their labels into `labels`, both
+    // starting at pixel `left` of the item.
+    void PaintPiece(int left, QImage& lines, QImage& labels) const;
     void FollowParentHeight();
     qint64 Now() const { return now_ ? now_() : clock_.elapsed(); }
 
@@ -123,8 +140,7 @@ private:
     std::function<qint64()> now_;
     FadeClock fadeClock_;
     QImage labelImage_;
-    bool labelImageChanged_ = false;
-    bool nodesChanged_ = false;
+    int labelHeight_ = 1;  // of a label in the picture, in pixels
     bool viewKnown_ = false;
     double viewStart_ = 0;  // unscaled pixels
     double viewEnd_ = 0;

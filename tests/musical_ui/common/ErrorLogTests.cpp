@@ -176,6 +176,14 @@ TEST(ErrorLogWriter, EachLineCarriesAMonotonicStamp) {
     EXPECT_LE(std::stoll(first), std::stoll(second));
 }
 
+// Writes the log of earlier runs into `file`: numbered lines, at least `bytes` of them.
+void WriteEarlierLog(const std::filesystem::path& file, std::uintmax_t bytes) {
+    std::ofstream old(file, std::ios::binary);
+    for (int line = 0; old.tellp() < static_cast<std::streamoff>(bytes); ++line) {
+        old << "an earlier failure, line " << line << "\n";
+    }
+}
+
 // Runs a test in a temporary current directory and goes back afterwards.
 class ErrorLogFile : public ::testing::Test {
 protected:
@@ -251,13 +259,8 @@ TEST_F(ErrorLogFile, ALaterFailureIsAddedAfterTheEarlierLogAndLeavesNoTemporaryF
 // of them and the new entry are kept.
 TEST_F(ErrorLogFile, TheLogKeepsItsNewestLinesWithinItsLimit) {
     const std::filesystem::path file = Path("data") / brix::qt::kErrorLogFileName;
-    {
-        std::ofstream old(file, std::ios::binary);
-        for (int line = 0; old.tellp() < static_cast<std::streamoff>(3 * brix::qt::kErrorLogLimitBytes); ++line) {
-            old << "an earlier failure, line " << line << "\n";
-        }
-        old << "the last line of the earlier log\n";
-    }
+    WriteEarlierLog(file, 3 * brix::qt::kErrorLogLimitBytes);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "the last line of the earlier log\n";
     for (const char* failure : {"the failure that passes the limit", "one more after it"}) {
         Write(Path("data").string(), std::runtime_error(failure));
         const std::string log = ReadFile(file);
@@ -347,12 +350,7 @@ ino_t FileIdentity(const std::filesystem::path& file) {
 TEST_F(ErrorLogFile, AFullLogTakesALineAsAnAppendAndIsCutBackOnlyOnceItsRoomIsUsedUp) {
     const std::filesystem::path data = Path("data");
     const std::filesystem::path file = data / brix::qt::kErrorLogFileName;
-    {
-        std::ofstream old(file, std::ios::binary);
-        for (int line = 0; old.tellp() < static_cast<std::streamoff>(2 * brix::qt::kErrorLogLimitBytes); ++line) {
-            old << "an earlier failure, line " << line << "\n";
-        }
-    }
+    WriteEarlierLog(file, 2 * brix::qt::kErrorLogLimitBytes);
     brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", [] { return std::vector<VolumeRecord>{}; });
     log.WriteLine("Slot Play_ failed (Something Went Wrong): the first failure of the run");
     ASSERT_EQ(log.File(), file);
@@ -389,6 +387,55 @@ TEST_F(ErrorLogFile, AFullLogTakesALineAsAnAppendAndIsCutBackOnlyOnceItsRoomIsUs
     }
     EXPECT_GE(appends, static_cast<int>(brix::qt::kErrorLogRoomBytes / longest));
     EXPECT_NE(ReadFile(file).rfind(text + std::to_string(appends + rewrites - 1) + "\n"), std::string::npos);
+}
+
+// A long storm of failures in one run cuts the log back many times over: the cuts take the earlier
+// runs' lines and then the run's oldest ones, but the run's header and first entry stay at the start
+// of the file, whole, followed by the run's newest lines in order.
+TEST_F(ErrorLogFile, ARunsHeaderAndFirstEntryOutlastALongStorm) {
+    const std::filesystem::path data = Path("data");
+    const std::filesystem::path file = data / brix::qt::kErrorLogFileName;
+    WriteEarlierLog(file, brix::qt::kErrorLogLimitBytes);
+    brix::qt::RunErrorLog log(data.string(), "Tarn|Wick", "2.7.0 - ", [] { return std::vector<VolumeRecord>{}; });
+    log.WriteLine("Slot Play_ failed (Something Went Wrong): the first failure of the run");
+    ASSERT_EQ(log.File(), file);
+    const std::string written = ReadFile(file);
+    const std::size_t runStart = written.find("Fernwhistle Studios Error Log\n");
+    ASSERT_NE(runStart, std::string::npos);
+    const std::string head = written.substr(runStart);
+    ASSERT_NE(head.find(": Slot Play_ failed (Something Went Wrong): the first failure of the run\n"), std::string::npos);
+
+    // 6,000 lines of 200 bytes (a stamp of some 15 digits, ": ", the text and the line break).
+    constexpr int kLines = 6000;
+    const auto text = [](int i) {
+        std::string line = "Slot Tick_ failed (Something Went Wrong): storm line " + std::to_string(i) + " ";
+        return line + std::string(200 - 15 - 2 - 1 - line.size(), 'x');
+    };
+    for (int i = 0; i < kLines; ++i) {
+        log.WriteLine(text(i));
+    }
+
+    const std::string kept = ReadFile(file);
+    EXPECT_LE(kept.size(), brix::qt::kErrorLogLimitBytes + brix::qt::kErrorLogRoomBytes);
+    ASSERT_EQ(kept.compare(0, head.size(), head), 0) << "the run's header and first entry were cut: "
+                                                     << kept.substr(0, 200);
+    EXPECT_EQ(kept.find("an earlier failure"), std::string::npos) << "the earlier runs' lines go first";
+    // After them the newest lines, whole and in order, down to the last.
+    std::istringstream rest(kept.substr(head.size()));
+    std::string line;
+    int expected = -1;
+    while (std::getline(rest, line)) {
+        std::string body;
+        ASSERT_TRUE(HasStamp(line, &body)) << line;
+        const int number = std::stoi(body.substr(body.find("storm line ") + 11));
+        if (expected >= 0) {
+            ASSERT_EQ(number, expected) << "a line between was lost";
+        }
+        ASSERT_EQ(body, text(number));
+        expected = number + 1;
+    }
+    EXPECT_EQ(expected, kLines) << "the newest line is the last";
+    EXPECT_GE(kept.size() + 200, brix::qt::kErrorLogLimitBytes) << "it keeps its newest megabyte";
 }
 
 // A line that cannot be added to the file the run's log went to is not lost: it starts the run's log
@@ -434,12 +481,7 @@ int RunWithoutReadRights(const std::function<int()>& body) {
 TEST_F(ErrorLogFile, AnEarlierLogThatCannotBeReadIsNeverReplacedByTheNewEntryAlone) {
     const std::filesystem::path data = Path("data");
     const std::filesystem::path file = data / brix::qt::kErrorLogFileName;
-    {
-        std::ofstream old(file, std::ios::binary);
-        for (int line = 0; old.tellp() < static_cast<std::streamoff>(2 * brix::qt::kErrorLogLimitBytes); ++line) {
-            old << "an earlier failure, line " << line << "\n";
-        }
-    }
+    WriteEarlierLog(file, 2 * brix::qt::kErrorLogLimitBytes);
     const std::string before = ReadFile(file);
     const auto open = std::filesystem::perms::all;
     for (const std::filesystem::path& folder : {std::filesystem::path(work_.path().toStdString()), data, Path("cwd")}) {

@@ -1106,11 +1106,7 @@ TEST_F(MainWindowTest, TheScoreShowsTheShowsPagesFollowsTheEngineAndAsksForAPage
 
 TEST_F(MainWindowTest, EachSongLoadMakesTheMixerThatProgramChangesReach)
 {
-    for (bool showMixer : {false, true}) {
-        SCOPED_TRACE(showMixer);
-        auto product = FakeEngineFactory::DefaultProduct();
-        product.showMixer = showMixer;
-        Create(product);
+    ForEachMixerSwitch([this](bool showMixer) {
         for (const char* song : {"1", "2"})
             notify::SendEngineEvent(EngineEvent::SongLoaded, 0, song);
         notify::SendEngineEvent(EngineEvent::ProgramChange, (3 << 16) | 41, "Viola");
@@ -1118,19 +1114,14 @@ TEST_F(MainWindowTest, EachSongLoadMakesTheMixerThatProgramChangesReach)
                                                             : std::vector<std::string>{};
         EXPECT_TRUE(WaitFor([&] { return factory_->programs == expected; })) << factory_->programs.size();
         EXPECT_EQ(factory_->mixersMade, showMixer ? 2 : 0);
-        controller_.reset();
-    }
+    });
 }
 
 // The tabs beside the song list show only what the edition has: the Mixer tab comes with the mixer,
 // and no tab that shows says its feature is not there.
 TEST_F(MainWindowTest, TheMixerTabShowsWithTheMixerAndNoShownTabSaysItsFeatureIsMissing)
 {
-    for (bool showMixer : {false, true}) {
-        SCOPED_TRACE(showMixer);
-        auto product = FakeEngineFactory::DefaultProduct();
-        product.showMixer = showMixer;
-        Create(product);
+    ForEachMixerSwitch([this](bool showMixer) {
         QObject* tabs = Find("markerTabs");
         ASSERT_NE(tabs, nullptr);
         // The tab buttons: the items of the tab bar with a caption and a tool tip.
@@ -1141,14 +1132,15 @@ TEST_F(MainWindowTest, TheMixerTabShowsWithTheMixerAndNoShownTabSaysItsFeatureIs
         ASSERT_EQ(buttons.size(), 2u);
         for (QQuickItem* tab : buttons) {
             const QString caption = tab->property("text").toString().trimmed();
-            if (caption == "Mixer")
+            if (caption == "Mixer") {
                 EXPECT_EQ(tab->isVisible(), showMixer);
+            }
             const QString text = tab->property("toolTip").value<QObject*>()->property("text").toString();
-            if (tab->isVisible())
+            if (tab->isVisible()) {
                 EXPECT_FALSE(text.contains("not available", Qt::CaseInsensitive)) << text.toStdString();
+            }
         }
-        controller_.reset();
-    }
+    });
 }
 
 }  // namespace

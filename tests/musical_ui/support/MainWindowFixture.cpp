@@ -55,6 +55,18 @@ void MainWindowTest::Create(brix::PlayerFactory::Product product, FakeEngineFact
                               std::nullopt});
 }
 
+void MainWindowTest::ForEachMixerSwitch(const std::function<void(bool showMixer)>& check)
+{
+    for (const bool showMixer : {false, true}) {
+        SCOPED_TRACE(showMixer ? "with the mixer" : "without the mixer");
+        auto product = FakeEngineFactory::DefaultProduct();
+        product.showMixer = showMixer;
+        Create(product);
+        check(showMixer);
+        controller_.reset();
+    }
+}
+
 QString MainWindowTest::ShowFolder() const
 {
     return QDir(home_.path()).filePath(QStringLiteral("shows/lanterns"));

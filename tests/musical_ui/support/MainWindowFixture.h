@@ -104,6 +104,9 @@ protected:
     // Creates the controller for the show "Lanterns on the Quay" of "Brix Demo Company".
     void Create(brix::PlayerFactory::Product product = FakeEngineFactory::DefaultProduct(),
                 FakeEngineFactory::Prepare prepare = {});
+    // Creates the controller of the default product without the mixer, runs `check` on it, and closes
+    // it; then the same with the mixer. `check` is told which (and the failures it reports say so).
+    void ForEachMixerSwitch(const std::function<void(bool showMixer)>& check);
 
     // Declares the failures the test makes the program record (a guarded slot's, or any failure shown
     // in a dialog), by their titles. When the test ends, a recorded failure of another title fails it,

@@ -586,9 +586,9 @@ TEST_F(TimelineTest, BarRowIsOneItemWhateverTheSongLength)
     }
 }
 
-// On a long song the grid has nodes only for the lines around the view, so a zoom or scroll step
-// touches a view's worth of lines, not the song's: every line in view (or whose label reaches into
-// it) has its nodes wherever the view goes and at any scale, and a scroll step changes none.
+// On a long song the grid draws only the lines around the view, so a zoom or scroll step touches a
+// view's worth of lines, not the song's: every line in view (or whose label reaches into it) is drawn
+// wherever the view goes and at any scale, and a scroll step changes no node.
 TEST_F(TimelineTest, BarRowDrawsTheLinesAroundTheView)
 {
     constexpr std::uint32_t bars = 600;
@@ -629,7 +629,7 @@ TEST_F(TimelineTest, BarRowDrawsTheLinesAroundTheView)
                 continue;
             ++inView;
             EXPECT_TRUE(i >= grid.GetFirstDrawnLine() && i < grid.GetLastDrawnLine())
-                << "line " << i << " at " << pos << " in the view " << start << "-" << end << " has no nodes";
+                << "line " << i << " at " << pos << " in the view " << start << "-" << end << " is not drawn";
         }
         EXPECT_GT(inView, 0U);
         EXPECT_LT(grid.GetLastDrawnLine() - grid.GetFirstDrawnLine(), grid.GetLineCount() / 2);
