@@ -617,8 +617,9 @@ protected:
             EXPECT_TRUE(Log() == before) << "OK without a change changed the log";
             return;
         }
-        if (input == Input::Value)
+        if (input == Input::Value) {
             EXPECT_FALSE(changed == event) << "the value did not change";
+        }
         Undo();
         EXPECT_EQ(Events().at(event.EventId()), event) << "Undo did not take the change back";
     }
