@@ -13,10 +13,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-using RecursiveLock = std::unique_lock<std::recursive_mutex>;
-}  // namespace
-
 MidiOutputWin32::MidiOutputWin32(unsigned char portCount, FillCallback fill, DownbeatCallback downbeat,
                                  StoppedCallback stopped, ClockIsActiveCallback clockIsActive,
                                  CheckCaesuraCallback checkCaesura, MidiClock& clock,
@@ -79,9 +75,9 @@ bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& 
 void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 {
     try {
-        RecursiveLock player;
+        std::unique_lock<std::recursive_mutex> player;
         if (GetPlayerLock() != nullptr) {
-            player = RecursiveLock(*GetPlayerLock());
+            player = std::unique_lock<std::recursive_mutex>(*GetPlayerLock());
         }
         // A firing that waited for the player lock while the player disarmed (and maybe re-armed and
         // primed a new ring) is not a clock of the new arming: it sends nothing.
@@ -109,8 +105,8 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 
 bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, unsigned int* tick)
 {
-    RecursiveLock output(GetMutex(), std::defer_lock);
-    RecursiveLock bufferLock(buffer.GetMutex(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> output(GetMutex(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> bufferLock(buffer.GetMutex(), std::defer_lock);
     std::lock(output, bufferLock);
     if (!PlaybackIsActive()) {
         return false;
