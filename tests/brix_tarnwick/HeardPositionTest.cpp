@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "TimelineSequence.h"
 
 #include <algorithm>
 #include <chrono>
