@@ -103,9 +103,10 @@ constexpr double kTempoTolerance = 0.05;
 // Repeats a timed run until onTime(its measure) holds, up to kTimedRuns runs, and gives the last run's
 // measure. Each run's measure is printed (describe(measure)), so a drift that one run in some shows
 // stays in the test's log even when a later run is on time.
-// Why three: a busy machine delays single notes or restarts the clock's grid in one run in some tens
-// (beside two busy loops on two cores), so three runs all spoilt by it are one in some thousands; a
-// fault of the player's shows in every run and fails all three.
+// Why three: beside two busy loops on its two cores, a run is spoilt by a clock fired so late that its
+// timing starts anew about one time in ten (7 of 100 attacca runs, 9 of 50 tempo-change runs), and
+// mostly alone: three runs in a row were spoilt once in those 150. A fault of the player's shows in
+// every run and fails all three.
 constexpr int kTimedRuns = 3;
 template <class Run, class OnTime, class Describe>
 auto UntilOnTime(Run run, OnTime onTime, Describe describe)
