@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+namespace player_tests {
 namespace {
 
 using namespace player_test;
@@ -221,3 +222,4 @@ TEST(ActiveSongNumber, GuardedReadRefusesAForeignGuard) {
 }
 
 }  // namespace
+}  // namespace player_tests

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace heard_position_test {
+
 using namespace engine_test;
 using notify::EngineEvent;
 
@@ -122,3 +124,5 @@ TEST(EngineHeardPosition, ThePlayheadAndTheBannerPassEveryBeatOfAHalfNoteClickRe
             << "position " << i << " ran ahead of what was heard " << heardFor << " s after Play";
     }
 }
+
+}  // namespace heard_position_test
