@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "win32/StandardMidiClockImpl.h"
 
 #include <brix_core/BrixLog.h>
@@ -50,20 +51,6 @@ void Observe(StandardMidiClockImpl& clock, ClockRecord& record)
         }
         record.changed.notify_all();
     });
-}
-
-// Waits until the predicate holds, at most `timeout`, for state that announces no change.
-template <class Predicate>
-bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
-{
-    const auto deadline = SteadyClock::now() + timeout;
-    while (!predicate()) {
-        if (SteadyClock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 // 20 ticks per clock, 24 clocks per click, starting at tick 0.
