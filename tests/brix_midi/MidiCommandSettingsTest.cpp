@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace midi_command_settings_test {
+
 namespace {
 
 using midi_commands::LearnedCommand;
@@ -220,3 +222,4 @@ TEST_F(MidiCommandSettingsFile, AnUnwritablePathIsNotWritableAndKeepsTheOldFile)
 }
 
 }  // namespace
+}  // namespace midi_command_settings_test

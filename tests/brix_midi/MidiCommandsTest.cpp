@@ -27,6 +27,8 @@
 #include <tuple>
 #include <vector>
 
+namespace midi_commands_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -614,3 +616,4 @@ TEST(MidiCommandNames, EachListOffersItsCommandsWithTheirDisplayNames)
 }
 
 }  // namespace
+}  // namespace midi_commands_test

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace midi_output_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -559,3 +561,4 @@ TEST(TempoTable, HoldsTheMostRecentTicksOnly)
 }
 
 }  // namespace
+}  // namespace midi_output_test

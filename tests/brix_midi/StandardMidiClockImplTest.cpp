@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace standard_midi_clock_impl_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -354,3 +356,4 @@ TEST_F(ClockDriverTest, FailureToArmTheNextTimerIsReportedAndStopsTheClock)
 }
 
 }  // namespace
+}  // namespace standard_midi_clock_impl_test
