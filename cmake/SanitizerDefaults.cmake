@@ -11,6 +11,10 @@
 #   ("Tracer caught signal 11"). Any library loaded at run time that has thread-local storage can hit it
 #   (Qt's image plugins load libjpeg, the GL drivers, the platform plugins). Without the hook those
 #   blocks are still scanned: the leak check counts what the dynamic linker allocates as reachable.
+# - a dlclose of its own (exported, so the libraries loaded at run time call it) that keeps Mesa's GL
+#   drivers loaded to the end of the process. Mesa unloads its driver with the last X connection, before
+#   the leak check at exit; the blocks the driver's globals held would then be reported as leaked with
+#   no module left to name (an "<unknown module>" frame). Kept loaded, its globals still reach them.
 # Options set in the environment (ASAN_OPTIONS, LSAN_OPTIONS) still come on top.
 include(${CMAKE_CURRENT_LIST_DIR}/TargetsBelow.cmake)
 
@@ -23,5 +27,6 @@ function(brix_sanitizer_defaults_below dir)
   brix_targets_below("${dir}" "^EXECUTABLE$" programs)
   foreach(program IN LISTS programs)
     target_sources(${program} PRIVATE "${source}")
+    target_link_options(${program} PRIVATE "LINKER:--export-dynamic-symbol=dlclose")
   endforeach()
 endfunction()

@@ -21,3 +21,8 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 # Twice as many tests at once as there are cores: many tests spend most of their time waiting (songs
 # played at their tempo, timeouts, Xvfb), and the others fill the cores meanwhile.
 ctest --test-dir "$dir" --output-on-failure --timeout 300 -j "$((2 * $(nproc)))" "$@"
+# ctest shows a skipped test's name only; the reason it gave (GTEST_SKIP's message) is in its log.
+if grep -q ': Skipped$' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null; then
+  echo "Why tests skipped themselves:"
+  grep -h -A1 --no-group-separator ': Skipped$' "$dir/Testing/Temporary/LastTest.log"
+fi

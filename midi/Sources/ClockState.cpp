@@ -1,9 +1,5 @@
 #include "ClockState.h"
 
-namespace {
-using Guard = std::lock_guard<std::recursive_mutex>;
-}
-
 ClockState::ClockState(unsigned int tickIndex, int clockNumber, unsigned int ticksPerClock,
                        int clocksPerClick, double clockTime)
     : tickIndex_(tickIndex),
@@ -21,7 +17,7 @@ ClockState::ClockState(unsigned int tickIndex, int clockNumber, unsigned int tic
 
 ClockState::ClockState(const ClockState& other)
 {
-    Guard guard(other.mutex_);
+    std::lock_guard guard(other.mutex_);
     CopySetFieldsFrom(other);
 }
 
@@ -59,56 +55,56 @@ void ClockState::CopySetFieldsFrom(const ClockState& source)
     }
 }
 
-unsigned int ClockState::GetTickIndex() const { Guard g(mutex_); return tickIndex_; }
-int ClockState::GetClockNumber() const { Guard g(mutex_); return clockNumber_; }
-unsigned int ClockState::GetTicksPerClock() const { Guard g(mutex_); return ticksPerClock_; }
-int ClockState::GetClocksPerClick() const { Guard g(mutex_); return clocksPerClick_; }
-double ClockState::GetClockTime() const { Guard g(mutex_); return clockTime_; }
+unsigned int ClockState::GetTickIndex() const { std::lock_guard g(mutex_); return tickIndex_; }
+int ClockState::GetClockNumber() const { std::lock_guard g(mutex_); return clockNumber_; }
+unsigned int ClockState::GetTicksPerClock() const { std::lock_guard g(mutex_); return ticksPerClock_; }
+int ClockState::GetClocksPerClick() const { std::lock_guard g(mutex_); return clocksPerClick_; }
+double ClockState::GetClockTime() const { std::lock_guard g(mutex_); return clockTime_; }
 
 void ClockState::SetTickIndex(unsigned int tickIndex)
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     tickIndex_ = tickIndex;
     tickIndexSet_ = true;
 }
 
 void ClockState::SetClockNumber(int clockNumber)
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     clockNumber_ = clockNumber;
     clockNumberSet_ = true;
 }
 
 void ClockState::SetTicksPerClock(unsigned int ticksPerClock)
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     ticksPerClock_ = ticksPerClock;
     ticksPerClockSet_ = true;
 }
 
 void ClockState::SetClocksPerClick(int clocksPerClick)
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     clocksPerClick_ = clocksPerClick;
     clocksPerClickSet_ = true;
 }
 
 void ClockState::SetClockTime(double clockTime)
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     clockTime_ = clockTime;
     clockTimeSet_ = true;
 }
 
 double ClockState::GetBeatsPerMinute() const
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     return 60.0 / (static_cast<double>(clocksPerClick_) * clockTime_);
 }
 
 void ClockState::AdvanceClock()
 {
-    Guard g(mutex_);
+    std::lock_guard g(mutex_);
     ++clockNumber_;
     if (clockNumber_ >= clocksPerClick_) {
         clockNumber_ = 0;

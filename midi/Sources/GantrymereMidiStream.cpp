@@ -3,8 +3,6 @@
 
 namespace {
 
-using namespace midi_status;
-
 // The channel volume the track holds in the state, or null.
 const brix_midi::VoiceEvent* HeldChannelVolume(const MidiStream::TrackStates& states, unsigned short trackId)
 {
@@ -12,7 +10,7 @@ const brix_midi::VoiceEvent* HeldChannelVolume(const MidiStream::TrackStates& st
     if (track == states.end()) {
         return nullptr;
     }
-    const auto volume = track->second.GetCCs().find(kChannelVolume);
+    const auto volume = track->second.GetCCs().find(midi_status::kChannelVolume);
     return volume == track->second.GetCCs().end() ? nullptr : &volume->second;
 }
 }  // namespace
@@ -29,7 +27,8 @@ GantrymereMidiStream::GantrymereMidiStream(const brix_midi::SongData& song, Midi
 
 void GantrymereMidiStream::ScaleVolumeCc(unsigned short trackId, brix_midi::VoiceEvent* event)
 {
-    if ((event->message.status & 0xF0) == kControlChange && event->message.data1 == kChannelVolume) {
+    if ((event->message.status & 0xF0) == midi_status::kControlChange &&
+        event->message.data1 == midi_status::kChannelVolume) {
         event->message.data2 = volumeScaler->GetScaledMidiValue(trackId, event->message.data2);
     }
 }
@@ -45,7 +44,9 @@ void GantrymereMidiStream::SendPersistentVolumeForScaledTracks_(MidiBuffer& buff
             ScaleVolumeCc(id, &scaled);
             AddHeldEvent(id, scaled, buffer);
         } else {
-            AddHeldEvent(id, brix_midi::VoiceEvent(0, kControlChange, id, kChannelVolume, volumeScaler->GetScale(id)),
+            AddHeldEvent(id,
+                         brix_midi::VoiceEvent(0, midi_status::kControlChange, id, midi_status::kChannelVolume,
+                                               volumeScaler->GetScale(id)),
                          buffer);
         }
     }

@@ -6,10 +6,6 @@
 
 #include <chrono>
 
-namespace {
-using BufferGuard = std::lock_guard<std::recursive_mutex>;
-}
-
 MidiBuffer::MidiBuffer(unsigned char portCount, const std::string& name)
     : portCount_(portCount), name_(name)
 {
@@ -19,19 +15,19 @@ MidiBuffer::~MidiBuffer() = default;
 
 unsigned char MidiBuffer::GetPortCount()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return portCount_;
 }
 
 unsigned int MidiBuffer::GetTickIndex()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return tickIndex_;
 }
 
 void MidiBuffer::SetTickIndex(unsigned int tickIndex)
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     tickIndex_ = tickIndex;
 }
 
@@ -49,37 +45,37 @@ void MidiBuffer::SetFillNumber(std::uint64_t fillNumber)
 
 int MidiBuffer::GetClockNumber()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return clockNumber_;
 }
 
 void MidiBuffer::SetClockNumber(int clockNumber)
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     clockNumber_ = clockNumber;
 }
 
 bool MidiBuffer::GetIsFirstBuffer()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return isFirstBuffer_;
 }
 
 void MidiBuffer::SetIsFirstBuffer()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     isFirstBuffer_ = true;
 }
 
 bool MidiBuffer::GetIsLastBuffer()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return isLastBuffer_;
 }
 
 void MidiBuffer::SetIsLastBuffer(bool isLast)
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     isLastBuffer_ = isLast;
     if (isLast) {
         SetHasData(true);
@@ -100,21 +96,29 @@ void MidiBuffer::SetHasData(bool hasData)
 bool MidiBuffer::WaitUntilReadyForOutput(std::chrono::steady_clock::duration limit)
 {
     std::unique_lock<std::mutex> data(dataMutex_);
-    dataCondition_.wait_until(data, std::chrono::steady_clock::now() + limit,
-                              [this] { return hasData_; });
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!hasData_) {
+        AboutToWait(Waiter::Sender);
+        if (dataCondition_.wait_until(data, deadline) == std::cv_status::timeout) {
+            break;
+        }
+    }
     return hasData_;
 }
 
 bool MidiBuffer::WaitUntilNeedsData()
 {
     std::unique_lock<std::mutex> data(dataMutex_);
-    dataCondition_.wait(data, [this] { return !hasData_; });
+    while (hasData_) {
+        AboutToWait(Waiter::Filler);
+        dataCondition_.wait(data);
+    }
     return true;
 }
 
 void MidiBuffer::SetShouldSendAllNotesOff()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     if (!isFirstBuffer_) {
         shouldSendAllNotesOff_ = true;
     }
@@ -122,7 +126,7 @@ void MidiBuffer::SetShouldSendAllNotesOff()
 
 void MidiBuffer::SetShouldSendAllCCsOff()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     if (!isFirstBuffer_) {
         shouldSendAllCCsOff_ = true;
     }
@@ -130,7 +134,7 @@ void MidiBuffer::SetShouldSendAllCCsOff()
 
 bool MidiBuffer::GetShouldSendAllNotesOff()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     const bool requested = shouldSendAllNotesOff_;
     shouldSendAllNotesOff_ = false;
     return requested;
@@ -138,7 +142,7 @@ bool MidiBuffer::GetShouldSendAllNotesOff()
 
 bool MidiBuffer::GetShouldSendAllCCsOff()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     const bool requested = shouldSendAllCCsOff_;
     shouldSendAllCCsOff_ = false;
     return requested;
@@ -146,13 +150,13 @@ bool MidiBuffer::GetShouldSendAllCCsOff()
 
 unsigned short MidiBuffer::GetPortEventCount(unsigned char port)
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return portEventCounts_[port];
 }
 
 void MidiBuffer::ResetPortEventCounts()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     portEventCounts_.clear();
 }
 
@@ -162,14 +166,14 @@ void MidiBuffer::FilterProgramChange(unsigned char port, const brix_midi::VoiceE
     if ((status & 0xF0) != midi_status::kProgramChange) {
         return;
     }
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     const auto key = static_cast<unsigned short>((port << 8) | (status & 0x0F));
     programChanges_[key] = event.message.data1;
 }
 
 void MidiBuffer::SendProgramChanges()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     if (!programChanges_.empty()) {
         notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &programChanges_);
     }
@@ -177,7 +181,7 @@ void MidiBuffer::SendProgramChanges()
 
 void MidiBuffer::SetPluginIds(PluginIds&& pluginIds)
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     onDeckPluginIds_ = std::move(pluginIds);
     hasPluginIds_ = true;
 }

@@ -93,6 +93,14 @@ public:
     double GetClockTimeSeconds(double beatsPerMinute) const;
 
 protected:
+    // The two sides of the hand-off that wait on the data condition.
+    enum class Waiter { Filler, Sender };
+    // Called on the waiting thread, under the data lock, each time a waiter is about to block on the
+    // data condition: it is on the condition once the lock is released, so whatever takes the data lock
+    // after this returned finds it waiting. Does nothing here; a test overrides it to order its threads.
+    // Must not take the data lock.
+    virtual void AboutToWait(Waiter /*waiter*/) {}
+
     // Records a program change event's program under (port << 8) | channel. The platform's
     // AddEventToBuffer calls it for every event it accepts.
     void FilterProgramChange(unsigned char port, const brix_midi::VoiceEvent& event);

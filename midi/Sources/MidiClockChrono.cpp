@@ -12,7 +12,6 @@
 #include <sstream>
 
 namespace {
-using Guard = std::lock_guard<std::mutex>;
 
 // Nanoseconds from b to a; 0 when a is not after b.
 std::uint64_t NanoSecondsSince(MidiClockChrono::TimePoint a, MidiClockChrono::TimePoint b)
@@ -42,7 +41,7 @@ MidiClockChrono::MidiClockChrono(unsigned int reportInterval)
 MidiClockChrono::~MidiClockChrono()
 {
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         run_ = false;
     }
     reportCondition_.notify_all();
@@ -63,7 +62,7 @@ void MidiClockChrono::StartPeriod_(double expectedPeriod, TimePoint now, bool me
 {
     std::optional<double> stalledSeconds;
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         firingStart_ = now;
         TimePoint start = now;
         if (expectedPeriod_ > 0.0) {
@@ -95,13 +94,13 @@ void MidiClockChrono::StartPeriod_(double expectedPeriod, TimePoint now, bool me
 
 double MidiClockChrono::GetSecondsSinceStart(TimePoint now) const
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return GetTimeDifferenceSeconds(now, periodStart_);
 }
 
 double MidiClockChrono::CorrectClockPeriodForAverageError(double period)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     armedPeriod_ = period;
     if (!hasCorrection_) {
         return period;
@@ -121,7 +120,7 @@ double MidiClockChrono::CorrectClockPeriodForAverageError(double period)
 
 void MidiClockChrono::ResetErrorCorrection()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     expectedPeriod_ = 0.0;
     armedPeriod_ = 0.0;
     ResetCorrection_();
@@ -162,20 +161,20 @@ double MidiClockChrono::GetAverageError_() const
 
 void MidiClockChrono::ReportClockTime(double clockTime)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     clockTimeSum_ += clockTime;
     ++clockTimeCount_;
 }
 
 void MidiClockChrono::StopOverhead(TimePoint now)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     overheadNanoSeconds_ += NanoSecondsSince(now, firingStart_);
 }
 
 void MidiClockChrono::StopTotal(TimePoint now)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     AddTotalNanoSeconds_(NanoSecondsSince(now, firingStart_));
 }
 

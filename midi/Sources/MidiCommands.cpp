@@ -22,9 +22,6 @@ namespace midi_commands {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-using PortLock = std::lock_guard<std::mutex>;
-
 // The dispatcher's key of a message: the status byte with its channel, and the first data byte.
 MidiCommands::Message KeyOf(unsigned char status, unsigned char channel, unsigned char data) {
     return {static_cast<unsigned char>(status | channel), data};
@@ -70,9 +67,9 @@ MidiCommands::~MidiCommands()
 
 void MidiCommands::ConnectSourceByIndex(unsigned char sourceIndex)
 {
-    PortLock portLock(portMutex_);
+    std::lock_guard portLock(portMutex_);
     {
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         keptSourceIndex_.reset();
         if (!IsValidNonBrixSourceIndex(sourceIndex)) {
             sourceConnected_ = false;
@@ -82,7 +79,7 @@ void MidiCommands::ConnectSourceByIndex(unsigned char sourceIndex)
     try {
         dispatcher_.ConnectWithSourceIndex(sourceIndex);
     } catch (...) {
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         sourceConnected_ = false;
         throw;
     }
@@ -91,11 +88,11 @@ void MidiCommands::ConnectSourceByIndex(unsigned char sourceIndex)
     } catch (...) {
         // An input that cannot start is no source.
         dispatcher_.Disconnect();
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         sourceConnected_ = false;
         throw;
     }
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     sourceConnected_ = true;
     notify::guiDispatcher.SendSourceConnected(sourceIndex);
     ReconnectLearnedCommands();
@@ -104,38 +101,38 @@ void MidiCommands::ConnectSourceByIndex(unsigned char sourceIndex)
 
 unsigned char MidiCommands::GetConnectedSourceIndex()
 {
-    PortLock portLock(portMutex_);
+    std::lock_guard portLock(portMutex_);
     return dispatcher_.GetPortIndex();
 }
 
 bool MidiCommands::HasMidiSource()
 {
-    PortLock portLock(portMutex_);
+    std::lock_guard portLock(portMutex_);
     return dispatcher_.GetIsConnected();
 }
 
 bool MidiCommands::GetHasConductBeat()
 {
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     return hasConductBeat_;
 }
 
 std::map<unsigned char, LearnedCommand> MidiCommands::GetLearnedCommands()
 {
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     return learnedCommands_;
 }
 
 bool MidiCommands::IsMidiCommandLearning(unsigned char commandId)
 {
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     return std::find(learnQueue_.begin(), learnQueue_.end(), commandId) != learnQueue_.end();
 }
 
 void MidiCommands::LearnMidiCommandNoAssign(unsigned char commandId)
 {
     {
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         learnQueue_.push_back(commandId);
     }
     dispatcher_.LearnMidiBindingNoAssign([target = learnTarget_, commandId](Message message) {
@@ -149,7 +146,7 @@ void MidiCommands::LearnMidiCommandNoAssign(unsigned char commandId)
 void MidiCommands::OnLearnedMidiCommandNoAssign(unsigned char commandId, Message message)
 {
     {
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         const bool expected = !learnQueue_.empty() && learnQueue_.front() == commandId;
         if (!learnQueue_.empty()) {
             learnQueue_.pop_front();
@@ -173,7 +170,7 @@ void MidiCommands::SetMidiCommand(unsigned char commandId, unsigned char status,
     const Message key = KeyOf(status, channel, data);
     dispatcher_.SetMidiBinding(key, action->second);
 
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (commandId == 0) {
         hasConductBeat_ = true;
     }
@@ -183,7 +180,7 @@ void MidiCommands::SetMidiCommand(unsigned char commandId, unsigned char status,
 
 void MidiCommands::UnsetMidiCommand(unsigned char commandId)
 {
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     const auto learned = learnedCommands_.find(commandId);
     if (learned != learnedCommands_.end()) {
         dispatcher_.RemoveMidiBinding(KeyOf(learned->second));
@@ -199,7 +196,7 @@ void MidiCommands::LoadFromFile()
 {
     const MidiCommandSettings settings = MidiCommandSettings::ReadFromFile(settingsPath_);
     {
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         for (const auto& [commandId, command] : settings.learnedCommands) {
             learnedCommands_[commandId] = command;
         }
@@ -211,7 +208,7 @@ void MidiCommands::LoadFromFile()
         ConnectSourceByIndex(static_cast<unsigned char>(*settings.sourceIndex));
     } catch (const MidiPortError&) {
         // The device is absent or failed: run unconnected, but keep the choice for the next save.
-        Lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         keptSourceIndex_ = settings.sourceIndex;
     }
 }
@@ -220,8 +217,8 @@ void MidiCommands::SaveToFile()
 {
     MidiCommandSettings settings;
     {
-        PortLock portLock(portMutex_);
-        Lock lock(mutex_);
+        std::lock_guard portLock(portMutex_);
+        std::lock_guard lock(mutex_);
         if (sourceConnected_) {
             settings.sourceIndex = dispatcher_.GetPortIndex();
         } else {
@@ -234,7 +231,7 @@ void MidiCommands::SaveToFile()
 
 void MidiCommands::ReconnectLearnedCommands()
 {
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     std::vector<unsigned char> commandIdsToBind;
     for (const auto& [commandId, command] : learnedCommands_) {
         commandIdsToBind.push_back(commandId);
@@ -253,7 +250,7 @@ void MidiCommands::ReconnectLearnedCommands()
 void MidiCommands::RemoveDuplicateLearnedCommand(unsigned char commandId, unsigned char status, unsigned char channel,
                                                  unsigned char data)
 {
-    Lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     std::vector<LearnedCommand> collected;
     for (const auto& [learnedId, command] : learnedCommands_) {
         const bool sameMessage = SameMessage(command, status, channel, data);

@@ -9,7 +9,6 @@
 const std::set<std::uint8_t> allowedStatuses{0x90, 0xB0, 0xC0};
 
 namespace {
-using Guard = std::lock_guard<std::mutex>;
 constexpr std::size_t kReservedPacketMessages = 64;
 }  // namespace
 
@@ -65,13 +64,13 @@ unsigned char MidiMessageDispatcher::GetPortIndex()
 
 bool MidiMessageDispatcher::IsLearning()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return learning_;
 }
 
 void MidiMessageDispatcher::LearnMidiBinding(std::function<void()> bind, Notice notice)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     learning_ = true;
     bindQueue_.push(std::move(bind));
     noticeQueue_.push(std::move(notice));
@@ -84,26 +83,26 @@ void MidiMessageDispatcher::LearnMidiBindingNoAssign(Notice notice)
 
 void MidiMessageDispatcher::SetMidiBinding(Key key, std::function<void()> action)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     bindings_[key] = std::move(action);
 }
 
 void MidiMessageDispatcher::RemoveMidiBinding(Key key)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     bindings_.erase(key);
 }
 
 void MidiMessageDispatcher::SetForwardingFunction(ForwardingFunction forward)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     collecting_ = static_cast<bool>(forward);
     forward_ = std::move(forward);
 }
 
 void MidiMessageDispatcher::PacketStart()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     packet_.clear();
 }
 
@@ -112,7 +111,7 @@ void MidiMessageDispatcher::PacketEnd()
     ForwardingFunction forward;
     std::vector<MIDIMessage> packet;
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         if (!forward_) {
             throw std::bad_function_call();
         }
@@ -157,7 +156,7 @@ void MidiMessageDispatcher::ProcessMessage(const MIDIMessage& message)
             return;
         }
     }
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     if (collecting_ && packet_.size() < kMaxPacketMessages) {
         packet_.push_back(message);
     }
@@ -170,7 +169,7 @@ void MidiMessageDispatcher::ProcessMscMessage(const MscMessage&)
 
 void MidiMessageDispatcher::DisplayCallbackMap(std::ostream& out)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     for (const auto& [key, action] : bindings_) {
         out << "\tStatus: " << static_cast<int>(key.first) << " Data: " << static_cast<int>(key.second)
             << " Callback: " << static_cast<const void*>(&action) << "\n";

@@ -8,10 +8,6 @@
 
 namespace {
 
-using namespace midi_status;
-
-using BufferGuard = std::lock_guard<std::recursive_mutex>;
-
 unsigned char PortOf(unsigned short trackId)
 {
     return static_cast<unsigned char>(trackId >> 4);
@@ -19,7 +15,7 @@ unsigned char PortOf(unsigned short trackId)
 
 bool IsProgramChange(const brix_midi::VoiceEvent& event)
 {
-    return (event.message.status & 0xF0) == kProgramChange;
+    return (event.message.status & 0xF0) == midi_status::kProgramChange;
 }
 
 // The position of the first event at or after tickIndex.
@@ -124,7 +120,7 @@ void MidiStream::Seek(unsigned int tickIndex)
 void MidiStream::EnqueueEvents(unsigned int tickIndex, signed char transposition, MidiBuffer& buffer,
                                bool sendAllNotesOff)
 {
-    BufferGuard guard(buffer.GetMutex());
+    std::lock_guard guard(buffer.GetMutex());
     SendCarriedReleases_(buffer);
     if (sendAllNotesOff) {
         buffer.SetShouldSendAllNotesOff();
@@ -137,7 +133,7 @@ void MidiStream::EnqueueEvents(unsigned int tickIndex, signed char transposition
 
 void MidiStream::EnqueueInitialEvents(unsigned int tickIndex, signed char transposition, MidiBuffer& buffer)
 {
-    BufferGuard guard(buffer.GetMutex());
+    std::lock_guard guard(buffer.GetMutex());
     SendCarriedReleases_(buffer);
     SendPersistenceData_(currentState, transposition, buffer);
     Enqueue_(tickIndex, transposition, buffer);
@@ -152,7 +148,7 @@ void MidiStream::EnqueueAttacca(unsigned int tickIndex, signed char transpositio
 void MidiStream::EnqueueEventsWithPersistence(unsigned int tickIndex, signed char transposition,
                                               signed char previousTransposition, MidiBuffer& buffer, bool afterJump)
 {
-    BufferGuard guard(buffer.GetMutex());
+    std::lock_guard guard(buffer.GetMutex());
     SendCarriedReleases_(buffer);
     TrackStates target = currentState;
     const TrackStates& left = afterJump ? previousState : currentState;
@@ -179,7 +175,7 @@ void MidiStream::EnqueueEventsWithPersistence(unsigned int tickIndex, signed cha
 
 void MidiStream::AllNotesOff(signed char transposition, MidiBuffer& buffer)
 {
-    BufferGuard guard(buffer.GetMutex());
+    std::lock_guard guard(buffer.GetMutex());
     SendCarriedReleases_(buffer);
     const TrackStates& held = InForceState_();
     SendReleases_(held, CollectReleases_(held), transposition, buffer);
@@ -206,8 +202,11 @@ void MidiStream::SendResetsForMutedTracks_(MidiBuffer& buffer)
     }
     sendAllNotesOffForMuted = false;
     for (unsigned short id : mutedTracks) {
-        AddRelease_(id, brix_midi::VoiceEvent(0, kControlChange, id, kAllNotesOff, 0), buffer);
-        AddRelease_(id, brix_midi::VoiceEvent(0, kControlChange, id, kResetAllControllers, 0), buffer);
+        AddRelease_(id, brix_midi::VoiceEvent(0, midi_status::kControlChange, id, midi_status::kAllNotesOff, 0),
+                    buffer);
+        AddRelease_(id,
+                    brix_midi::VoiceEvent(0, midi_status::kControlChange, id, midi_status::kResetAllControllers, 0),
+                    buffer);
     }
 }
 
@@ -297,7 +296,9 @@ void MidiStream::SendPersistenceData_(TrackStates states, signed char transposit
             ScaleVolumeCc(id, &scaled);
             AddHeldEvent(id, scaled, buffer);
         }
-        AddHeldEvent(id, state.GetHasPitchBend() ? state.GetPitchBend() : brix_midi::VoiceEvent(0, kPitchBend, id, 0, 0x40),
+        AddHeldEvent(id,
+                     state.GetHasPitchBend() ? state.GetPitchBend()
+                                             : brix_midi::VoiceEvent(0, midi_status::kPitchBend, id, 0, 0x40),
                      buffer);
         if (!userPrograms.contains(id) && state.HasProgramChange()) {
             currentPrograms[id] = state.GetProgramChange().message.data1;

@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace midi_status;
-
 // The value a controller rests at when nothing holds it (General MIDI defaults).
 unsigned char DefaultControllerValue(unsigned char controller)
 {
@@ -25,7 +23,7 @@ unsigned char DefaultControllerValue(unsigned char controller)
 bool IsRelease(const brix_midi::VoiceEvent& event)
 {
     const unsigned char kind = event.message.status & 0xF0;
-    return kind == kNoteOff || (kind == kNoteOn && event.message.data2 == 0);
+    return kind == midi_status::kNoteOff || (kind == midi_status::kNoteOn && event.message.data2 == 0);
 }
 
 void PrintEvents(fennic::CoutBuffer& out, const PersistentMIDI::EventMap& events, bool asNotes)
@@ -70,17 +68,17 @@ void PersistentMIDI::AddEvent(const brix_midi::VoiceEvent& event)
         return;
     }
     switch (event.message.status & 0xF0) {
-    case kNoteOn:
+    case midi_status::kNoteOn:
         (IsWithinRange_(number) ? notes : switches)[number] = event;
         break;
-    case kControlChange:
+    case midi_status::kControlChange:
         ccs[number] = event;
         break;
-    case kProgramChange:
+    case midi_status::kProgramChange:
         programChange = event;
         hasProgramChange = true;
         break;
-    case kPitchBend:
+    case midi_status::kPitchBend:
         pitchBend = event;
         hasPitchBend = true;
         break;
@@ -93,7 +91,7 @@ brix_midi::VoiceEvent PersistentMIDI::AddEvent(const brix_midi::VoiceEvent& even
 {
     AddEvent(event);
     const unsigned char kind = event.message.status & 0xF0;
-    const bool isNote = kind == kNoteOn || kind == kNoteOff;
+    const bool isNote = kind == midi_status::kNoteOn || kind == midi_status::kNoteOff;
     if (isNote && IsWithinRange_(event.message.data1)) {
         return GetTransposedEvent(event, transposition);
     }
@@ -129,8 +127,10 @@ PersistentMIDI::EventMap PersistentMIDI::GetInverse_(const EventMap& held, const
     EventMap offs;
     for (const auto& [note, on] : held) {
         if (!exclude.contains(note)) {
-            offs[note] = brix_midi::VoiceEvent(
-                on.tick, static_cast<unsigned char>(kNoteOff | (on.message.status & 0x0F)), note, on.message.data2);
+            offs[note] = brix_midi::VoiceEvent(on.tick,
+                                               static_cast<unsigned char>(midi_status::kNoteOff |
+                                                                          (on.message.status & 0x0F)),
+                                               note, on.message.data2);
         }
     }
     return offs;

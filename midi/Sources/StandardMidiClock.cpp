@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 namespace {
-using Guard = std::lock_guard<std::recursive_mutex>;
 
 // The firing running on this thread: which clock, under which arming generation.
 struct Firing {
@@ -34,7 +33,7 @@ StandardMidiClock::~StandardMidiClock() = default;
 
 void StandardMidiClock::SetTicksPerClock(unsigned int ticksPerClock)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     clockState_.SetTicksPerClock(ticksPerClock);
 }
 
@@ -71,7 +70,7 @@ const char* StandardMidiClock::ChangeName(Change change)
 
 void StandardMidiClock::ScheduleChange(Change change, const ClockState& state, unsigned int validAt)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     if (!armed_) {
         // The next ArmPlayback supplies the whole state; until then single changes wait in order.
         switch (change) {
@@ -105,7 +104,7 @@ void StandardMidiClock::ScheduleChange(Change change, const ClockState& state, u
 void StandardMidiClock::SetCaesura(unsigned int caesuraTickIndex, double resumeClockTime,
                                    int resumeClocksPerClick)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     const unsigned int tickIndex = clockState_.GetTickIndex();
     if (caesuraTickIndex <= tickIndex) {
         fennic::CoutBuffer() << "WARNING: Ignored caesura. caesuraTickIndex = " << caesuraTickIndex
@@ -121,7 +120,7 @@ void StandardMidiClock::SetCaesura(unsigned int caesuraTickIndex, double resumeC
 void StandardMidiClock::ArmPlayback(unsigned int ticksPerClock, int clocksPerClick, double clockTime,
                                     unsigned int tickIndex, int clockNumber)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     clockState_ = ClockState(tickIndex, clockNumber, ticksPerClock, clocksPerClick, clockTime);
     pendingStates_.clear();
     armed_ = true;
@@ -143,7 +142,7 @@ void StandardMidiClock::ArmPlayback(unsigned int ticksPerClock, int clocksPerCli
 
 void StandardMidiClock::DisarmPlayback()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     armed_ = false;
     caesuraPending_ = false;
     pendingStates_.clear();
@@ -175,13 +174,13 @@ void StandardMidiClock::SetDownbeatTimerCallback(void (*)(void*), void*)
 
 bool StandardMidiClock::GetPlaybackIsArmed()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return armed_;
 }
 
 std::uint64_t StandardMidiClock::GetArmGeneration()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return armGeneration_;
 }
 
@@ -190,7 +189,7 @@ bool StandardMidiClock::FiringIsCurrent()
     if (currentFiring.clock != this) {
         return true;
     }
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return armed_ && currentFiring.armGeneration == armGeneration_;
 }
 
@@ -198,7 +197,7 @@ bool StandardMidiClock::AdvanceClock(std::uint64_t armGeneration)
 {
     double beatsPerMinute = 0.0;
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         if (!armed_ || armGeneration != armGeneration_) {
             return false;
         }
@@ -209,7 +208,7 @@ bool StandardMidiClock::AdvanceClock(std::uint64_t armGeneration)
         FiringScope firing(*this, armGeneration);
         DoMidiClockCallback(beatsPerMinute);
     } catch (...) {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         if (armGeneration == armGeneration_) {
             firingInProgress_ = false;
         }
@@ -218,7 +217,7 @@ bool StandardMidiClock::AdvanceClock(std::uint64_t armGeneration)
 
     double delay = 0.0;
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         // Disarmed or re-armed while the callback ran: this chain is over, and the clock's state now
         // belongs to the new arming.
         if (!armed_ || armGeneration != armGeneration_) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace callback_dispatcher_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -200,3 +202,4 @@ TEST(CallbackDispatcher, ConcurrentNotifiesAddsAndRemovesReachEveryStayingTarget
 }
 
 }  // namespace
+}  // namespace callback_dispatcher_tests

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+namespace editor_storm_tests {
 namespace {
 
 using namespace change_log_fixtures;
@@ -607,8 +608,9 @@ int LongRun(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace editor_storm_tests
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    return argc > 1 ? LongRun(argc, argv) : RUN_ALL_TESTS();
+    return argc > 1 ? editor_storm_tests::LongRun(argc, argv) : RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace editor_tests {
 namespace {
 
 using namespace change_log_fixtures;
@@ -639,3 +640,4 @@ TEST(Editor, TheVersionIsTheLogsAndANewLogIsVersionOnePointZero) {
 }
 
 }  // namespace
+}  // namespace editor_tests

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace log_data_file_tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -506,3 +507,4 @@ TEST(LogDataFile, TheNewestFileThatReadsIsLoadedAndTheUnreadableNewerOnesAreList
 }
 
 }  // namespace
+}  // namespace log_data_file_tests

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <stdexcept>
 
+namespace async_stopped_thread_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -44,3 +46,4 @@ TEST(AsyncStoppedThread, AReportThatThrowsIsLoggedAndLaterStopsAreStillReported)
 }
 
 }  // namespace
+}  // namespace async_stopped_thread_test

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace delayed_gui_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -167,3 +169,4 @@ TEST(DelayedGui, TakingTheNextTickEmptiesTheQueueInOrder)
 }
 
 }  // namespace
+}  // namespace delayed_gui_test

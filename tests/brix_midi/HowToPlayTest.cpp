@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace how_to_play_test {
 namespace {
 
 using namespace testsongs;
@@ -675,3 +676,4 @@ TEST(HowToPlay, SeekAnswersAsAdvancingFromTheStartDoes)
 }
 
 } // namespace
+}  // namespace how_to_play_test

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+namespace how_to_play_with_midi_clock_test {
 namespace {
 
 using namespace testsongs;
@@ -197,3 +198,4 @@ TEST(HowToPlayWithMidiClock, CopyDrivesTheSameClock)
 }
 
 }  // namespace
+}  // namespace how_to_play_with_midi_clock_test

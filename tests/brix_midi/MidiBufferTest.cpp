@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -179,13 +181,46 @@ bool RunAtFifoPriority(int priority)
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
+// A buffer that tells the test when each side of the hand-off is on the data condition.
+class WatchedWaitsBuffer : public VectorMidiBuffer {
+public:
+    using MidiBuffer::Waiter;
+
+    // Waits until `waiter` blocked on the data condition, or `timeout` passed: once this returned true,
+    // whatever takes the data lock finds it waiting. False when it did not come to wait in time.
+    bool WaitUntilWaiting(Waiter waiter, std::chrono::seconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return waiting_.wait_for(lock, timeout,
+                                 [&] { return (waiter == Waiter::Filler ? fillerWaits_ : senderWaits_) > 0; });
+    }
+
+protected:
+    void AboutToWait(Waiter waiter) override
+    {
+        std::lock_guard lock(mutex_);
+        ++(waiter == Waiter::Filler ? fillerWaits_ : senderWaits_);
+        waiting_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable waiting_;
+    int fillerWaits_ = 0;
+    int senderWaits_ = 0;
+};
+
 // The engine's disarm takes the data back from the buffer the filler waits on, once, and then waits for
 // the filler to park. A sender of a higher priority (the clock's timer thread) can wait on the same
 // buffer at that moment, for the opposite state; a hand-over that wakes only one waiter wakes the
-// sender, which goes back to waiting, and the filler sleeps on for good.
+// sender, which goes back to waiting, and the filler sleeps on for good. Each thread is held at its
+// wait before the next step; the real-time priorities decide which waiter a single wake reaches.
 TEST(MidiBuffer, TakingTheDataBackWakesTheFillerWhileASenderWaitsOnTheSameBuffer)
 {
-    VectorMidiBuffer buffer;
+    using Waiter = WatchedWaitsBuffer::Waiter;
+    // Only a thread that never comes, or a filler that sleeps on, takes this long.
+    constexpr std::chrono::seconds kLimit{10};
+    WatchedWaitsBuffer buffer;
     buffer.SetHasData(true);
     std::atomic<bool> fifo{true};
     std::promise<void> fillerWoke;
@@ -196,22 +231,26 @@ TEST(MidiBuffer, TakingTheDataBackWakesTheFillerWhileASenderWaitsOnTheSameBuffer
         buffer.WaitUntilNeedsData();
         fillerWoke.set_value();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool fillerWaited = buffer.WaitUntilWaiting(Waiter::Filler, kLimit);
     // The data leaves without a wake, as between the flag going down and the hand-over's wake.
     buffer.Reset();
     std::thread sender([&] {
         fifo = fifo && RunAtFifoPriority(50);
-        buffer.WaitUntilReadyForOutput(std::chrono::seconds(1));
+        buffer.WaitUntilReadyForOutput(kLimit);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool senderWaited = buffer.WaitUntilWaiting(Waiter::Sender, kLimit);
     buffer.SetHasData(false);
-    const bool filled = woke.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
-    if (!filled)
-        buffer.SetHasData(false);  // lets the test end: a second hand-over reaches the filler
+    const bool filled = woke.wait_for(kLimit) == std::future_status::ready;
+    // Lets both threads end whatever the hand-over did: data for the sender, then none for the filler.
+    buffer.SetHasData(true);
     sender.join();
+    buffer.SetHasData(false);
     filler.join();
+    ASSERT_TRUE(fillerWaited) << "the filler never waited for the sender";
+    ASSERT_TRUE(senderWaited) << "the sender never waited for data";
     if (!fifo)
-        GTEST_SKIP() << "no real-time priorities here: the wake order the fault needs cannot be set up";
+        GTEST_SKIP() << "no real-time priorities here (SCHED_FIFO refused): a single wake may reach either "
+                        "waiter, so the order the fault needs cannot be set up";
     EXPECT_TRUE(filled) << "the filler slept on while a sender waited on the same buffer";
 }
 

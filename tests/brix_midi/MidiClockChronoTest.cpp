@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace midi_clock_chrono_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -298,3 +300,4 @@ TEST_F(MidiClockChronoReportTest, ChronoThatMeasuredNothingReportsNothing)
 }
 
 }  // namespace
+}  // namespace midi_clock_chrono_test

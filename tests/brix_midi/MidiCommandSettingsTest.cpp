@@ -1,5 +1,6 @@
 #include "BrixMidiError.h"
 #include "MidiCommandSettings.h"
+#include "MidiCommandsFileBytes.h"
 #include "ScratchFolder.h"
 
 #include <fennic/Exceptions.h>
@@ -11,18 +12,13 @@
 #include <optional>
 #include <string>
 
+namespace midi_command_settings_test {
+
 namespace {
 
 using midi_commands::LearnedCommand;
 using midi_commands::MidiCommandSettings;
 using namespace std::string_literals;
-
-const std::string kHeaderBytes = "\x14MidiCommandsSettings";
-
-std::string Record(unsigned char id, unsigned char status, unsigned char channel, unsigned char data) {
-    return std::string{static_cast<char>(id), static_cast<char>(status), static_cast<char>(channel),
-                       static_cast<char>(data)};
-}
 
 class MidiCommandSettingsFile : public ::testing::Test {
 protected:
@@ -226,3 +222,4 @@ TEST_F(MidiCommandSettingsFile, AnUnwritablePathIsNotWritableAndKeepsTheOldFile)
 }
 
 }  // namespace
+}  // namespace midi_command_settings_test

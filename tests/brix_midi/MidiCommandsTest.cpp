@@ -1,5 +1,6 @@
 #include "BrixMidiError.h"
 #include "MidiCommands.h"
+#include "MidiCommandsFileBytes.h"
 #include "MidiMessageDispatcher.h"
 #include "ScratchFolder.h"
 
@@ -26,6 +27,8 @@
 #include <tuple>
 #include <vector>
 
+namespace midi_commands_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,14 +36,6 @@ using namespace std::string_literals;
 using midi_commands::LearnedCommand;
 using midi_commands::MidiCommands;
 using Bytes = std::tuple<int, int, int>;
-
-const std::string kHeaderBytes = "\x14MidiCommandsSettings";
-
-std::string Record(unsigned char id, unsigned char status, unsigned char channel, unsigned char data)
-{
-    return std::string{static_cast<char>(id), static_cast<char>(status), static_cast<char>(channel),
-                       static_cast<char>(data)};
-}
 
 // Source kind, source index and count of a settings file.
 std::string Source(unsigned char kind, unsigned int index, unsigned short count)
@@ -621,3 +616,4 @@ TEST(MidiCommandNames, EachListOffersItsCommandsWithTheirDisplayNames)
 }
 
 }  // namespace
+}  // namespace midi_commands_test

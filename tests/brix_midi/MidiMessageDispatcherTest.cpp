@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace midi_message_dispatcher_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -346,3 +348,4 @@ TEST(MidiInputPortWin32, StartFailureIsAPortError)
 }
 
 }  // namespace
+}  // namespace midi_message_dispatcher_test

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+namespace midi_output_stop_loop_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -272,3 +274,4 @@ TEST(MidiOutputStopLoop, EverySongEndReachedInTheClockStepSendsItsClocksOnceThen
 }
 
 }  // namespace
+}  // namespace midi_output_stop_loop_test

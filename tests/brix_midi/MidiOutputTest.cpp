@@ -2,6 +2,7 @@
 #include "StandardMidiClock.h"
 #include "TempoTable.h"
 #include "TestMidiOutput.h"
+#include "WaitUntil.h"
 
 #include <brix_core/BrixLog.h>
 #include <brix_core/CallbackDispatcher.h>
@@ -20,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace midi_output_test {
 
 namespace {
 
@@ -114,20 +117,6 @@ struct CallbackLog {
         return filled.size();
     }
 };
-
-// Waits until the predicate holds, at most `timeout`, for state that announces no change.
-template <class Predicate>
-bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout = 2s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // How long a test waits for something that must not happen.
 constexpr auto kMustNotHappenWithin = 200ms;
@@ -572,3 +561,4 @@ TEST(TempoTable, HoldsTheMostRecentTicksOnly)
 }
 
 }  // namespace
+}  // namespace midi_output_test

@@ -23,6 +23,8 @@
 #include <tuple>
 #include <vector>
 
+namespace midi_output_win32_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -477,3 +479,4 @@ TEST(MidiOutputWin32, WithoutASynthTheRingTurnsAndNothingReachesADevice)
 }
 
 }  // namespace
+}  // namespace midi_output_win32_test

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+namespace midi_stream_collection_test {
 namespace {
 
 using namespace stream_songs;
@@ -265,6 +266,7 @@ TEST(TarnwickMidiStreamCollection, CanBeDestroyedAtAnyMomentOfLoading)
 }
 
 }  // namespace
+}  // namespace midi_stream_collection_test
 
 namespace {
 struct MuteSettingsPath : GantrymereMidiStreamCollection {

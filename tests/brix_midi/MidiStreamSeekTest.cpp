@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+namespace midi_stream_seek_test {
 namespace {
 
 using namespace stream_songs;
@@ -186,3 +187,4 @@ TEST(MidiStreamSeek, ACopyKeepsItsOwnPositionAndState)
 }
 
 }  // namespace
+}  // namespace midi_stream_seek_test

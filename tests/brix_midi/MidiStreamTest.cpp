@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace midi_stream_test {
 namespace {
 
 using namespace stream_songs;
@@ -315,3 +316,4 @@ TEST(MidiStreamBadTargets, UnknownTracksAndPortsAreIgnoredWithAWarning)
 }
 
 }  // namespace
+}  // namespace midi_stream_test

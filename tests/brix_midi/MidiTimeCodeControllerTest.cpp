@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace midi_time_code_controller_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -189,3 +191,4 @@ TEST_F(MidiTimeCodeControllerTest, AFailedSaveIsReportedAndShutdownStillCancels)
 }
 
 }  // namespace
+}  // namespace midi_time_code_controller_test

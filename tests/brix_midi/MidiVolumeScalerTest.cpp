@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+namespace midi_volume_scaler_test {
 namespace {
 
 using namespace stream_songs;
@@ -134,3 +135,4 @@ TEST(GantrymereMidiStream, TrimOfATrackOnAPortBeyondTheOutputIsIgnored)
 }
 
 }  // namespace
+}  // namespace midi_volume_scaler_test

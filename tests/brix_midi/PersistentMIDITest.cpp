@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace persistent_midi_test {
 namespace {
 
 using namespace stream_songs;
@@ -187,3 +188,4 @@ TEST(PersistentMIDI, PrintsHeldNotesByNameAndControllersByNumber)
 }
 
 }  // namespace
+}  // namespace persistent_midi_test

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace settings_file_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -133,3 +135,4 @@ TEST(SettingsFileWriter, AFailedCommitThrowsNotWritableAndKeepsTheOldFile)
 }
 
 }  // namespace
+}  // namespace settings_file_test

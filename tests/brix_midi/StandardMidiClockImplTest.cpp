@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "win32/StandardMidiClockImpl.h"
 
 #include <brix_core/BrixLog.h>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <string>
 #include <vector>
+
+namespace standard_midi_clock_impl_test {
 
 namespace {
 
@@ -50,20 +53,6 @@ void Observe(StandardMidiClockImpl& clock, ClockRecord& record)
         }
         record.changed.notify_all();
     });
-}
-
-// Waits until the predicate holds, at most `timeout`, for state that announces no change.
-template <class Predicate>
-bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout)
-{
-    const auto deadline = SteadyClock::now() + timeout;
-    while (!predicate()) {
-        if (SteadyClock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 // 20 ticks per clock, 24 clocks per click, starting at tick 0.
@@ -367,3 +356,4 @@ TEST_F(ClockDriverTest, FailureToArmTheNextTimerIsReportedAndStopsTheClock)
 }
 
 }  // namespace
+}  // namespace standard_midi_clock_impl_test

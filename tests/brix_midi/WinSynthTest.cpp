@@ -14,6 +14,8 @@
 #include <tuple>
 #include <vector>
 
+namespace win_synth_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -192,3 +194,4 @@ TEST(MidiOutputPortsWin32, OutputPortsAreNamedAfterTheirDevices)
 }
 
 }  // namespace
+}  // namespace win_synth_test

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+namespace midi_interface_test {
+
 using namespace app_test;
 
 namespace {
@@ -76,3 +78,5 @@ TEST(MidiInterface, HandsOverTheShowsScoreArchiveOrAnEmptyStream)
 }
 
 }  // namespace
+
+}  // namespace midi_interface_test

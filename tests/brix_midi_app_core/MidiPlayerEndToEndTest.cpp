@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -85,17 +86,26 @@ double GridOffset(const std::vector<HeardNote>& heard, const std::vector<double>
 // tempo in force, while a wrong tempo (a tempo change or scale not applied) is 10 % off or more.
 constexpr double kTempoTolerance = 0.05;
 
-// Repeats a timed run, up to three runs, until onTime(its measure) holds, and gives the last run's
-// measure. A busy machine can delay single notes or restart the clock's grid in one run; a fault of
-// the player's shows in every run.
-template <class Run, class OnTime>
-auto UntilOnTime(Run run, OnTime onTime)
+// Repeats a timed run until onTime(its measure) holds, up to kTimedRuns runs, and gives the last run's
+// measure. Each run's measure is printed (describe(measure)), so a drift that one run in some shows
+// stays in the test's log even when a later run is on time.
+// Why three: beside two busy loops on its two cores, a run is spoilt by a clock fired so late that its
+// timing starts anew about one time in ten (7 of 100 attacca runs, 9 of 50 tempo-change runs), and
+// mostly alone: three runs in a row were spoilt once in those 150. A fault of the player's shows in
+// every run and fails all three.
+constexpr int kTimedRuns = 3;
+template <class Run, class OnTime, class Describe>
+auto UntilOnTime(Run run, OnTime onTime, Describe describe)
 {
-    auto measure = run();
-    for (int again = 0; again < 2 && !onTime(measure); ++again) {
-        measure = run();
+    for (int number = 1;; ++number) {
+        auto measure = run();
+        const bool onTimeNow = onTime(measure);
+        std::cout << "[ timing   ] run " << number << " of up to " << kTimedRuns << ": " << describe(measure)
+                  << (onTimeNow ? " (on time)" : " (off)") << std::endl;
+        if (onTimeNow || number == kTimedRuns) {
+            return measure;
+        }
     }
-    return measure;
 }
 
 // The notes heard since `from` notes had been heard.
@@ -148,6 +158,10 @@ TEST(MidiPlayerEndToEnd, PlaysTheNotesInOrderAtTheTempoInForceAcrossATempoChange
         },
         [](const Heard& h) {
             return std::abs(h.bar8 - 1.0) <= kTempoTolerance && std::abs(h.bar9 - 1.0) <= kTempoTolerance;
+        },
+        [](const Heard& h) {
+            return testing::PrintToString(h.bar8) + " and " + testing::PrintToString(h.bar9) +
+                   " of the tempo map's durations of bars 8 and 9";
         });
     EXPECT_EQ(heard.keys, expected);
     // Bar 8 is heard at 120 and bar 9 at 132, as the tempo map says.
@@ -294,32 +308,38 @@ TEST(MidiPlayerEndToEnd, NextAndPreviousSongFollowTheChangeLogOrder)
 
 TEST(MidiPlayerEndToEnd, AnAttaccaSongFollowsWithoutAGapAndTheLastSongStopsAtItsEnd)
 {
-    constexpr std::size_t kSong2NotesTimed = 8;  // the notes of "2" whose grid is checked
+    constexpr std::size_t kSong2NotesTimed = 8;  // the first notes of "2", whose keys and grid are checked
     PlayerHarness harness;
     DemoPlayer& player = *harness.player;
     std::vector<unsigned int> ticks1;
     std::vector<unsigned int> ticks2;
-    harness.SongNotes("1", kPiano, 11 * kBar44, 23040, &ticks1);
-    harness.SongNotes("2", kPiano, 0, 29280, &ticks2);
+    std::vector<int> expected = harness.SongNotes("1", kPiano, 11 * kBar44, 23040, &ticks1);
+    const std::vector<int> song2 = harness.SongNotes("2", kPiano, 0, 29280, &ticks2);
     ASSERT_FALSE(ticks1.empty());
     ASSERT_GE(ticks2.size(), kSong2NotesTimed);
+    expected.insert(expected.end(), song2.begin(), song2.begin() + kSong2NotesTimed);
 
-    // Plays from the last bar of "1", which is attacca, into "2" and gives how much later than the
-    // grid of "1" the grid of "2" was heard.
-    const auto playIntoSong2 = [&]() -> std::optional<double> {
+    struct Heard {
+        std::vector<int> keys;     // the last bar of "1", then the first notes of "2"
+        std::optional<double> gap;  // how much later than the grid of "1" the grid of "2" was heard
+    };
+    // Plays from the last bar of "1", which is attacca, into "2".
+    const auto playIntoSong2 = [&]() -> Heard {
         const std::size_t before = harness.NotesHeard(kPiano).size();
         player.LoadSong("1");
         player.SetTempoScale(2.0);
         player.Seek(11 * kBar44);
         player.Play();
-        const bool heardSong2 = harness.WaitForNotes(kPiano, before + ticks1.size() + kSong2NotesTimed);
+        const bool heardSong2 = harness.WaitForNotes(kPiano, before + expected.size());
         EXPECT_TRUE(heardSong2);
         EXPECT_EQ(player.GetActiveSongNumber().Get(), "2");
         EXPECT_EQ(player.GetPlayerState(), PlayerState::Playing);
         const auto heard = HeardSince(harness, kPiano, before);
         player.Stop();
+        Heard h{KeysOf(heard)};
+        h.keys.resize(expected.size());
         if (!heardSong2) {
-            return std::nullopt;
+            return h;
         }
         // Each note's ideal time from the seek, at twice the tempo: the rest of "1" at 132, then "2"
         // from its start, lead-in included.
@@ -333,13 +353,24 @@ TEST(MidiPlayerEndToEnd, AnAttaccaSongFollowsWithoutAGapAndTheLastSongStopsAtIts
         for (std::size_t i = 0; i < kSong2NotesTimed; ++i) {
             ideal.push_back((song1Rest + player.GetMidiShowControl().ConvertTickIndexToSeconds(ticks2[i])) / 2.0);
         }
-        return GridOffset(heard, ideal, ticks1.size(), ideal.size()) - GridOffset(heard, ideal, 0, ticks1.size());
+        h.gap = GridOffset(heard, ideal, ticks1.size(), ideal.size()) - GridOffset(heard, ideal, 0, ticks1.size());
+        return h;
     };
-    // Within a tenth of a second (less than half a beat there), which a gap of a beat or more is not.
-    const std::optional<double> gap =
-        UntilOnTime(playIntoSong2, [](const std::optional<double>& g) { return g.has_value() && *g < 0.1; });
-    ASSERT_TRUE(gap.has_value());
-    EXPECT_LT(*gap, 0.1);
+    // Within a tenth of a second either way (less than half a beat there): a gap of a beat or more, a
+    // lead-in dropped or cut short, is not. A busy machine only makes notes late, which moves the
+    // grid of "2" later, never earlier.
+    constexpr double kLatest = 0.1;
+    constexpr double kEarliest = -0.1;
+    const Heard heard = UntilOnTime(
+        playIntoSong2, [](const Heard& h) { return h.gap.has_value() && *h.gap > kEarliest && *h.gap < kLatest; },
+        [](const Heard& h) {
+            return h.gap.has_value() ? "the grid of \"2\" " + testing::PrintToString(*h.gap) + " s after that of \"1\""
+                                     : std::string("\"2\" not heard");
+        });
+    EXPECT_EQ(heard.keys, expected) << "the last bar of \"1\", then the first notes of \"2\"";
+    ASSERT_TRUE(heard.gap.has_value());
+    EXPECT_LT(*heard.gap, kLatest) << "a gap before \"2\"";
+    EXPECT_GT(*heard.gap, kEarliest) << "\"2\" heard early: its lead-in dropped or cut short";
 
     player.LoadSong("10");
     player.SetTempoScale(2.0);
@@ -882,7 +913,10 @@ TEST(MidiPlayerEndToEnd, TempoScaleAndTranspositionChangedWhilePlayingApplyToThe
             }
             return h;
         },
-        [](const Heard& h) { return std::abs(h.ratio - 1.0) <= kTempoTolerance; });
+        [](const Heard& h) { return std::abs(h.ratio - 1.0) <= kTempoTolerance; },
+        [](const Heard& h) {
+            return testing::PrintToString(h.ratio) + " of 1.5 times the written durations after the change";
+        });
     ASSERT_GE(heard.notes.size(), heard.changedAt + kSettle + kJudged);
     for (std::size_t i = heard.changedAt + kSettle; i < heard.changedAt + kSettle + kJudged; ++i) {
         EXPECT_EQ(heard.notes[i].key, song[i] + 2) << "note " << i;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace mixer_file_test {
+
 using namespace std::string_literals;
 using mixer_test::MakeShow;
 using mixer_test::SongSpec;
@@ -351,3 +353,4 @@ TEST_F(MixerFileTest, ASaveThatCannotCompleteLeavesThePreviousFileWhole)
 }
 
 }  // namespace
+}  // namespace mixer_file_test

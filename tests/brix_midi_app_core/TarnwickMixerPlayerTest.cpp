@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tarnwick_mixer_player_test {
+
 using namespace std::chrono_literals;
 using app_test::PlayerHarness;
 using mixer_test::TempShowFolder;
@@ -229,3 +231,4 @@ TEST(TarnwickMixerWithPlayer, AnAttaccaSongGetsItsMixAndAStopRightAfterDoesNotHa
 }
 
 }  // namespace
+}  // namespace tarnwick_mixer_player_test

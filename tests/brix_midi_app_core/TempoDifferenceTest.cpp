@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace tempo_difference_test {
+
 using namespace app_test;
 
 namespace {
@@ -51,3 +53,5 @@ TEST(TempoDifference, StopsListeningWhenDestroyed)
 }
 
 }  // namespace
+
+}  // namespace tempo_difference_test

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+namespace brix_osc_callbacks_test {
 namespace {
 
 using namespace ::testing;
@@ -262,3 +263,4 @@ TEST_F(AdvanceEvent, OtherKindsUnknownIdsAndOtherSongsDoNothing)
 }
 
 }  // namespace
+}  // namespace brix_osc_callbacks_test

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+namespace brix_player_osc_callback_test {
 namespace {
 
 using namespace ::testing;
@@ -259,3 +260,4 @@ TEST_F(Callback, TheEngineCanBeReplacedWhileEngineThreadsSendCues)
 }
 
 }  // namespace
+}  // namespace brix_player_osc_callback_test

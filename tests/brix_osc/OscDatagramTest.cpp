@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace osc_datagram_test {
 namespace {
 
 using namespace brix::osc;
@@ -83,3 +84,4 @@ TEST(OscDatagram, EveryEncodedLineDecodesToItsArguments)
 }
 
 }  // namespace
+}  // namespace osc_datagram_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace osc_dispatch_test {
 namespace {
 
 using namespace brix::osc;
@@ -182,3 +183,4 @@ TEST(OscDispatch, TheDefaultHandlerWritesTheErrorLine)
 }
 
 }  // namespace
+}  // namespace osc_dispatch_test

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+namespace osc_server_test {
 namespace {
 
 using namespace ::testing;
@@ -221,3 +222,4 @@ TEST_F(Server, AFloodOfValidAndMalformedDatagramsLeavesTheServerAnswering)
 }
 
 }  // namespace
+}  // namespace osc_server_test

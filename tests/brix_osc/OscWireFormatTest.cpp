@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace osc_wire_format_test {
 namespace {
 
 using namespace brix::osc;
@@ -246,3 +247,4 @@ TEST(OscSafeName, LowersCapitalsAndReplacesReservedAndNonAsciiBytes)
 }
 
 }  // namespace
+}  // namespace osc_wire_format_test

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+namespace gui_update_tests {
 namespace {
 
 using namespace player_test;
@@ -129,3 +130,4 @@ TEST_F(GuiUpdateTest, EmptySourceIsRefused) {
 }
 
 }  // namespace
+}  // namespace gui_update_tests

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace interface_tests {
 namespace {
 
 using namespace player_test;
@@ -84,3 +85,4 @@ TEST(Interface, AStopThatFailsAfterThePlayerStoppedIsStillAnnounced) {
 }
 
 }  // namespace
+}  // namespace interface_tests

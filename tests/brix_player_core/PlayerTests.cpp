@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+namespace player_tests {
 namespace {
 
 using namespace player_test;
@@ -264,3 +265,4 @@ TEST(ActiveSongNumber, GuardedReadRefusesAForeignGuard) {
 }
 
 }  // namespace
+}  // namespace player_tests

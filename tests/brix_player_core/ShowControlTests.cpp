@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+namespace show_control_tests {
 namespace {
 
 using namespace player_test;
@@ -364,3 +365,4 @@ TEST_F(ShowControlTest, OscTriggerReceivesEachWindowWhileSet) {
 }
 
 }  // namespace
+}  // namespace show_control_tests

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace song_road_walk_tests {
 namespace {
 
 using namespace player_test;
@@ -137,3 +138,4 @@ TEST(SongRoadWalk, EndlessVampWithoutReleaseNeverEnds) {
 }
 
 }  // namespace
+}  // namespace song_road_walk_tests

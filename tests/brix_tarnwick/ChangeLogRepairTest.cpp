@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 
+namespace change_log_repair_test {
+
 using namespace engine_test;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(EngineChangeLogLoad, AShowWhoseNewestLogCannotBeReadOpensOnTheNewestThatRea
         engine.reset();
     }
 }
+
+}  // namespace change_log_repair_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace cue_road_test {
+
 using namespace engine_test;
 
 // Named, not anonymous: the test sources of this program are compiled together in one batch.
@@ -258,3 +260,5 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderAfterItsBufferWasSe
 }
 
 }  // namespace cue_road
+
+}  // namespace cue_road_test

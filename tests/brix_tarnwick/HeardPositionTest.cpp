@@ -1,10 +1,13 @@
 #include "EngineFixture.h"
+#include "TimelineSequence.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace heard_position_test {
 
 using namespace engine_test;
 using notify::EngineEvent;
@@ -121,3 +124,5 @@ TEST(EngineHeardPosition, ThePlayheadAndTheBannerPassEveryBeatOfAHalfNoteClickRe
             << "position " << i << " ran ahead of what was heard " << heardFor << " s after Play";
     }
 }
+
+}  // namespace heard_position_test

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace interface_members_test {
+
 using namespace engine_test;
 using notify::EngineEvent;
 
@@ -705,3 +707,5 @@ TEST(EngineChangeLog, TheDemoShowStartsWithItsOwnChangeLogVersion)
 }
 
 }  // namespace
+
+}  // namespace interface_members_test

@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+namespace playing_test {
+
 using namespace engine_test;
 using notify::EngineEvent;
 
@@ -367,3 +369,5 @@ TEST(EnginePlaying, ALearnedCommandReportedWhileTheEngineIsShutDownAndDestroyedN
 }
 
 }  // namespace
+
+}  // namespace playing_test

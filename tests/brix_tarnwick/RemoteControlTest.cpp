@@ -15,6 +15,8 @@
 #include <iterator>
 #include <unistd.h>
 
+namespace remote_control_test {
+
 using namespace engine_test;
 using notify::EngineEvent;
 
@@ -182,3 +184,5 @@ TEST(EngineShowFolder, LoadShowDataReadsTheScoreArchiveAgainIntoTheSameStream)
 }
 
 }  // namespace
+
+}  // namespace remote_control_test

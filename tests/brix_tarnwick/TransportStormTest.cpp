@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace transport_storm_test {
+
 using namespace engine_test;
 
 // Named, not anonymous: the test sources of this program are compiled together in one batch.
@@ -216,3 +218,5 @@ TEST(EngineTransportStorm, RandomCommandsAroundCaesurasVampsAndRepeatsEachAnswer
 }
 
 }  // namespace transport_storm
+
+}  // namespace transport_storm_test

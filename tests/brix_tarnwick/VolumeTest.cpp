@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 
+namespace volume_test {
+
 using namespace engine_test;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(EngineVolume, TheClickVolumeIsSentOnTheClickChannelWhenTheTrackSounds)
 }
 
 }  // namespace
+
+}  // namespace volume_test

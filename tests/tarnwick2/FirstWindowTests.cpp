@@ -1,8 +1,10 @@
-// The program tarnwick2 started for real under Xvfb on the demo show: its main window appears with
-// the show, a picture of it is saved in the build folder, and closing the window ends the program with
-// status 0. Runs as an X client beside the program, on the same display. Once with the renderer the
-// program picks itself, once with OpenGL as a user can set it; in the AddressSanitizer build the
-// program's own leak check at its end decides its status too.
+// The program tarnwick2 started for real under Xvfb on the demo show, as on its first start: its main
+// window appears with the show and the welcome notice over it, a picture of the window is saved in the
+// build folder, and the operator's way out ends the program with status 0: OK on the notice, then
+// Ctrl+Q in the main window. Runs as an X client beside the program, on the same display, and sends the
+// click and the keys as the X server would (there is no window manager to give the focus). Once with
+// the renderer the program picks itself, once with OpenGL as a user can set it; in the
+// AddressSanitizer build the program's own leak check at its end decides its status too.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +20,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -72,16 +75,101 @@ std::optional<xcb_window_t> FindWindow(xcb_connection_t* c, const std::string& t
     return std::nullopt;
 }
 
-// Asks the window to close, as a window manager's close button does.
-void CloseWindow(xcb_connection_t* c, xcb_window_t window) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = Atom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+// Waits up to ten seconds for a window as FindWindow finds it, or for it to go (found: false).
+std::optional<xcb_window_t> AwaitWindow(xcb_connection_t* c, QProcess& program, const std::string& titleStart,
+                                        bool found = true) {
+    std::optional<xcb_window_t> window;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        window = FindWindow(c, titleStart);
+        if (window.has_value() == found) {
+            break;
+        }
+        program.waitForFinished(100);
+    }
+    return window;
+}
+
+using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>;
+
+Geometry WindowGeometry(xcb_connection_t* c, xcb_window_t window) {
+    return {xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free};
+}
+
+QImage Picture(QGuiApplication& application, const xcb_get_geometry_reply_t& geometry) {
+    return application.primaryScreen()->grabWindow(0, geometry.x, geometry.y, geometry.width, geometry.height).toImage();
+}
+
+// A drawn window has its background, text and logo colours, not one flat colour.
+qsizetype Colours(const QImage& picture) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2) {
+        for (int x = 0; x < picture.width(); x += 2) {
+            colours.insert(picture.pixel(x, y));
+        }
+    }
+    return colours.size();
+}
+
+// A left click at a point of the window, sent to it as the X server sends a real one.
+void Click(xcb_connection_t* c, xcb_window_t window, const xcb_get_geometry_reply_t& geometry, std::int16_t x,
+           std::int16_t y) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = 1;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = window;
+        event.child = XCB_WINDOW_NONE;
+        event.root_x = static_cast<std::int16_t>(geometry.x + x);
+        event.root_y = static_cast<std::int16_t>(geometry.y + y);
+        event.event_x = x;
+        event.event_y = y;
+        event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+        event.same_screen = 1;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
+}
+
+// The key code that gives the key symbol without modifiers.
+std::optional<xcb_keycode_t> KeyCode(xcb_connection_t* c, xcb_keysym_t symbol) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr),
+        &std::free);
+    if (!mapping) {
+        return std::nullopt;
+    }
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count; ++code) {
+        if (symbols[code * mapping->keysyms_per_keycode] == symbol) {
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code);
+        }
+    }
+    return std::nullopt;
+}
+
+// Gives the window the keyboard focus, as a window manager does when the operator picks the window,
+// and sends it a key pressed and let go with Control held.
+void ControlKey(xcb_connection_t* c, xcb_window_t window, xcb_keycode_t key) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = key;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root;
+        event.event = window;
+        event.child = XCB_WINDOW_NONE;
+        event.state = XCB_MOD_MASK_CONTROL;
+        event.same_screen = 1;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    }
     xcb_flush(c);
 }
 
@@ -93,7 +181,7 @@ struct Renderer {
 
 class FirstWindow : public ::testing::TestWithParam<Renderer> {};
 
-TEST_P(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
+TEST_P(FirstWindow, ShowsTheDemoShowAndTheWelcomeAndQuitsWithStatusZero) {
     const Renderer& renderer = GetParam();
     int argc = 1;
     char name[] = "first_window_tests";
@@ -101,13 +189,6 @@ TEST_P(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     QGuiApplication application(argc, argv);
     QTemporaryDir userData;
     ASSERT_TRUE(userData.isValid());
-    // The welcome notice is silenced, as after its first run: a modal notice holds the main window's
-    // close request back until it is answered.
-    ASSERT_TRUE(QDir(userData.path()).mkpath("tarnwick"));
-    QFile settings(QDir(userData.path()).filePath("tarnwick/general_settings.brix"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Dialogs]\nShowRehearsalNotice=false\n");
-    settings.close();
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", userData.path());
@@ -139,33 +220,39 @@ TEST_P(FirstWindow, ShowsTheDemoShowAndClosesTheProgramWithStatusZero) {
     Connection x;
     ASSERT_EQ(xcb_connection_has_error(x.c), 0);
     const std::string title = "Tarn|Wick - Lanterns on the Quay - Brix Demo Company";
-    std::optional<xcb_window_t> window;
-    for (int attempt = 0; attempt < 100 && !window; ++attempt) {
-        window = FindWindow(x.c, title);
-        if (!window) {
-            program.waitForFinished(100);
-        }
-    }
+    const std::optional<xcb_window_t> window = AwaitWindow(x.c, program, title);
     ASSERT_TRUE(window.has_value()) << "no window titled " << title;
+    // The welcome notice has no window title of its own: X shows the program's name.
+    const std::optional<xcb_window_t> notice = AwaitWindow(x.c, program, "tarnwick2");
+    ASSERT_TRUE(notice.has_value()) << "no welcome notice";
 
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, *window), nullptr), &std::free);
-    ASSERT_TRUE(geometry);
-    const QImage picture = application.primaryScreen()
-                               ->grabWindow(0, geometry->x, geometry->y, geometry->width, geometry->height)
-                               .toImage();
+    // The screen as the first start shows it, once the notice has drawn itself: the main window with the
+    // notice over it.
+    const Geometry geometry = WindowGeometry(x.c, *window);
+    const Geometry noticeGeometry = WindowGeometry(x.c, *notice);
+    ASSERT_TRUE(geometry && noticeGeometry);
+    for (int attempt = 0; attempt < 100 && Colours(Picture(application, *noticeGeometry)) <= 20; ++attempt) {
+        program.waitForFinished(100);
+    }
+    EXPECT_GT(Colours(Picture(application, *noticeGeometry)), 20) << "the notice is not drawn";
+    const QImage picture = Picture(application, *geometry);
     const QString png = QDir(BRIX_TEST_OUTPUT_DIR).filePath(QStringLiteral("first_window_%1.png").arg(renderer.name));
     ASSERT_TRUE(picture.save(png)) << png.toStdString();
-    // A drawn window has its background, text and logo colours, not one flat colour.
-    QSet<QRgb> colours;
-    for (int y = 0; y < picture.height(); y += 2) {
-        for (int x0 = 0; x0 < picture.width(); x0 += 2) {
-            colours.insert(picture.pixel(x0, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 20) << png.toStdString();
+    EXPECT_GT(Colours(picture), 20) << png.toStdString();
 
-    CloseWindow(x.c, *window);
+    // OK is the notice's last row, centred, 16 pixels above its lower edge and 25 high (the notice
+    // takes its height from its text once drawn).
+    const Geometry drawnNotice = WindowGeometry(x.c, *notice);
+    ASSERT_TRUE(drawnNotice);
+    Click(x.c, *notice, *drawnNotice, static_cast<std::int16_t>(drawnNotice->width / 2),
+          static_cast<std::int16_t>(drawnNotice->height - 16 - 12));
+    ASSERT_FALSE(AwaitWindow(x.c, program, "tarnwick2", false).has_value())
+        << "OK left the notice open; the notice is " << drawnNotice->width << " x " << drawnNotice->height;
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    const std::optional<xcb_keycode_t> q = KeyCode(x.c, 'q');
+    ASSERT_TRUE(q.has_value());
+    ControlKey(x.c, *window, *q);
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

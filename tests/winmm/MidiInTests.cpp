@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace midi_in_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -163,3 +165,4 @@ TEST(MidiInOpenTest, RefusesBadArguments)
 }
 
 }  // namespace
+}  // namespace midi_in_tests

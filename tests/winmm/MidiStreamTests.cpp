@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace midi_stream_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -329,3 +331,4 @@ TEST(MidiStreamOpenTest, ClosedHandleIsNeverValidAgain)
 }
 
 }  // namespace
+}  // namespace midi_stream_tests

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace multimedia_timer_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -158,3 +160,4 @@ TEST_F(MultimediaTimerTest, TimePeriodsMustMatchAndEveryCallIsCounted)
 }
 
 }  // namespace
+}  // namespace multimedia_timer_tests

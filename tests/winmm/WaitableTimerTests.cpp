@@ -6,6 +6,8 @@
 #include <chrono>
 #include <future>
 
+namespace waitable_timer_tests {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,3 +151,4 @@ TEST_F(WaitableTimerTest, InjectedWaitResultReturnsAtOnce)
 }
 
 }  // namespace
+}  // namespace waitable_timer_tests

@@ -8,7 +8,6 @@
 #include <utility>
 
 namespace {
-using Guard = std::lock_guard<std::mutex>;
 constexpr DWORD kMaxWaitMilliseconds = 2000;
 }  // namespace
 
@@ -23,7 +22,7 @@ DelayedGui::DelayedGui(std::function<void(unsigned int)> callback, double second
 DelayedGui::~DelayedGui()
 {
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         shouldRun_ = false;
     }
     wakeUp_.notify_all();
@@ -35,7 +34,7 @@ DelayedGui::~DelayedGui()
 void DelayedGui::SignalDelayedCallback(unsigned int tick)
 {
     {
-        Guard guard(mutex_);
+        std::lock_guard guard(mutex_);
         const auto delay = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(secondsDelay_));
         queue_.push_back({tick, Clock::now() + delay});
     }
@@ -44,7 +43,7 @@ void DelayedGui::SignalDelayedCallback(unsigned int tick)
 
 bool DelayedGui::GetNextTickIndex(unsigned int* tick)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     if (queue_.empty()) {
         return false;
     }
@@ -55,7 +54,7 @@ bool DelayedGui::GetNextTickIndex(unsigned int* tick)
 
 bool DelayedGui::TakeDueTick(Clock::time_point now, unsigned int* tick)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     if (queue_.empty() || queue_.front().due > now) {
         return false;
     }
@@ -66,7 +65,7 @@ bool DelayedGui::TakeDueTick(Clock::time_point now, unsigned int* tick)
 
 bool DelayedGui::GetNextDueTime(Clock::time_point* due)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     if (queue_.empty()) {
         return false;
     }
@@ -76,31 +75,31 @@ bool DelayedGui::GetNextDueTime(Clock::time_point* due)
 
 bool DelayedGui::HasScheduledCallbacks()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return !queue_.empty();
 }
 
 void DelayedGui::Reset()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     queue_.clear();
 }
 
 double DelayedGui::GetSecondsDelay()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return secondsDelay_;
 }
 
 void DelayedGui::SetSecondsDelay(double seconds)
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     secondsDelay_ = seconds;
 }
 
 bool DelayedGui::GetShouldRun()
 {
-    Guard guard(mutex_);
+    std::lock_guard guard(mutex_);
     return shouldRun_;
 }
 

@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-namespace {
-using BufferGuard = std::lock_guard<std::recursive_mutex>;
-}  // namespace
-
 MidiBufferWin32::MidiBufferWin32(unsigned char portCount, unsigned short dataBufferSize, const std::string& name)
     : MidiBuffer(portCount, name), dataBufferSize_(dataBufferSize)
 {
@@ -36,7 +32,7 @@ std::shared_ptr<DataBuffer>& MidiBufferWin32::SlotOf(unsigned char port)
 
 bool MidiBufferWin32::AddEventToBuffer(unsigned char port, const brix_midi::VoiceEvent& event)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     if (GetBufferIsFull(port)) {
         return false;
     }
@@ -49,25 +45,25 @@ bool MidiBufferWin32::AddEventToBuffer(unsigned char port, const brix_midi::Voic
 
 bool MidiBufferWin32::GetBufferIsFull(unsigned char port)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return dataBuffers_[port]->GetBufferIsFull();
 }
 
 void* MidiBufferWin32::GetPacketDataAtPortIndex(unsigned char port)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return const_cast<unsigned char*>(dataBuffers_[port]->GetRawData());
 }
 
 unsigned short MidiBufferWin32::GetPortEventCount(unsigned char port)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return dataBuffers_[port]->GetEventCount();
 }
 
 void MidiBufferWin32::ResetPortEventCounts()
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     for (const auto& buffer : dataBuffers_) {
         buffer->ResetEventCount();
     }
@@ -75,7 +71,7 @@ void MidiBufferWin32::ResetPortEventCounts()
 
 void MidiBufferWin32::SetTickIndex(unsigned int tickIndex)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     MidiBuffer::SetTickIndex(tickIndex);
     if (!dataBuffers_.empty()) {
         dataBuffers_[0]->SetTickIndex(tickIndex);
@@ -84,19 +80,19 @@ void MidiBufferWin32::SetTickIndex(unsigned int tickIndex)
 
 bool MidiBufferWin32::AddPositionCallback()
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return SlotOf(0)->AddCallbackEvent(DataBuffer::kPositionCallbackEvent);
 }
 
 DataBuffer& MidiBufferWin32::GetDataBuffer(unsigned char port)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return *SlotOf(port);
 }
 
 void MidiBufferWin32::PrepareHeaders(HMIDIOUT handle)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     for (const auto& buffer : dataBuffers_) {
         buffer->PrepareHeader(handle);
     }
@@ -104,7 +100,7 @@ void MidiBufferWin32::PrepareHeaders(HMIDIOUT handle)
 
 void MidiBufferWin32::UnprepareHeaders(HMIDIOUT handle)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     for (const auto& buffer : dataBuffers_) {
         buffer->UnprepareHeader(handle);
     }
@@ -112,7 +108,7 @@ void MidiBufferWin32::UnprepareHeaders(HMIDIOUT handle)
 
 void MidiBufferWin32::QuarantineDataBuffer(unsigned char port, HMIDIOUT handle)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     std::shared_ptr<DataBuffer>& slot = SlotOf(port);
     std::shared_ptr<DataBuffer> fresh = MakeDataBuffer(port);
     fresh->PrepareHeader(handle);
@@ -122,7 +118,7 @@ void MidiBufferWin32::QuarantineDataBuffer(unsigned char port, HMIDIOUT handle)
 
 void MidiBufferWin32::CleanUpQuarantinedDataBuffers(HMIDIOUT handle)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     for (auto it = quarantined_.begin(); it != quarantined_.end();) {
         if ((*it)->GetInUse()) {
             ++it;
@@ -135,19 +131,19 @@ void MidiBufferWin32::CleanUpQuarantinedDataBuffers(HMIDIOUT handle)
 
 bool MidiBufferWin32::GetHasQuarantinedDataBuffers()
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return !quarantined_.empty();
 }
 
 std::uint32_t MidiBufferWin32::GetQuarantinedDataBufferCount()
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     return static_cast<std::uint32_t>(quarantined_.size());
 }
 
 void MidiBufferWin32::RetainDataBufferLock(unsigned char port)
 {
-    BufferGuard guard(GetMutex());
+    std::lock_guard guard(GetMutex());
     retainedPorts_.insert(port);
 }
 

@@ -14,10 +14,6 @@
 #include <thread>
 #include <utility>
 
-namespace {
-using RecursiveLock = std::unique_lock<std::recursive_mutex>;
-}  // namespace
-
 MidiOutputWin32::MidiOutputWin32(unsigned char portCount, FillCallback fill, DownbeatCallback downbeat,
                                  StoppedCallback stopped, ClockIsActiveCallback clockIsActive,
                                  CheckCaesuraCallback checkCaesura, MidiClock& clock,
@@ -80,7 +76,7 @@ bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& 
 void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
 {
     try {
-        RecursiveLock player;
+        std::unique_lock<std::recursive_mutex> player;
         if (GetPlayerLock() != nullptr && !TakePlayerLock_(player)) {
             return;
         }
@@ -108,12 +104,12 @@ void MidiOutputWin32::ProcessMidiClock(double beatsPerMinute)
     }
 }
 
-bool MidiOutputWin32::TakePlayerLock_(RecursiveLock& player)
+bool MidiOutputWin32::TakePlayerLock_(std::unique_lock<std::recursive_mutex>& player)
 {
     // A transport command holds the player lock while it disarms, seeks and primes a new ring; a
     // firing of the arming it ended is let go at once instead of waiting for the priming.
     constexpr auto kRetry = std::chrono::microseconds(200);
-    RecursiveLock taken(*GetPlayerLock(), std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> taken(*GetPlayerLock(), std::try_to_lock);
     while (!taken.owns_lock()) {
         if (!GetClock().FiringIsCurrent()) {
             return false;
@@ -127,8 +123,8 @@ bool MidiOutputWin32::TakePlayerLock_(RecursiveLock& player)
 
 bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, std::uint64_t* fillNumber)
 {
-    RecursiveLock output(GetMutex(), std::defer_lock);
-    RecursiveLock bufferLock(buffer.GetMutex(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> output(GetMutex(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> bufferLock(buffer.GetMutex(), std::defer_lock);
     std::lock(output, bufferLock);
     if (!PlaybackIsActive()) {
         return false;

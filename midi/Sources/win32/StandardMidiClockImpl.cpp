@@ -11,7 +11,6 @@
 #include <system_error>
 
 namespace {
-using Lock = std::unique_lock<std::mutex>;
 
 // The clock whose next clock SetClockTimer found due already, on this thread: the firing in progress
 // here fires it at once. Thread-local because once a timer is armed, the next firing may run on the
@@ -45,7 +44,7 @@ void StandardMidiClockImpl::StopFirings()
         // A firing waiting for its buffer leaves the wait once its arming is over.
         DisarmPlayback();
         {
-            Lock lock(startMutex_);
+            std::unique_lock lock(startMutex_);
             run_ = false;
         }
         startCondition_.notify_all();
@@ -69,7 +68,7 @@ void StandardMidiClockImpl::StartClock()
 {
     const std::uint64_t generation = GetArmGeneration();
     {
-        Lock lock(startMutex_);
+        std::unique_lock lock(startMutex_);
         if ((chainLive_ && chainGeneration_ == generation) ||
             (startRequested_ && requestedGeneration_ == generation)) {
             return;
@@ -83,7 +82,7 @@ void StandardMidiClockImpl::StartClock()
 void StandardMidiClockImpl::RunLoop()
 {
     try {
-        Lock lock(startMutex_);
+        std::unique_lock lock(startMutex_);
         for (;;) {
             startCondition_.wait(lock, [this] { return startRequested_ || !run_; });
             if (!run_) {
@@ -155,7 +154,7 @@ void StandardMidiClockImpl::DoTimerCallbackFromThread(UINT timerId)
 {
     std::uint64_t generation = 0;
     {
-        Lock lock(startMutex_);
+        std::unique_lock lock(startMutex_);
         if (timerId_ == timerId) {
             timerId_ = 0;
         }
@@ -165,7 +164,7 @@ void StandardMidiClockImpl::DoTimerCallbackFromThread(UINT timerId)
     DoTimerCallback(generation);
     // Notified under the lock: the destructor may go on (and destroy the condition) as soon as it
     // sees the count drop.
-    Lock lock(startMutex_);
+    std::unique_lock lock(startMutex_);
     --firingsInFlight_;
     firingEnded_.notify_all();
 }
@@ -175,7 +174,7 @@ void StandardMidiClockImpl::SetClockTimer(double clockTime)
     const double period = chrono_.CorrectClockPeriodForAverageError(clockTime);
     const double spent = chrono_.GetSecondsSinceStart();
 
-    Lock lock(startMutex_);
+    std::unique_lock lock(startMutex_);
     if (!run_) {
         // The clock is being destroyed: the chain ends here instead of arming a timer.
         const std::uint64_t generation = chainGeneration_;
@@ -208,7 +207,7 @@ void StandardMidiClockImpl::SetClockTimer(double clockTime)
 void StandardMidiClockImpl::EndChain(std::uint64_t armGeneration)
 {
     {
-        Lock lock(startMutex_);
+        std::unique_lock lock(startMutex_);
         if (!chainLive_ || chainGeneration_ != armGeneration) {
             return;
         }
@@ -219,7 +218,7 @@ void StandardMidiClockImpl::EndChain(std::uint64_t armGeneration)
 
 void StandardMidiClockImpl::EndPendingTimer()
 {
-    Lock lock(startMutex_);
+    std::unique_lock lock(startMutex_);
     for (;;) {
         firingEnded_.wait(lock, [this] { return firingsInFlight_ == 0; });
         const UINT timerId = timerId_;

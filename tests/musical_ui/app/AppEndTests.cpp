@@ -3,6 +3,7 @@
 #include "MusicalApp.h"
 #include "TarnwickPlayerFactory.h"
 
+#include <brix_player_core/Interface.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

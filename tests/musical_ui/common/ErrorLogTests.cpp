@@ -7,10 +7,12 @@
 
 #include <cctype>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -523,15 +525,45 @@ TEST_F(ErrorLogFile, AListerThatFailsIsSaidToHaveFailed) {
 }
 
 TEST_F(ErrorLogFile, TheLogsEndWaitsForItsLister) {
-    std::atomic<bool> listed{false};
+    // Shared with the lister: a machine slow enough to hold it past kVolumesWaitAtEnd has it let go,
+    // and it writes this after the test's scope ended.
+    const auto listed = std::make_shared<std::atomic<bool>>(false);
     {
-        brix::qt::RunErrorLog log(Path("data").string(), "Tarn|Wick", "2.7.0 - ", [&listed] {
+        brix::qt::RunErrorLog log(Path("data").string(), "Tarn|Wick", "2.7.0 - ", [listed] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            listed = true;
+            *listed = true;
             return std::vector<VolumeRecord>{};
         });
     }
-    EXPECT_TRUE(listed) << "the lister outlived the log";
+    EXPECT_TRUE(*listed) << "the lister outlived the log";
+}
+
+// A lister held by a drive that does not answer is waited for kVolumesWaitAtEnd and then let go: the
+// log's end returns, and the lister, once the drive answers, ends on its own.
+TEST_F(ErrorLogFile, TheLogsEndLetsGoOfAListerADriveHolds) {
+    // Everything the lister touches is its own: it outlives the log and this test's scope.
+    const auto answer = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> answered = answer->get_future().share();
+    const auto listerEnded = std::make_shared<std::promise<void>>();
+    std::future<void> ended = listerEnded->get_future();
+    auto log = std::make_unique<brix::qt::RunErrorLog>(Path("data").string(), "Tarn|Wick", "2.7.0 - ",
+                                                       [answered, listerEnded] {
+                                                           answered.wait();
+                                                           listerEnded->set_value();
+                                                           return std::vector<VolumeRecord>{};
+                                                       });
+    const auto start = std::chrono::steady_clock::now();
+    auto end = std::async(std::launch::async, [&log] { log.reset(); });
+    // A busy machine only makes the end later; one that waits for the drive never comes.
+    const bool letGo = end.wait_for(brix::qt::RunErrorLog::kVolumesWaitAtEnd + std::chrono::seconds(20)) ==
+                       std::future_status::ready;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    answer->set_value();
+    end.wait();
+    EXPECT_TRUE(letGo) << "the log's end waited for a lister the drive holds";
+    EXPECT_GE(waited, brix::qt::RunErrorLog::kVolumesWaitAtEnd) << "the log's end did not wait for its lister";
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the lister let go did not end once the drive answered";
 }
 
 TEST_F(ErrorLogFile, TheFailureThatEndsTheProgramWaitsForTheVolumesOnlyBeforeTheHeader) {

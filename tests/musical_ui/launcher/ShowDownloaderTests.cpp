@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace show_downloader_tests {
+
 namespace {
 
 using brix::networking::DownloadPlan;
@@ -363,3 +365,4 @@ TEST_F(ShowDownloadRun, AnErrorThatArrivesWhileTheWindowIsDestroyedDoesNotHoldEi
 }
 
 }  // namespace
+}  // namespace show_downloader_tests

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+namespace main_window_windows_test {
 namespace {
 
 using brix::qt::MusicalMainController;
@@ -896,3 +897,4 @@ TEST_F(MainWindowWindowsTest, TheEventLogManagerOnAFolderThatCannotBeListedSaysS
 }
 
 }  // namespace
+}  // namespace main_window_windows_test
