@@ -33,13 +33,13 @@ void MidiBuffer::SetTickIndex(unsigned int tickIndex)
 
 std::uint64_t MidiBuffer::GetFillNumber()
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     return fillNumber_;
 }
 
 void MidiBuffer::SetFillNumber(std::uint64_t fillNumber)
 {
-    BufferGuard guard(bufferMutex_);
+    std::lock_guard guard(bufferMutex_);
     fillNumber_ = fillNumber;
 }
 
