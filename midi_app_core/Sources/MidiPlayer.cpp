@@ -18,6 +18,7 @@
 #include <fennic/Exceptions.h>
 #include <fennic/Sleep.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -58,7 +59,8 @@ void MidiPlayer::CreateMidiOutput(unsigned char portCount)
             }
         },
         [this] { NotifyOutputHasStopped(); }, [this] { SetConductorModeIdle(false); },
-        [this](unsigned int tick) { return GetMidiShowControl().CheckCaesura(tick); }, clock, &playerLock);
+        [this](std::uint64_t fillNumber) { return GetMidiShowControl().CheckCaesura(fillNumber); }, clock,
+        &playerLock);
     clock.SetClockFailedCallback([this](const std::string& why) { StopOnClockFailure_(why); });
     {
         PlayerGuard base(GetPlayerBaseMutex());
@@ -169,35 +171,47 @@ void MidiPlayer::StartContinuousMode_()
 void MidiPlayer::ArmPlayback(bool conductor)
 {
     MidiOutput& out = GetMidiOutput();
-    RecursiveLock lock(out.GetMutex());
-    if (out.PlaybackIsActive()) {
-        return;
+    MidiShowControl& showControl = GetMidiShowControl();
+    bool switchedOff = false;
+    {
+        RecursiveLock lock(out.GetMutex());
+        if (out.PlaybackIsActive()) {
+            return;
+        }
+        while (out.GetPrimeBuffersInProgress()) {
+            lock.unlock();
+            fennic::Sleep(1);
+            lock.lock();
+        }
+        switchedOff = showControl.ArmPlayback(conductor);
+        if (!out.ArmPlayback()) {
+            // Nothing primed the ring since it was last disarmed (a stop, the song's end): prime it here,
+            // or playback would stay silent.
+            PrimeRing_(lock);
+            out.ArmPlayback();
+        }
     }
-    while (out.GetPrimeBuffersInProgress()) {
-        lock.unlock();
-        fennic::Sleep(1);
-        lock.lock();
-    }
-    GetMidiShowControl().ArmPlayback(conductor);
-    if (!out.ArmPlayback()) {
-        // Nothing primed the ring since it was last disarmed (a stop, the song's end): prime it here,
-        // or playback would stay silent.
-        PrimeRing_(lock);
-        out.ArmPlayback();
+    if (switchedOff) {
+        showControl.TellPickupBeatCleared();
     }
 }
 
 void MidiPlayer::FillBuffers()
 {
     PlayerGuard player(playerLock);
-    RecursiveLock lock(GetMidiOutput().GetMutex());
-    if (!GetMidiOutput().PlaybackIsActive()) {
-        MidiShowControl& showControl = GetMidiShowControl();
-        const bool conductor = IsPlaying() ? showControl.GetConductorMode() : PlayWaitsForConductor_();
-        if (showControl.GetConductorMode() != conductor) {
-            showControl.SetConductorMode(conductor);
+    MidiShowControl& showControl = GetMidiShowControl();
+    bool switchedOff = false;
+    {
+        RecursiveLock lock(GetMidiOutput().GetMutex());
+        if (GetMidiOutput().PlaybackIsActive()) {
+            return;
         }
+        const bool conductor = IsPlaying() ? showControl.GetConductorMode() : PlayWaitsForConductor_();
+        switchedOff = showControl.SettleConductorMode(conductor);
         PrimeRing_(lock);
+    }
+    if (switchedOff) {
+        showControl.TellPickupBeatCleared();
     }
 }
 
@@ -211,6 +225,7 @@ void MidiPlayer::PrimeRing_(RecursiveLock& lock)
 void MidiPlayer::Pause()
 {
     PlayerGuard lock(playerLock);
+    TakeInOutputStop_();
     if (!IsPlaying()) {
         return;
     }
@@ -229,6 +244,7 @@ void MidiPlayer::Pause()
 void MidiPlayer::Stop()
 {
     PlayerGuard lock(playerLock);
+    TakeInOutputStop_();
     if (GetPlayerState() == PlayerState::Stopped) {
         return;
     }
@@ -247,6 +263,7 @@ void MidiPlayer::Stop()
 void MidiPlayer::StopAndReset()
 {
     PlayerGuard lock(playerLock);
+    TakeInOutputStop_();
     if (GetPlayerState() == PlayerState::Stopped) {
         return;
     }
@@ -262,6 +279,14 @@ void MidiPlayer::Continue()
 {
     PlayerGuard lock(playerLock);
     Player::Continue();
+}
+
+void MidiPlayer::FlowControlExit()
+{
+    // The state, the held caesura and the Continue that may follow are read and acted on as one: an
+    // Exit meant for a vamp while playing never releases a caesura the output stops at meanwhile.
+    PlayerGuard lock(playerLock);
+    Player::FlowControlExit();
 }
 
 void MidiPlayer::LoadSong(const std::string& songNumber)
@@ -482,6 +507,13 @@ void MidiPlayer::NotifyOutputHasStopped()
     }
     SetPlayerState(PlayerState::Stopped);
     notify::callbackDispatcher.Notify(notify::names::stopped_at_end_of_song, nullptr);
+}
+
+void MidiPlayer::TakeInOutputStop_()
+{
+    if (IsPlaying() && output && !output->PlaybackIsActive()) {
+        NotifyOutputHasStopped();
+    }
 }
 
 void MidiPlayer::StopOnClockFailure_(const std::string& why)

@@ -66,6 +66,7 @@ public:
     void Stop() override;
     void StopAndReset() override;
     void Continue() override;
+    void FlowControlExit() override;
     void SetTimeCodeCallback(std::function<void(double, double, double)> callback) override;
     void SetFullFrameTimeCodeCallback(std::function<void(double)> callback) override;
     // What the listener hears, recorded by the output (MidiOutput::GetHeardPosition); null before the
@@ -82,7 +83,8 @@ public:
     virtual MidiShowControl& GetMidiShowControl() = 0;
     virtual MidiClock& GetMidiClock() = 0;
     // The output's stopped report: a caesura stop pauses, the end of the song stops. A report that
-    // arrives after playback was armed again (or after the operator stopped) is stale and dropped.
+    // arrives after playback was armed again, or after a command took the stop in or stopped playing,
+    // is stale and dropped.
     virtual void NotifyOutputHasStopped();
 
     // The operator's tempo scale and transposition; the product builds its show control with them.
@@ -133,7 +135,8 @@ protected:
     // std::logic_error and changes nothing.
     void CreateMidiOutput(unsigned char portCount);
     // Arms the show control's clock and the output for a conductor or without one (who stops at a
-    // caesura is settled first); primes the ring first when it is not primed.
+    // caesura is settled first); primes the ring first when it is not primed. A conductor mode switched
+    // off is told to the window once the output's lock is released.
     void ArmPlayback(bool conductor);
     // Primes the ring at the show control's position when playback is not active, by the rule the
     // ring's arming plays by: while playing, the conductor mode in force; else the one the next Play
@@ -149,6 +152,10 @@ private:
     void PrimeRing_(std::unique_lock<std::recursive_mutex>& lock);
     // Re-seeks to the position the GUI shows, so a change made while not playing refills the ring.
     void ReseekToGuiTickIndex_();
+    // The output stopped on its own (at a caesura, at the song's end) and its report has not run yet:
+    // Stop and Pause take that stop in first, under the player lock, so that they act on the state it
+    // leaves (held at the caesura, reported once) whichever thread came first.
+    void TakeInOutputStop_();
     // The conductor's first beat: conductor mode and idle off, the clock running.
     void StartContinuousMode_();
     // Whether Play waits for the conductor's beats: the source gives them, and playing did not stop at a

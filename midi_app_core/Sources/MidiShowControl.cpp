@@ -437,9 +437,9 @@ bool MidiShowControl::ShouldStopForCaesura()
     return !conductorMode && HasPendingCaesura();
 }
 
-void MidiShowControl::ArmPlayback(bool conductor)
+bool MidiShowControl::ArmPlayback(bool conductor)
 {
-    SetConductorMode(conductor);
+    const bool switchedOff = SettleConductorMode(conductor);
     Lock lock(GetShowControlMutex());
     conductorModeIdle = conductor;
     HowToPlayWithMidiClock& model = GetHowToPlayWithMidiClock();
@@ -450,6 +450,7 @@ void MidiShowControl::ArmPlayback(bool conductor)
     const unsigned int perClock = ticksPerClock;
     lock.unlock();
     clock.ArmPlayback(perClock, clocksPerClick, clockTime, tick, clockNumber);
+    return switchedOff;
 }
 
 MidiStream& MidiShowControl::GetCurrentMidiStream()
@@ -550,13 +551,20 @@ void MidiShowControl::SetConductorModeIdle(bool idle)
 
 void MidiShowControl::SetConductorMode(bool on)
 {
-    {
-        Lock lock(GetShowControlMutex());
-        conductorMode = on;
+    if (SettleConductorMode(on)) {
+        TellPickupBeatCleared();
     }
-    if (!on) {
-        notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
-    }
+}
+
+bool MidiShowControl::SettleConductorMode(bool on)
+{
+    Lock lock(GetShowControlMutex());
+    return std::exchange(conductorMode, on) && !on;
+}
+
+void MidiShowControl::TellPickupBeatCleared()
+{
+    notify::guiDispatcher.SendStatusFlowControl("ClearPickupBeat", 0);
 }
 
 bool MidiShowControl::IsWaitingForConductor()

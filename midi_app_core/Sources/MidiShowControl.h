@@ -87,8 +87,8 @@ public:
     // Settles who stops at a caesura for this playing, before anything of it is filled: with conductor,
     // conductor mode and idle on (the conductor's clock holds at a caesura and its beats start the
     // clock), else both off (the output alone stops there). Then arms the clock at the position the
-    // ring is primed from.
-    void ArmPlayback(bool conductor);
+    // ring is primed from. True when this switched conductor mode off: see SettleConductorMode.
+    bool ArmPlayback(bool conductor);
 
     // Forwarded to the current stream (which must be loaded).
     MidiStream& GetCurrentMidiStream();
@@ -108,8 +108,13 @@ public:
 
     bool GetConductorModeIdle();
     void SetConductorModeIdle(bool idle);
-    // Switching it off also clears the pickup beat on the GUI.
+    // Switching it off (when it was on) also clears the pickup beat on the GUI.
     void SetConductorMode(bool on);
+    // Sets conductor mode and tells the GUI nothing: true when this switched it off, and the caller then
+    // calls TellPickupBeatCleared once it holds no lock of the output (a GUI listener never runs under
+    // it).
+    bool SettleConductorMode(bool on);
+    void TellPickupBeatCleared();
     bool IsWaitingForConductor();
     // Returns the flag and clears it.
     bool GetHitCaesuraInAutoPilot();

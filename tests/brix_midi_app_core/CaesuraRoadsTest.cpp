@@ -1,7 +1,10 @@
 // A caesura a few clocks ahead holds however playback was started: primed by a seek and played,
-// played at once again after a stop or a pause, sought to while playing, continued from an earlier
-// caesura, started by a conductor's first beat. Every road pauses on the caesura's tick, reports it once, silences the output once, sends
-// nothing at or past it, and Continue plays on from it.
+// played at once again after a stop or a pause, sought to while playing (also back from later in the
+// song after the tempo scale and transposition changed), continued from an earlier caesura, started by
+// a conductor's first beat. Every road pauses on the caesura's tick, reports it once, silences the
+// output once, sends nothing at or past it, and Continue plays on from it. A road's Stop, Pause or seek
+// runs while the clock's firings are held, so it meets the ring it names whatever the machine's load;
+// the other order, the output stopped at the caesura before the Stop or Pause, has rows of its own.
 
 #include "PlayerHarness.h"
 
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -29,6 +33,12 @@ constexpr unsigned int kCaesura = 10 * kBar44;
 // Where a road plays before it goes to its start: far enough before the caesura that its buffers are
 // told apart from the road's own.
 constexpr unsigned int kElsewhere = kCaesura - 4 * kBar44;
+// Where the road that seeks back plays first, past the caesura (the song ends a bar later), and what it
+// changes while playing there.
+constexpr unsigned int kLater = kCaesura + kBar44 / 2;
+constexpr double kLaterTempoScale = 1.5;
+constexpr int kLaterSemitones = -3;
+constexpr double kTempoScale = 2.0;
 
 enum class Road {
     Seek,
@@ -36,6 +46,7 @@ enum class Road {
     PlayAtOnceAfterStop,
     PauseThenPlay,
     SeekWhilePlaying,
+    SeekBackAfterChanges,
     ContinueFromACaesura,
     ConductorsFirstBeat
 };
@@ -51,6 +62,8 @@ const RoadCase kRoads[] = {
     {"Seek, Play, Stop and Play at once", Road::PlayAtOnceAfterStop},
     {"Seek, Play, Pause and Play at once", Road::PauseThenPlay},
     {"a seek while playing elsewhere", Road::SeekWhilePlaying},
+    {"transposed, playing later, the tempo scale changed while playing, a seek back while playing and Play at once",
+     Road::SeekBackAfterChanges},
     {"Continue from a caesura at the start", Road::ContinueFromACaesura},
     {"Play waiting for a conductor, then the conductor's first beat", Road::ConductorsFirstBeat},
 };
@@ -102,60 +115,131 @@ std::size_t FirstAllNotesOff(const std::vector<winmm_virtual::CapturedEvent>& ev
     return events.size();
 }
 
+// A player of the demo show with the caesura at kCaesura (and one at start for ContinueFromACaesura),
+// the buffers it sends recorded, and the clock's firings passing a gate the test can close.
+struct Rig {
+    Rig(Road road, unsigned int start) : harness({Log(road, start)}), sent(*harness.player), hooks(*harness.player)
+    {
+        hooks.beforeStep = [this](unsigned int) { firings.Pass(); };
+        harness.player->SetHasConductBeat(road == Road::ConductorsFirstBeat);
+        harness.player->LoadSong("1");
+        harness.player->SetTempoScale(kTempoScale);
+    }
+    static CL::SongLog Log(Road road, unsigned int start)
+    {
+        CL::SongLog log("1", "Overture");
+        log.AddCaesura(CL::Caesura(kCaesura, "N1", 0));
+        if (road == Road::ContinueFromACaesura) {
+            log.AddCaesura(CL::Caesura(start, "N0", 0));
+        }
+        return log;
+    }
+
+    PlayerHarness harness;
+    SentBuffers sent;
+    PassGate firings;
+    // Declared last: its end waits for a firing inside the gate, which is open by then.
+    FiringHooks hooks;
+};
+
+// Opens the gate when the scope ends, however it ends.
+struct OpenAtEnd {
+    PassGate& gate;
+    ~OpenAtEnd() { gate.Open(); }
+};
+
+int Trials()
+{
+    const char* setting = std::getenv("BRIX_CAESURA_ROAD_TRIALS");  // trials of each table
+    return setting != nullptr ? std::max(1, std::atoi(setting)) : 1;
+}
+
+// The keys the song's piano strikes in [from, to) and holds at from, as the player transposes them.
+std::vector<int> Transposed(std::vector<int> keys, int semitones)
+{
+    for (int& key : keys) {
+        key += semitones;
+    }
+    return keys;
+}
+
 class CaesuraRoads : public testing::Test {
 protected:
     // Runs one road to the caesura from start and checks the pause there and Continue after it.
-    void RunRow(PlayerHarness& harness, SentBuffers& sent, Road road, unsigned int start)
+    void RunRow(Rig& rig, Road road, unsigned int start)
     {
+        PlayerHarness& harness = rig.harness;
         DemoPlayer& player = *harness.player;
+        PassGate& firings = rig.firings;
+        const OpenAtEnd open{firings};
         std::size_t from = 0;  // the events from the road's own silencing command on
-        // The buffers sent are taken from the end of the silencing command on, but for a seek while
-        // playing, whose new ring may start before it returns (the old ring's ticks lie far before).
-        const auto silence = [&](auto command) {
+        // The command runs while the clock's firings are held (see holdFirings): nothing of the ring it
+        // meets, nor of the ring it starts, is sent before its effects are recorded.
+        const auto silence = [&](const std::function<void()>& command) {
             harness.gui.Clear();
             from = harness.EventCount();
-            if (road == Road::SeekWhilePlaying) {
-                sent.Clear();
-            }
             command();
-            if (road != Road::SeekWhilePlaying) {
-                sent.Clear();
-            }
+            rig.sent.Clear();
             harness.gui.Clear();
         };
-        const auto playElsewhere = [&] {
-            player.Seek(kElsewhere);
+        // Holds the next firing of the clock (and the ones after it) before it sends anything.
+        const auto holdFirings = [&] {
+            firings.Close();
+            ASSERT_TRUE(firings.WaitUntilHeld(10s)) << "the clock does not fire";
+        };
+        const auto playAt = [&](unsigned int tick) {
+            player.Seek(tick);
             const std::size_t heard = harness.NotesHeard(kPiano).size();
             player.Play();
             ASSERT_TRUE(harness.WaitForNotes(kPiano, heard + 1)) << "nothing played before the road";
         };
+        int semitones = 0;
         switch (road) {
         case Road::Seek:
             silence([&] { player.Seek(start); });
             player.Play();
             break;
         case Road::PlayAfterStop:
-            playElsewhere();
+            playAt(kElsewhere);
+            holdFirings();
             silence([&] { player.Stop(); });
+            firings.Open();
             // Where a stop leaves the position: the show control is put there, nothing is primed.
             player.GetMidiShowControl().Seek(start);
             player.Play();
             break;
         case Road::PlayAtOnceAfterStop:
-            player.Seek(start);
-            player.Play();
-            silence([&] { player.Stop(); });
-            player.Play();
-            break;
         case Road::PauseThenPlay:
             player.Seek(start);
+            firings.Close();
             player.Play();
-            silence([&] { player.Pause(); });
+            ASSERT_TRUE(firings.WaitUntilHeld(10s)) << "Play did not start the clock";
+            silence([&] {
+                if (road == Road::PauseThenPlay) {
+                    player.Pause();
+                } else {
+                    player.Stop();
+                }
+            });
+            firings.Open();
             player.Play();
             break;
         case Road::SeekWhilePlaying:
-            playElsewhere();
+            playAt(kElsewhere);
+            holdFirings();
             silence([&] { player.Seek(start); });
+            break;
+        case Road::SeekBackAfterChanges:
+            // Playing there, held at the clock's first firing, so that it never reaches the song's end.
+            semitones = kLaterSemitones;
+            player.SetTransposition(semitones);
+            player.Seek(kLater);
+            firings.Close();
+            player.Play();
+            ASSERT_TRUE(firings.WaitUntilHeld(10s)) << "Play did not start the clock";
+            player.SetTempoScale(kLaterTempoScale);
+            silence([&] { player.Seek(start); });
+            player.Play();
             break;
         case Road::ContinueFromACaesura:
             // The log holds a caesura at start as well: playing pauses there first.
@@ -178,11 +262,12 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
+        firings.Open();
 
         const bool paused = harness.gui.WaitFor(notify::GuiEventKind::PlaybackPaused, 10s);
         // Once a command has taken the player lock, the stop's report is complete.
         player.GetHasConductBeat();
-        const auto ticks = sent.Ticks();
+        const auto ticks = rig.sent.Ticks();
         const unsigned int last = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
         ASSERT_TRUE(paused) << "playing stands still or plays on: the output last sent " << last;
         EXPECT_EQ(player.GetPlayerState(), PlayerState::Paused);
@@ -215,7 +300,7 @@ protected:
         std::vector<int> song = harness.NotesHeldAt("1", kPiano, primedAt);
         const std::vector<int> struck = harness.SongNotes("1", kPiano, primedAt, kCaesura);
         song.insert(song.end(), struck.begin(), struck.end());
-        EXPECT_EQ(heard, song) << "from tick " << primedAt;
+        EXPECT_EQ(heard, Transposed(song, semitones)) << "from tick " << primedAt;
 
         const std::size_t before = harness.NotesHeard(kPiano).size();
         player.Continue();
@@ -224,38 +309,183 @@ protected:
         }
         ASSERT_TRUE(harness.WaitForNotes(kPiano, before + 1)) << "Continue did not play on";
         EXPECT_EQ(harness.NotesHeard(kPiano).at(before).key,
-                  harness.SongNotes("1", kPiano, kCaesura, kCaesura + kBar44).front());
+                  harness.SongNotes("1", kPiano, kCaesura, kCaesura + kBar44).front() + semitones);
         EXPECT_EQ(player.GetPlayerState(), PlayerState::Playing);
+        player.Stop();
+        player.SetTempoScale(kTempoScale);
+        player.SetTransposition(0);
     }
 };
 
 TEST_F(CaesuraRoads, EveryRoadIntoPlayingPausesOnACaesuraAFewClocksAheadAndContinuePlaysOn)
 {
-    const char* setting = std::getenv("BRIX_CAESURA_ROAD_TRIALS");  // trials of the whole table
-    const int trials = setting != nullptr ? std::max(1, std::atoi(setting)) : 1;
+    const int trials = Trials();
     int rows = 0;
     for (const RoadCase& c : kRoads) {
         for (const unsigned int offset : kOffsets) {
             const unsigned int start = kCaesura - offset;
-            CL::SongLog log("1", "Overture");
-            log.AddCaesura(CL::Caesura(kCaesura, "N1", 0));
-            if (c.road == Road::ContinueFromACaesura) {
-                log.AddCaesura(CL::Caesura(start, "N0", 0));
-            }
-            PlayerHarness harness({log});
-            SentBuffers sent(*harness.player);
-            harness.player->SetHasConductBeat(c.road == Road::ConductorsFirstBeat);
-            harness.player->LoadSong("1");
-            harness.player->SetTempoScale(2.0);
+            Rig rig(c.road, start);
             for (int trial = 0; trial < trials; ++trial) {
                 SCOPED_TRACE(testing::Message() << c.name << ", " << offset << " ticks before the caesura, trial " << trial);
                 ++rows;
-                RunRow(harness, sent, c.road, start);
-                harness.player->Stop();
+                RunRow(rig, c.road, start);
+                rig.harness.player->Stop();
             }
         }
     }
     std::cout << rows << " rows\n";
 }
 
+// The other order: the output sends the buffer before the caesura and stops there, and the operator's
+// Stop or Pause takes the player lock while the output's report of that stop is still on its way (held
+// on the output's stopped thread). The command takes the stop in first: playing is held at the caesura
+// and reported once, the command acts on that, the late report finds nothing left to do, and the next
+// Play plays on from the caesura without sending the buffer before it again.
+struct CommandCase {
+    const char* name;
+    std::function<void(DemoPlayer&)> command;
+    PlayerState after;
+};
+
+TEST_F(CaesuraRoads, AStopOrPauseAfterTheOutputStoppedAtACaesuraFindsPlayingHeldThereAndPlayPlaysOn)
+{
+    const CommandCase commands[] = {
+        {"Stop", [](DemoPlayer& player) { player.Stop(); }, PlayerState::Stopped},
+        {"Pause", [](DemoPlayer& player) { player.Pause(); }, PlayerState::Paused},
+    };
+    const int trials = Trials();
+    for (const CommandCase& c : commands) {
+        for (const unsigned int offset : kOffsets) {
+            const unsigned int start = kCaesura - offset;
+            Rig rig(Road::Seek, start);
+            PlayerHarness& harness = rig.harness;
+            DemoPlayer& player = *harness.player;
+            for (int trial = 0; trial < trials; ++trial) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << offset << " ticks before the caesura, trial " << trial);
+                player.Seek(start);
+                rig.sent.Clear();
+                harness.gui.Clear();
+                player.stoppedReport.Arm();
+                player.Play();
+                ASSERT_TRUE(player.stoppedReport.WaitUntilHeld(10s)) << "the output did not stop";
+                const auto sentBefore = rig.sent.Ticks();
+                ASSERT_FALSE(sentBefore.empty());
+                const unsigned int last = *std::max_element(sentBefore.begin(), sentBefore.end());
+                ASSERT_LT(last, kCaesura) << "a buffer at or past the caesura was sent";
+                ASSERT_GE(last + kTicksPerClock, kCaesura) << "the output stopped before the caesura";
+
+                c.command(player);
+                EXPECT_EQ(player.GetPlayerState(), c.after);
+                EXPECT_EQ(harness.gui.Of(notify::GuiEventKind::Caesura).size(), 1u)
+                    << "the command did not take the caesura's stop in";
+                EXPECT_EQ(gui::GetGuiUpdate().GetTickIndex(), kCaesura) << "the listener stands at the caesura";
+                player.stoppedReport.Release();
+                ASSERT_TRUE(player.stoppedReport.WaitUntilLeft(10s)) << "the output's report did not run";
+                EXPECT_EQ(player.GetPlayerState(), c.after) << "the late report changed the state";
+
+                rig.sent.Clear();
+                const std::size_t heard = harness.NotesHeard(kPiano).size();
+                player.Play();
+                ASSERT_TRUE(harness.WaitForNotes(kPiano, heard + 1)) << "Play did not play on from the caesura";
+                player.GetHasConductBeat();  // the player lock: the step that sent the note has recorded its buffer
+                EXPECT_EQ(harness.NotesHeard(kPiano).at(heard).key,
+                          harness.SongNotes("1", kPiano, kCaesura, kCaesura + kBar44).front());
+                const auto sentAfter = rig.sent.Ticks();
+                ASSERT_FALSE(sentAfter.empty());
+                EXPECT_GE(*std::min_element(sentAfter.begin(), sentAfter.end()), kCaesura)
+                    << "the buffer before the caesura was sent again";
+                const auto reported = harness.gui.Of(notify::GuiEventKind::Caesura);
+                ASSERT_EQ(reported.size(), 1u) << "the caesura is reported once";
+                EXPECT_EQ(reported.front().value, kCaesura);
+                player.Stop();
+            }
+        }
+    }
+}
+
+// A player whose clock only records what it is told: it never fires, so nothing is sent and the ring
+// stays as it was primed.
+class RecordingClockPlayer : public MidiPlayer {
+public:
+    explicit RecordingClockPlayer(brix_midi::ShowData& show)
+        : MidiPlayer("recording clock player"),
+          showControl(
+              GetActiveSongNumber(), show, GetUserControls(), clock, [this] { return LoadNextSongAttacca(); },
+              [this] { return SeekToCaesuraStop(); }, [this] { ProcessJumpToCaesura(); })
+    {
+        CreateMidiOutput(2);
+    }
+    ~RecordingClockPlayer() override
+    {
+        PrepareForExit();
+        Shutdown();
+    }
+    RecordingClockPlayer(const RecordingClockPlayer&) = delete;
+    RecordingClockPlayer& operator=(const RecordingClockPlayer&) = delete;
+
+    ShowControl& GetShowControl() override { return showControl; }
+    MidiShowControl& GetMidiShowControl() override { return showControl; }
+    MidiClock& GetMidiClock() override { return clock; }
+
+    RecordingClock clock;
+    DemoShowControl showControl;
+};
+
+// Who stops at a caesura is settled before a ring is filled: without a conductor the output alone stops
+// there, and the clock is never told of the caesura (a clock that held there too could end its chain
+// before the output got to see it, and nothing would report the stop), however the ring that Play arms
+// was primed, by Play itself included; nor is the window told of a pickup beat. With a conductor the
+// clock is told, and holds there.
+struct PrimingCase {
+    const char* name;
+    bool conductor;
+    std::function<void(RecordingClockPlayer&, unsigned int)> road;  // up to the Play that arms the ring
+};
+
+TEST(CaesuraRoadsMode, ARingIsFilledByTheRuleOfThePlayThatArmsItWhicheverRoadPrimedIt)
+{
+    const auto stopThenPutBefore = [](RecordingClockPlayer& player, unsigned int start) {
+        player.Play();
+        player.Stop();
+        player.GetMidiShowControl().Seek(start);
+    };
+    const PrimingCase cases[] = {
+        {"primed by Play after a Stop, the position put before the caesura without priming", false,
+         stopThenPutBefore},
+        {"primed by a seek while stopped", false,
+         [](RecordingClockPlayer& player, unsigned int start) { player.Seek(start); }},
+        {"primed by a Pause", false,
+         [](RecordingClockPlayer& player, unsigned int start) {
+             player.Seek(start);
+             player.Play();
+             player.Pause();
+         }},
+        {"primed by Play after a Stop, waiting for a conductor", true, stopThenPutBefore},
+    };
+    auto loaded = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    CL::SongLog log("1", "Overture");
+    log.AddCaesura(CL::Caesura(kCaesura, "N1", 0));
+    SetActiveChangeLog(loaded.show, {log});
+    for (const PrimingCase& c : cases) {
+        for (const unsigned int offset : {5u, 20u, 60u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << offset << " ticks before the caesura");
+            RecordingClockPlayer player(loaded.show);
+            player.SetHasConductBeat(c.conductor);
+            player.LoadSong("1");
+            c.road(player, kCaesura - offset);
+            GuiRecorder gui;
+            player.Play();
+            const auto statuses = gui.Of(notify::GuiEventKind::StatusFlowControl);
+            player.Stop();  // the queue thread parks: what the clock was told is all there
+            if (c.conductor) {
+                EXPECT_EQ(player.clock.caesuras, std::vector<unsigned int>{kCaesura});
+                continue;
+            }
+            EXPECT_EQ(player.clock.caesuras, std::vector<unsigned int>{}) << "the clock was told of the caesura";
+            for (const auto& status : statuses) {
+                EXPECT_EQ(status.text.find("PickupBeat"), std::string::npos) << "Play told the window " << status.text;
+            }
+        }
+    }
+}
 }  // namespace caesura_roads

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace app_test {
@@ -141,6 +142,129 @@ public:
     std::function<void()> beforeBufferReady;
 };
 
+// Holds every thread that comes to a point of the code under test (Pass) while the gate is closed,
+// until it is opened.
+class PassGate {
+public:
+    void Close()
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        held_ = false;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = false;
+        }
+        changed_.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock lock(mutex_);
+        if (closed_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !closed_; });
+        }
+    }
+    bool WaitUntilHeld(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return held_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool closed_ = false;
+    bool held_ = false;
+};
+
+// Holds a thread at a point of the code under test. Once armed, the next thread other than the one
+// that armed the gate to come to the point (Pass) waits there until Release() (or until the gate goes);
+// when the point has work after it, Left() tells the gate that the held thread has done it.
+class HoldGate {
+public:
+    HoldGate() = default;
+    ~HoldGate() { Release(); }
+    HoldGate(const HoldGate&) = delete;
+    HoldGate& operator=(const HoldGate&) = delete;
+
+    void Arm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+        released_ = false;
+        left_ = false;
+        armedBy_ = std::this_thread::get_id();
+    }
+    // At the point: holds the thread when the gate is armed and another thread armed it.
+    void Pass()
+    {
+        std::unique_lock lock(mutex_);
+        if (!armed_ || std::this_thread::get_id() == armedBy_) {
+            return;
+        }
+        armed_ = false;
+        held_ = true;
+        holder_ = std::this_thread::get_id();
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        held_ = false;
+    }
+    // After the point's work, on the thread that passed it.
+    void Left()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (std::this_thread::get_id() != holder_) {
+                return;
+            }
+            holder_ = std::thread::id();
+            left_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Whether a thread is held at the point now.
+    bool Held()
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    bool WaitUntilHeld(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [this] { return held_; });
+    }
+    // Whether the thread held last has been released and has done the point's work.
+    bool WaitUntilLeft(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [this] { return left_; });
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+            armed_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool held_ = false;
+    bool released_ = true;
+    bool left_ = false;
+    std::thread::id armedBy_;
+    std::thread::id holder_;
+};
+
 // The product's player: a standard MIDI player with the show control above.
 class DemoPlayer : public StandardMidiPlayer {
 public:
@@ -160,8 +284,18 @@ public:
 
     ShowControl& GetShowControl() override { return showControl; }
     MidiShowControl& GetMidiShowControl() override { return showControl; }
+    // Every stopped report of the output passes the gate before the player takes it: a test holds the
+    // output's stopped thread there.
+    void NotifyOutputHasStopped() override
+    {
+        stoppedReport.Pass();
+        StandardMidiPlayer::NotifyOutputHasStopped();
+        stoppedReport.Left();
+    }
 
     DemoShowControl showControl;
+    // Outlives the output's threads (the destructor ends them).
+    HoldGate stoppedReport;
 };
 
 // Records what the GUI is told and lets a test wait for it.

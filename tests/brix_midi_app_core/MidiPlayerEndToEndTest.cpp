@@ -336,7 +336,7 @@ TEST(MidiPlayerEndToEnd, AnAttaccaSongFollowsWithoutAGapAndTheLastSongStopsAtIts
         EXPECT_EQ(player.GetPlayerState(), PlayerState::Playing);
         const auto heard = HeardSince(harness, kPiano, before);
         player.Stop();
-        Heard h{KeysOf(heard)};
+        Heard h{KeysOf(heard), std::nullopt};
         h.keys.resize(expected.size());
         if (!heardSong2) {
             return h;

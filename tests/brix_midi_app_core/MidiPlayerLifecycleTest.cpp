@@ -65,45 +65,6 @@ TEST(MidiPlayerLifecycle, TimeQueriesThatThePlayerDoesNotOfferSaySo)
     }
 }
 
-// Holds the filler before it marks a buffer ready, once closed, until opened.
-class FillGate {
-public:
-    void Close()
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-        held_ = false;
-    }
-    void Open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = false;
-        }
-        changed_.notify_all();
-    }
-    void Pass()
-    {
-        std::unique_lock lock(mutex_);
-        if (closed_) {
-            held_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return !closed_; });
-        }
-    }
-    bool WaitUntilHeld(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return held_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool closed_ = false;
-    bool held_ = false;
-};
-
 // Tells, from a thread's end, that the thread ended: set up on the output's queue thread, whose end is
 // the first thing the output's destruction waits for.
 struct ThreadEndSignal {
@@ -137,7 +98,7 @@ TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFi
         std::atomic<bool> outputGoing{false};
         std::atomic<bool> heldAtTheWaitsEnd{false};
         std::atomic<int> returnsAfterTheOutputWent{0};
-        FillGate gate;
+        PassGate gate;
         player.showControl.beforeBufferReady = [&] {
             if (std::this_thread::get_id() != testThread) {
                 queueThreadEnd.ended = &outputGoing;
@@ -191,13 +152,13 @@ TEST(MidiPlayerLifecycle, AFiringOfAnArmingACommandEndedDoesNotWaitForThatComman
     player.LoadSong("1");
     player.SetTempoScale(2.0);
     std::atomic<std::thread::id> commandThread{};
-    FillGate priming;
+    PassGate priming;
     player.showControl.beforeBufferReady = [&] {
         if (std::this_thread::get_id() == commandThread.load()) {
             priming.Pass();
         }
     };
-    FillGate firing;
+    PassGate firing;
     std::atomic<bool> stepReturned{false};
     FiringHooks hooks(player);
     hooks.beforeStep = [&](unsigned int) { firing.Pass(); };

@@ -194,25 +194,15 @@ private:
 
 // Holds the filler where it finds a caesura. The show control announces the caesura's flow status on
 // the thread that found it the moment it finds it, before it acts on it: nothing is marked, the
-// output cannot know of it yet. Once armed, the next caesura found on a thread other than the one
-// that armed the gate holds that thread until Release() (or until the gate goes).
-class CaesuraFoundGate {
+// output cannot know of it yet.
+class CaesuraFoundGate : public HoldGate {
 public:
     CaesuraFoundGate()
     {
         notify::guiDispatcher.AddListener(this, [this](const notify::GuiEvent& event) {
-            if (event.kind != notify::GuiEventKind::StatusFlowControl || event.text != "Caesura") {
-                return;
+            if (event.kind == notify::GuiEventKind::StatusFlowControl && event.text == "Caesura") {
+                Pass();
             }
-            std::unique_lock lock(mutex_);
-            if (!armed_ || std::this_thread::get_id() == armedBy_) {
-                return;
-            }
-            armed_ = false;
-            held_ = true;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
-            held_ = false;
         });
     }
     ~CaesuraFoundGate()
@@ -222,42 +212,6 @@ public:
     }
     CaesuraFoundGate(const CaesuraFoundGate&) = delete;
     CaesuraFoundGate& operator=(const CaesuraFoundGate&) = delete;
-
-    void Arm()
-    {
-        std::lock_guard lock(mutex_);
-        armed_ = true;
-        released_ = false;
-        armedBy_ = std::this_thread::get_id();
-    }
-    // Whether the filler is held at the caesura now.
-    bool Held()
-    {
-        std::lock_guard lock(mutex_);
-        return held_;
-    }
-    bool WaitUntilHeld(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [this] { return held_; });
-    }
-    void Release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-            armed_ = false;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool armed_ = false;
-    bool held_ = false;
-    bool released_ = true;
-    std::thread::id armedBy_;
 };
 
 // Runs hooks on the clock's thread around each of the output's clock steps, with the tick the output
