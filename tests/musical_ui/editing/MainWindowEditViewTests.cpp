@@ -542,6 +542,77 @@ TEST_F(MainWindowEditViewTest, AnEdgeDroppedOnALineTakesTheLinesTickAtEveryZoom)
     }
 }
 
+// Escape while the button is held ends a drag where it began: the item is drawn back at its place,
+// nothing is reported (no edit, Save stays off, the item is not selected), and the next drag of the
+// item moves it as usual. Every kind of item, a region's body and both handles, zoomed out and in.
+TEST_F(MainWindowEditViewTest, EscapeDuringADragPutsTheItemBack)
+{
+    Open();
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* id;
+        const char* part;  // the part pressed: the item's own area, or a region's handle
+        QPointF at;
+        double scale;
+        int dx;
+    };
+    const Case cases[] = {
+        {"a marker", "TimeLineMarker", "E3", nullptr, {4, 10}, 0.4, 30},
+        {"a caesura", "TimeLineCaesura", "N1", nullptr, {5, 8}, 1.0, -40},
+        {"an OSC cue", "TimeLineGlyph", "S1", nullptr, {10, 10}, 4.0, -30},
+        {"a cut's body", "TimeRegion", "B1", nullptr, {30, 8}, 1.0, 20},
+        {"a vamp's left handle", "TimeRegion", "@1", "leftHandle", {1, 8}, 1.0, -20},
+        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 0.4, 20},
+    };
+    QQuickWindow* window = QuickWindow();
+    const QQuickItem* save = Item("saveButton");
+    ASSERT_NE(save, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cmn::BrixEvent before = Stored(c.id);
+        View(c.scale, static_cast<int>(before.start() / 25) - static_cast<int>(300 / c.scale));
+        QQuickItem* item = ItemAt(c.kind, before.start());
+        ASSERT_NE(item, nullptr);
+        // Where the item is drawn, as its left edge and width.
+        const auto bounds = [item] { return std::make_pair(item->x(), item->width()); };
+        const auto drawn = bounds();
+        const QPoint from = PartPoint(item, c.part, c.at);
+        ASSERT_TRUE(QRect(QPoint(), window->size()).contains(from)) << from.x() << "," << from.y();
+        QSignalSpy clicked(item, SIGNAL(clicked()));
+        QSignalSpy dropped(item, c.part == nullptr && std::string(c.kind) != "TimeRegion"
+                                     ? SIGNAL(dragged(double,double))
+                                     : SIGNAL(dragged(double,double,bool,bool)));
+
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(c.dx / 2, 0));
+        QTest::mouseMove(window, from + QPoint(c.dx, 0));
+        ASSERT_NE(bounds(), drawn) << "the drag did not start";
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_EQ(bounds(), drawn) << "not put back at once";
+        QTest::mouseMove(window, from + QPoint(c.dx * 2, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(c.dx * 2, 0));
+
+        EXPECT_EQ(bounds(), drawn);
+        EXPECT_EQ(dropped.count(), 0);
+        EXPECT_EQ(clicked.count(), 0);
+        EXPECT_FALSE(item->property("selected").toBool());
+        EXPECT_TRUE(Stored(c.id) == before) << "moved to " << Stored(c.id).start() << "-" << Stored(c.id).end();
+        EXPECT_FALSE(controller_->HasUnsavedEdits());
+        EXPECT_FALSE(save->isEnabled()) << "Save lit up";
+    }
+    // Each item drags again.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", dragged after Escape");
+        const cmn::BrixEvent before = Stored(c.id);
+        View(c.scale, static_cast<int>(before.start() / 25) - static_cast<int>(300 / c.scale));
+        QQuickItem* item = ItemAt(c.kind, before.start());
+        ASSERT_NE(item, nullptr);
+        Drag(PartPoint(item, c.part, c.at), {c.dx / 2, c.dx});
+        EXPECT_FALSE(Stored(c.id) == before) << "the item no longer drags";
+    }
+}
+
 TEST_F(MainWindowEditViewTest, TheMarkerListTintsTheLastMarkerThePlayheadPassed)
 {
     Open();
