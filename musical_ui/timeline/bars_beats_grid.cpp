@@ -166,9 +166,14 @@ void BarsBeatsGrid::SetViewScale(double scale)
     update();
 }
 
+int BarsBeatsGrid::DrawnPixel(double basePos, double viewScale)
+{
+    return qRound(basePos * viewScale);
+}
+
 int BarsBeatsGrid::GetX(std::size_t i) const
 {
-    return qRound(lines_[i].line.basePos * viewScale_);
+    return DrawnPixel(lines_[i].line.basePos, viewScale_);
 }
 
 int BarsBeatsGrid::GetRightEdge(std::size_t i) const

@@ -65,6 +65,8 @@ public:
     std::size_t GetFirstDrawnLine() const { return drawnFirst_; }
     std::size_t GetLastDrawnLine() const { return drawnLast_; }
 
+    // The whole pixel of the item where a line at basePos (unscaled pixels) is drawn at the view scale.
+    static int DrawnPixel(double basePos, double viewScale);
     // The line's left edge and the right edge of its label (the line's own width when it has none), in
     // whole pixels of the item.
     int GetX(std::size_t i) const;

@@ -54,16 +54,17 @@ int Pixels(std::uint32_t ticks)
 }
 
 // The tick an edge of an item lands on, drawn at the whole pixel `drawn` for `tick` and dropped at
-// `dropped` (unscaled pixels): its tick moved by the distance dragged, to the nearest tick, so that an
-// edge released where it is drawn keeps its tick. An edge that moved into the pixel of a bar or beat
-// line takes the line's tick: dropped on the line, it lands on the beat.
-int DroppedTick(std::uint32_t tick, int drawn, double dropped, const BarsBeatsEventSequence& bars)
+// `dropped` (unscaled pixels) at the view scale `scale`: its tick moved by the distance dragged, to the
+// nearest tick, so that an edge released where it is drawn keeps its tick. An edge that moved onto the
+// screen pixel where a bar or beat line is drawn takes the line's tick: dropped on the line, it lands
+// on the beat, however many ticks a screen pixel spans.
+int DroppedTick(std::uint32_t tick, int drawn, double dropped, double scale, const BarsBeatsEventSequence& bars)
 {
     const long moved = std::lround((dropped - drawn) * TimelineController::kTicksPerPixel);
     const long landed = static_cast<long>(tick) + moved;
     if (moved != 0 && landed >= 0 && !bars.empty()) {
         const std::uint32_t line = bars.Nearest(static_cast<std::uint32_t>(landed));
-        if (Pixels(line) == Pixels(static_cast<std::uint32_t>(landed)))
+        if (BarsBeatsGrid::DrawnPixel(Pixels(line), scale) == BarsBeatsGrid::DrawnPixel(dropped, scale))
             return static_cast<int>(line);
     }
     return static_cast<int>(landed);
@@ -515,9 +516,9 @@ void TimelineController::onEditRegionDragged(const cmn::BrixEvent* event, double
     const std::uint32_t first = event->abs_time();
     const std::uint32_t last = first + event->GetLengthTicks();
     const BarsBeatsEventSequence& bars = *editModel_->GetBarsBeats();
-    emit EditDraggedSignal(event, DroppedTick(first, Pixels(first), start, bars),
-                           DroppedTick(last, Pixels(first) + Pixels(event->GetLengthTicks()), end, bars), adjustLeft,
-                           adjustRight);
+    emit EditDraggedSignal(event, DroppedTick(first, Pixels(first), start, viewScale_, bars),
+                           DroppedTick(last, Pixels(first) + Pixels(event->GetLengthTicks()), end, viewScale_, bars),
+                           adjustLeft, adjustRight);
     HoldScroll(100);
 }
 

@@ -3,6 +3,7 @@
 // the playhead passed.
 #include "MainWindowFixture.h"
 
+#include "bars_beats_grid.h"
 #include "edit_lists.h"
 
 #include <OscSettings.h>
@@ -136,6 +137,31 @@ protected:
         return nullptr;
     }
     QQuickItem* RegionAt(std::uint32_t tick) const { return ItemAt("TimeRegion", tick); }
+
+    // The event of that id as the editor stores it now.
+    cmn::BrixEvent Stored(const char* id) const { return factory_->editor->GetEventsByEventId().at(id); }
+    // Zooms the timeline to the scale and scrolls it to start at the unscaled pixel.
+    void View(double scale, int start) const
+    {
+        Timeline()->setProperty("viewScale", scale);
+        QMetaObject::invokeMethod(Timeline(), "setViewStart", Q_ARG(int, std::max(0, start)));
+    }
+    // The window point at `at` in the part of a change-log item: the item's own area (part null) or a
+    // region's handle. A null point when it has no such part.
+    static QPoint PartPoint(QQuickItem* item, const char* part, QPointF at)
+    {
+        QQuickItem* pressed = part == nullptr ? item : item->findChild<QQuickItem*>(QString::fromLatin1(part));
+        return pressed == nullptr ? QPoint() : pressed->mapToScene(at).toPoint();
+    }
+    // Presses at `from`, moves the pointer along the row by each offset of the path, and releases it at
+    // the last.
+    void Drag(QPoint from, const std::vector<int>& path) const
+    {
+        QTest::mousePress(QuickWindow(), Qt::LeftButton, {}, from);
+        for (int dx : path)
+            QTest::mouseMove(QuickWindow(), from + QPoint(dx, 0));
+        QTest::mouseRelease(QuickWindow(), Qt::LeftButton, {}, from + QPoint(path.back(), 0));
+    }
 
     std::vector<QString> announced_;
 };
@@ -382,40 +408,31 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
         {"a cut's body", "TimeRegion", "B1", nullptr, {30, 8}, 1.0, 20, 5 * Song::kBar + 500, 6 * Song::kBar + 500},
         {"a vamp's left handle", "TimeRegion", "@1", "leftHandle", {1, 8}, 1.0, -20, 3 * Song::kBar - 500,
          4 * Song::kBar},
-        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 1.0, 20, 7 * Song::kBar,
-         9 * Song::kBar + 500},
+        // Its right edge is drawn at pixel 690 (537 + 153), 1.2 pixels before its tick; 20 pixels on
+        // would be the line of the beat 17760 (pixel 710), so 21.
+        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 1.0, 21, 7 * Song::kBar,
+         9 * Song::kBar + 525},
     };
     QQuickWindow* window = QuickWindow();
     const QQuickItem* save = Item("saveButton");
     ASSERT_NE(save, nullptr);
     // Brings the event's item into view at the case's scale and gives the window point of the press.
     const auto pressPoint = [this](const Case& c, std::uint32_t tick, QQuickItem*& item) {
-        Timeline()->setProperty("viewScale", c.scale);
-        QMetaObject::invokeMethod(Timeline(), "setViewStart", Q_ARG(int, std::max(0, static_cast<int>(tick / 25) - 300)));
+        View(c.scale, static_cast<int>(tick / 25) - 300);
         item = ItemAt(c.kind, tick);
-        if (item == nullptr)
-            return QPoint();
-        QQuickItem* part = c.part == nullptr ? item : item->findChild<QQuickItem*>(QString::fromLatin1(c.part));
-        return part == nullptr ? QPoint() : part->mapToScene(c.at).toPoint();
+        return item == nullptr ? QPoint() : PartPoint(item, c.part, c.at);
     };
-    const auto drag = [window](QPoint from, const std::vector<int>& path) {
-        QTest::mousePress(window, Qt::LeftButton, {}, from);
-        for (int dx : path)
-            QTest::mouseMove(window, from + QPoint(dx, 0));
-        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(path.back(), 0));
-    };
-    const auto stored = [this](const char* id) { return factory_->editor->GetEventsByEventId().at(id); };
 
     // Out and back: nothing changes.
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", dragged out and back");
-        const cmn::BrixEvent before = stored(c.id);
+        const cmn::BrixEvent before = Stored(c.id);
         QQuickItem* item = nullptr;
         const QPoint from = pressPoint(c, before.start(), item);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(QRect(QPoint(), window->size()).contains(from)) << from.x() << "," << from.y();
-        drag(from, {5, 15, c.dx, 15, 5, 0});
-        EXPECT_EQ(stored(c.id), before);
+        Drag(from, {5, 15, c.dx, 15, 5, 0});
+        EXPECT_EQ(Stored(c.id), before);
         EXPECT_FALSE(controller_->HasUnsavedEdits());
         EXPECT_FALSE(save->isEnabled()) << "Save lit up";
     }
@@ -426,14 +443,14 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
     ASSERT_NE(events, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const cmn::BrixEvent before = stored(c.id);
+        const cmn::BrixEvent before = Stored(c.id);
         QQuickItem* item = nullptr;
         const QPoint from = pressPoint(c, before.start(), item);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(QRect(QPoint(), window->size()).contains(from)) << from.x() << "," << from.y();
-        drag(from, {c.dx / 4, c.dx / 2, c.dx});
+        Drag(from, {c.dx / 4, c.dx / 2, c.dx});
 
-        const cmn::BrixEvent after = stored(c.id);
+        const cmn::BrixEvent after = Stored(c.id);
         EXPECT_EQ(after.start(), c.start);
         EXPECT_EQ(after.end(), c.end);
         if (after.code() == codes::marker) {
@@ -453,6 +470,146 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
         EXPECT_TRUE(WaitFor([&] { return ItemAt(c.kind, c.start) != nullptr; }))
             << "no item drawn at pixel " << c.start / 25;
         EXPECT_TRUE(controller_->HasUnsavedEdits());
+    }
+}
+
+// An edge dropped on the screen pixel where a bar or beat line is drawn takes the line's tick at every
+// zoom, from the lowest (a pixel of about 167 ticks) to the highest (6.25 ticks); dropped a pixel to
+// either side of it, the edge moves by the distance dragged, to the nearest tick. A marker is dragged
+// right onto a bar line, a caesura left onto a beat line; each case starts from the item's own tick.
+TEST_F(MainWindowEditViewTest, AnEdgeDroppedOnALineTakesTheLinesTickAtEveryZoom)
+{
+    Open();
+    struct Case {
+        const char* what;
+        double scale;
+        const char* kind;
+        const char* id;
+        QPointF at;          // where in the item it is pressed
+        std::uint32_t line;  // the tick of the line it is dropped on
+    };
+    const std::uint32_t bar8 = 7 * Song::kBar;                            // "Verse" (E3) starts on bar 7
+    const std::uint32_t beat3OfBar10 = 9 * Song::kBar + 2 * Song::kBeat;  // the caesura (N1) is on bar 11
+    const Case cases[] = {
+        {"lowest zoom, a marker onto a bar", 0.15, "TimeLineMarker", "E3", {4, 10}, bar8},
+        {"lowest zoom, a caesura onto a beat", 0.15, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
+        {"one step out, a marker onto a bar", 0.4, "TimeLineMarker", "E3", {4, 10}, bar8},
+        {"one step out, a caesura onto a beat", 0.4, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
+        {"default zoom, a marker onto a bar", 1.0, "TimeLineMarker", "E3", {4, 10}, bar8},
+        {"default zoom, a caesura onto a beat", 1.0, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
+        {"highest zoom, a marker onto a bar", 4.0, "TimeLineMarker", "E3", {4, 10}, bar8},
+        {"highest zoom, a caesura onto a beat", 4.0, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
+    };
+    const auto* grid = qobject_cast<const brix::qt::BarsBeatsGrid*>(Find("barsBeatsGrid"));
+    ASSERT_NE(grid, nullptr);
+    // The window x of the pixel where the line of the tick is drawn.
+    const auto lineX = [grid](std::uint32_t tick) {
+        for (std::size_t i = 0; i < grid->GetLineCount(); ++i) {
+            if (grid->GetLine(i).basePos == static_cast<int>(tick / 25))
+                return grid->mapToScene(QPointF(grid->GetX(i), 0)).x();
+        }
+        ADD_FAILURE() << "no line drawn for " << tick;
+        return 0.0;
+    };
+    for (const Case& c : cases) {
+        const cmn::BrixEvent home = Stored(c.id);
+        for (const int off : {-1, 0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(off) + " pixels off the line");
+            View(c.scale, static_cast<int>(std::min(home.start(), c.line) / 25) - static_cast<int>(40 / c.scale));
+            QQuickItem* item = ItemAt(c.kind, home.start());
+            ASSERT_NE(item, nullptr);
+            // The pointer moves the item's left edge onto the line's pixel, then `off` pixels on.
+            const int dx = static_cast<int>(std::lround(lineX(c.line) - item->mapToScene(QPointF(0, 0)).x())) + off;
+            const QPoint from = PartPoint(item, nullptr, c.at);
+            ASSERT_TRUE(QRect(QPoint(), QuickWindow()->size()).contains(from + QPoint(dx, 0)))
+                << from.x() << "+" << dx << "," << from.y();
+            // A move past the drag threshold starts the drag; the next one moves the item.
+            Drag(from, {dx < 0 ? -3 : 3, dx});
+
+            const std::uint32_t landed = Stored(c.id).start();
+            if (off == 0) {
+                EXPECT_EQ(landed, c.line);
+            } else {
+                EXPECT_NE(landed, c.line);
+                EXPECT_LE(std::abs(landed - (home.start() + dx * 25 / c.scale)), 0.5 + 1e-9)
+                    << "landed on " << landed << " after " << dx << " pixels";
+            }
+            // Back to where the case starts.
+            const cmn::BrixEvent moved = Stored(c.id);
+            controller_->onBrixEditDragged(&moved, home.start(), home.end(), false, false);
+            ASSERT_EQ(Stored(c.id).start(), home.start());
+        }
+    }
+}
+
+// Escape while the button is held ends a drag where it began: the item is drawn back at its place,
+// nothing is reported (no edit, Save stays off, the item is not selected), and the next drag of the
+// item moves it as usual. Every kind of item, a region's body and both handles, zoomed out and in.
+TEST_F(MainWindowEditViewTest, EscapeDuringADragPutsTheItemBack)
+{
+    Open();
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* id;
+        const char* part;  // the part pressed: the item's own area, or a region's handle
+        QPointF at;
+        double scale;
+        int dx;
+    };
+    const Case cases[] = {
+        {"a marker", "TimeLineMarker", "E3", nullptr, {4, 10}, 0.4, 30},
+        {"a caesura", "TimeLineCaesura", "N1", nullptr, {5, 8}, 1.0, -40},
+        {"an OSC cue", "TimeLineGlyph", "S1", nullptr, {10, 10}, 4.0, -30},
+        {"a cut's body", "TimeRegion", "B1", nullptr, {30, 8}, 1.0, 20},
+        {"a vamp's left handle", "TimeRegion", "@1", "leftHandle", {1, 8}, 1.0, -20},
+        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 0.4, 20},
+    };
+    QQuickWindow* window = QuickWindow();
+    const QQuickItem* save = Item("saveButton");
+    ASSERT_NE(save, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cmn::BrixEvent before = Stored(c.id);
+        View(c.scale, static_cast<int>(before.start() / 25) - static_cast<int>(300 / c.scale));
+        QQuickItem* item = ItemAt(c.kind, before.start());
+        ASSERT_NE(item, nullptr);
+        // Where the item is drawn, as its left edge and width.
+        const auto bounds = [item] { return std::make_pair(item->x(), item->width()); };
+        const auto drawn = bounds();
+        const QPoint from = PartPoint(item, c.part, c.at);
+        ASSERT_TRUE(QRect(QPoint(), window->size()).contains(from)) << from.x() << "," << from.y();
+        QSignalSpy clicked(item, SIGNAL(clicked()));
+        QSignalSpy dropped(item, c.part == nullptr && std::string(c.kind) != "TimeRegion"
+                                     ? SIGNAL(dragged(double,double))
+                                     : SIGNAL(dragged(double,double,bool,bool)));
+
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(c.dx / 2, 0));
+        QTest::mouseMove(window, from + QPoint(c.dx, 0));
+        ASSERT_NE(bounds(), drawn) << "the drag did not start";
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_EQ(bounds(), drawn) << "not put back at once";
+        QTest::mouseMove(window, from + QPoint(c.dx * 2, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(c.dx * 2, 0));
+
+        EXPECT_EQ(bounds(), drawn);
+        EXPECT_EQ(dropped.count(), 0);
+        EXPECT_EQ(clicked.count(), 0);
+        EXPECT_FALSE(item->property("selected").toBool());
+        EXPECT_TRUE(Stored(c.id) == before) << "moved to " << Stored(c.id).start() << "-" << Stored(c.id).end();
+        EXPECT_FALSE(controller_->HasUnsavedEdits());
+        EXPECT_FALSE(save->isEnabled()) << "Save lit up";
+    }
+    // Each item drags again.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", dragged after Escape");
+        const cmn::BrixEvent before = Stored(c.id);
+        View(c.scale, static_cast<int>(before.start() / 25) - static_cast<int>(300 / c.scale));
+        QQuickItem* item = ItemAt(c.kind, before.start());
+        ASSERT_NE(item, nullptr);
+        Drag(PartPoint(item, c.part, c.at), {c.dx / 2, c.dx});
+        EXPECT_FALSE(Stored(c.id) == before) << "the item no longer drags";
     }
 }
 
