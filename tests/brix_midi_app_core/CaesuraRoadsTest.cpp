@@ -154,7 +154,7 @@ int Trials()
     return setting != nullptr ? std::max(1, std::atoi(setting)) : 1;
 }
 
-// The keys the song's piano strikes in [from, to) and holds at from, as the player transposes them.
+// The keys as the player sends them transposed by semitones.
 std::vector<int> Transposed(std::vector<int> keys, int semitones)
 {
     for (int& key : keys) {
@@ -173,8 +173,9 @@ protected:
         PassGate& firings = rig.firings;
         const OpenAtEnd open{firings};
         std::size_t from = 0;  // the events from the road's own silencing command on
-        // The command runs while the clock's firings are held (see holdFirings): nothing of the ring it
-        // meets, nor of the ring it starts, is sent before its effects are recorded.
+        // A command that meets a running clock runs while its firings are held (holdFirings, or a gate
+        // closed before Play): nothing of the ring it meets, nor of the ring it starts, is sent before its
+        // effects are recorded.
         const auto silence = [&](const std::function<void()>& command) {
             harness.gui.Clear();
             from = harness.EventCount();
