@@ -73,8 +73,15 @@ bool MidiOutput::ArmPlayback()
         return false;
     }
     playback_ = true;
+    ownStop_ = false;
     threadManager_.ReleaseQueue();
     return true;
+}
+
+bool MidiOutput::TakeOwnStop()
+{
+    OutputGuard guard(mutex_);
+    return std::exchange(ownStop_, false);
 }
 
 void MidiOutput::DisarmPlayback()
@@ -87,6 +94,7 @@ void MidiOutput::DisarmPlayback()
     // Not armable from here on, also while the queue thread is still on its way to park.
     playback_ = false;
     mustPrime_ = true;
+    ownStop_ = false;
     WaitForQueueToPark(output, park);
     output.unlock();
     park.unlock();
@@ -413,6 +421,10 @@ void MidiOutput::StartAsyncStoppedThread()
 
 void MidiOutput::SignalAsyncStoppedCallback()
 {
+    {
+        OutputGuard guard(mutex_);
+        ownStop_ = true;
+    }
     asyncStoppedThread_.Signal();
 }
 

@@ -34,7 +34,8 @@ class MidiQueueThread;
 // thread (fill side); the clock path (per-clock step of the subclass, on the clock's timer threads);
 // the async-stopped thread (stopped callback).
 // Locks: the output lock (recursive, GetMutex()) guards playback active, the ring indexes, the current
-// tick, the tempo table, prime in progress, must prime, the time-code and the buffer-sent callbacks.
+// tick, the tempo table, prime in progress, must prime, the stop of its own not yet taken, the
+// time-code and the buffer-sent callbacks.
 // Order: the player
 // lock, then the output lock together with a buffer lock (all-or-nothing, std::lock), then the thread
 // manager's locks (taken together with the output lock). PrimeBuffers releases the caller's output
@@ -71,7 +72,8 @@ public:
     virtual void CreateAudioUnitOutput(const fennic::ptr_map<unsigned short, brix_midi::VoiceTrack>& tracks) = 0;
     virtual void CreateKeysOutput() = 0;
     // Stops the clock's timer chain, makes playback inactive and returns once the queue thread has
-    // parked; playback must be primed again before it can be armed (also while this waits). Posts
+    // parked; playback must be primed again before it can be armed (also while this waits). Forgets a
+    // stop of the output's own not yet taken (TakeOwnStop): the disarm supersedes it. Posts
     // disarmedPlayback. The caller must not hold the output lock: the queue thread needs it to park.
     virtual void DisarmPlayback();
     virtual void ResetMidiOutput() {}
@@ -90,8 +92,14 @@ public:
     std::recursive_mutex& GetMutex() { return mutex_; }
 
     // True when playback is (now) active; false until the ring has been primed since the last disarm,
-    // and while priming runs.
+    // and while priming runs. An arming forgets a stop of the output's own not yet taken.
     bool ArmPlayback();
+    // Whether the output stopped playing on its own (a caesura, the song's end: the clock path disarmed
+    // it and signalled the stopped callback) since its owner last armed or disarmed it; forgets it. The
+    // owner takes each such stop in once: from the stopped callback, or from a command that comes
+    // before it. A stop of the owner's making (a command that disarmed and failed to arm again) is
+    // never one.
+    bool TakeOwnStop();
     bool PlaybackIsActive();
     bool GetPrimeBuffersInProgress();
     // Fills the four ring buffers with the first four clocks, the first one marked first, once the
@@ -160,7 +168,9 @@ protected:
     // Ends the queue thread and the async-stopped thread; wakes a clock path waiting for data.
     void ExitThreads();
     void StartAsyncStoppedThread();
-    // Runs the stopped callback once on the async-stopped thread.
+    // The output stopped on its own: records the stop (TakeOwnStop), then runs the stopped callback once
+    // on the async-stopped thread. On the clock path, right after it disarmed playback, with the player
+    // lock held when there is one.
     void SignalAsyncStoppedCallback();
 
     // Each calls the callback of that name; an empty one raises std::bad_function_call.
@@ -216,5 +226,7 @@ private:
     bool primeInProgress_ = false;
     std::shared_ptr<HeardPosition> heard_ = std::make_shared<HeardPosition>();
     bool mustPrime_ = true;
+    // The output stopped on its own and its owner has not taken the stop in (TakeOwnStop).
+    bool ownStop_ = false;
     MidiThreadManager threadManager_;
 };

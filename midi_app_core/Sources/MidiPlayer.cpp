@@ -28,6 +28,34 @@ using RecursiveLock = std::unique_lock<std::recursive_mutex>;
 
 // A first press of "previous song" further than this into the song goes back to its start.
 constexpr unsigned int kPreviousSongWindowTicks = 1920;
+
+// Settles the show control's conductor mode ahead of a priming or an arming, and tells the window that
+// the pickup beat is cleared when that switched the mode off. The window is told as this goes: after
+// the output's lock, taken after this, is released (a GUI listener never runs under it), and also when
+// what followed the settling threw, since a later settling finds the mode off already and tells nothing.
+class ConductorModeSettling {
+public:
+    explicit ConductorModeSettling(MidiShowControl& showControl) : showControl_(showControl) {}
+    ~ConductorModeSettling()
+    {
+        if (!switchedOff_) {
+            return;
+        }
+        try {
+            showControl_.TellPickupBeatCleared();
+        } catch (...) {
+            BrixLogCurrentException(__FILE__, __LINE__);
+        }
+    }
+    ConductorModeSettling(const ConductorModeSettling&) = delete;
+    ConductorModeSettling& operator=(const ConductorModeSettling&) = delete;
+
+    void Settle(bool conductor) { switchedOff_ = showControl_.SettleConductorMode(conductor) || switchedOff_; }
+
+private:
+    MidiShowControl& showControl_;
+    bool switchedOff_ = false;
+};
 }  // namespace
 
 MidiPlayer::MidiPlayer(const std::string& name) : Player(name), fullFrameTimeCodeCallback([](double) {})
@@ -172,27 +200,25 @@ void MidiPlayer::ArmPlayback(bool conductor)
 {
     MidiOutput& out = GetMidiOutput();
     MidiShowControl& showControl = GetMidiShowControl();
-    bool switchedOff = false;
-    {
-        RecursiveLock lock(out.GetMutex());
-        if (out.PlaybackIsActive()) {
-            return;
-        }
-        while (out.GetPrimeBuffersInProgress()) {
-            lock.unlock();
-            fennic::Sleep(1);
-            lock.lock();
-        }
-        switchedOff = showControl.ArmPlayback(conductor);
-        if (!out.ArmPlayback()) {
-            // Nothing primed the ring since it was last disarmed (a stop, the song's end): prime it here,
-            // or playback would stay silent.
-            PrimeRing_(lock);
-            out.ArmPlayback();
-        }
+    ConductorModeSettling settling(showControl);
+    RecursiveLock lock(out.GetMutex());
+    if (out.PlaybackIsActive()) {
+        return;
     }
-    if (switchedOff) {
-        showControl.TellPickupBeatCleared();
+    while (out.GetPrimeBuffersInProgress()) {
+        lock.unlock();
+        fennic::Sleep(1);
+        lock.lock();
+    }
+    // Settled here first, so that the window is told even when the arming or the priming throws; the
+    // show control's arming then finds the mode settled.
+    settling.Settle(conductor);
+    showControl.ArmPlayback(conductor);
+    if (!out.ArmPlayback()) {
+        // Nothing primed the ring since it was last disarmed (a stop, the song's end): prime it here,
+        // or playback would stay silent.
+        PrimeRing_(lock);
+        out.ArmPlayback();
     }
 }
 
@@ -200,19 +226,13 @@ void MidiPlayer::FillBuffers()
 {
     PlayerGuard player(playerLock);
     MidiShowControl& showControl = GetMidiShowControl();
-    bool switchedOff = false;
-    {
-        RecursiveLock lock(GetMidiOutput().GetMutex());
-        if (GetMidiOutput().PlaybackIsActive()) {
-            return;
-        }
-        const bool conductor = IsPlaying() ? showControl.GetConductorMode() : PlayWaitsForConductor_();
-        switchedOff = showControl.SettleConductorMode(conductor);
-        PrimeRing_(lock);
+    ConductorModeSettling settling(showControl);
+    RecursiveLock lock(GetMidiOutput().GetMutex());
+    if (GetMidiOutput().PlaybackIsActive()) {
+        return;
     }
-    if (switchedOff) {
-        showControl.TellPickupBeatCleared();
-    }
+    settling.Settle(IsPlaying() ? showControl.GetConductorMode() : PlayWaitsForConductor_());
+    PrimeRing_(lock);
 }
 
 void MidiPlayer::PrimeRing_(RecursiveLock& lock)
@@ -488,9 +508,20 @@ void MidiPlayer::ResetPlayerNoFillBuffers()
 void MidiPlayer::NotifyOutputHasStopped()
 {
     PlayerGuard lock(playerLock);
-    if (!output || output->PlaybackIsActive() || !IsPlaying()) {
-        return;  // a stale report: playback was armed again, or the operator stopped or paused it
+    TakeInOutputStop_();
+}
+
+void MidiPlayer::TakeInOutputStop_()
+{
+    // Not a stop of the output's own (a command took it in, or disarmed or armed playback since), or
+    // playing already ended: nothing to act on.
+    if (IsPlaying() && output && output->TakeOwnStop()) {
+        ActOnOutputStop_();
     }
+}
+
+void MidiPlayer::ActOnOutputStop_()
+{
     MidiShowControl& showControl = GetMidiShowControl();
     if (showControl.HasPendingCaesura()) {
         showControl.OnCaesuraStop();
@@ -501,19 +532,12 @@ void MidiPlayer::NotifyOutputHasStopped()
         // The buffers after the last one heard were never sent: once paused, the listener stands at
         // the caesura, where playing goes on (and where a stop puts the position back).
         gui::GetGuiUpdate().SendGuiUpdateWithoutCaesura(showControl.GetCaesuraTickIndex());
-        output->AllNotesOff();
+        GetMidiOutput().AllNotesOff();
         FillBuffers();
         return;
     }
     SetPlayerState(PlayerState::Stopped);
     notify::callbackDispatcher.Notify(notify::names::stopped_at_end_of_song, nullptr);
-}
-
-void MidiPlayer::TakeInOutputStop_()
-{
-    if (IsPlaying() && output && !output->PlaybackIsActive()) {
-        NotifyOutputHasStopped();
-    }
 }
 
 void MidiPlayer::StopOnClockFailure_(const std::string& why)
@@ -541,7 +565,7 @@ bool MidiPlayer::SeekToCaesuraStop()
         return false;
     }
     GetMidiOutput().DisarmPlayback();
-    NotifyOutputHasStopped();
+    ActOnOutputStop_();
     return true;
 }
 

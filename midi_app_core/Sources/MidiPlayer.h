@@ -74,6 +74,9 @@ public:
     // read it without a lock.
     const HeardPosition* GetHeardPosition() const { return heardPosition.get(); }
     // The output's buffer-sent callback (MidiOutput::SetBufferSentCallback); nothing without an output.
+    // It runs on the clock path under the player lock: it must not block, nor wait for a lock that any
+    // thread holds while it calls the player (a listener that did deadlocked against a transport
+    // command, FlowControlExit, waiting for the player lock under that lock).
     void SetBufferSentCallback(std::function<void(unsigned int)> callback);
 
     void Play() override;
@@ -82,9 +85,10 @@ public:
 
     virtual MidiShowControl& GetMidiShowControl() = 0;
     virtual MidiClock& GetMidiClock() = 0;
-    // The output's stopped report: a caesura stop pauses, the end of the song stops. A report that
-    // arrives after playback was armed again, or after a command took the stop in or stopped playing,
-    // is stale and dropped.
+    // The output's stopped report: a caesura stop pauses, the end of the song stops. Only a stop the
+    // output made and nobody took in yet is acted on (MidiOutput::TakeOwnStop): a report that arrives
+    // after a command took the stop in, disarmed or armed playback, or stopped playing, is stale and
+    // dropped.
     virtual void NotifyOutputHasStopped();
 
     // The operator's tempo scale and transposition; the product builds its show control with them.
@@ -136,7 +140,7 @@ protected:
     void CreateMidiOutput(unsigned char portCount);
     // Arms the show control's clock and the output for a conductor or without one (who stops at a
     // caesura is settled first); primes the ring first when it is not primed. A conductor mode switched
-    // off is told to the window once the output's lock is released.
+    // off is told to the window once the output's lock is released, also when the priming throws.
     void ArmPlayback(bool conductor);
     // Primes the ring at the show control's position when playback is not active, by the rule the
     // ring's arming plays by: while playing, the conductor mode in force; else the one the next Play
@@ -154,8 +158,12 @@ private:
     void ReseekToGuiTickIndex_();
     // The output stopped on its own (at a caesura, at the song's end) and its report has not run yet:
     // Stop and Pause take that stop in first, under the player lock, so that they act on the state it
-    // leaves (held at the caesura, reported once) whichever thread came first.
+    // leaves (held at the caesura, reported once) whichever thread came first. A command that disarmed
+    // playback and failed before arming it again left no such stop: nothing is taken in after it.
     void TakeInOutputStop_();
+    // Acts on a stop of playing at a caesura (paused there, reported) or at the song's end (stopped,
+    // stopped_at_end_of_song). Under the player lock, playing, the output disarmed.
+    void ActOnOutputStop_();
     // The conductor's first beat: conductor mode and idle off, the clock running.
     void StartContinuousMode_();
     // Whether Play waits for the conductor's beats: the source gives them, and playing did not stop at a

@@ -435,6 +435,37 @@ TEST_F(MidiOutputTest, EveryStopSignalRunsTheStoppedCallbackOnce)
     EXPECT_TRUE(log.WaitFor([&] { return log.stopped == 3; }));
 }
 
+// A stop of the output's own (disarmed on the clock path, then signalled) is taken in once, and only
+// until its owner disarms or arms playback: a disarm of the owner's is never one.
+struct OwnStopCase {
+    const char* name;
+    std::function<void(MidiOutputTest&)> afterTheStop;
+    bool taken;
+};
+
+TEST_F(MidiOutputTest, AStopOfItsOwnIsTakenInOnceUntilTheOwnerDisarmsOrArms)
+{
+    const OwnStopCase cases[] = {
+        {"nothing since", [](MidiOutputTest&) {}, true},
+        {"taken in already", [](MidiOutputTest& t) { t.output->TakeOwnStop(); }, false},
+        {"disarmed by the owner", [](MidiOutputTest& t) { t.output->DisarmPlayback(); }, false},
+        {"primed and armed again", [](MidiOutputTest& t) { t.PrimeAndArm(); }, false},
+    };
+    PrimeAndArm();
+    output->DisarmPlayback();
+    EXPECT_FALSE(output->TakeOwnStop()) << "the owner's disarm was taken for a stop of the output's own";
+    for (const OwnStopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        output->DisarmPlayback();
+        PrimeAndArm();
+        output->DisarmPlayback();
+        output->SignalAsyncStoppedCallback();
+        c.afterTheStop(*this);
+        EXPECT_EQ(output->TakeOwnStop(), c.taken);
+        EXPECT_FALSE(output->TakeOwnStop()) << "taken in twice";
+    }
+}
+
 TEST(MidiOutputStopped, SignalGivenRightAfterInitializeIsReported)
 {
     IdleClock clock;

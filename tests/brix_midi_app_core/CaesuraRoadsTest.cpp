@@ -5,6 +5,8 @@
 // output once, sends nothing at or past it, and Continue plays on from it. A road's Stop, Pause or seek
 // runs while the clock's firings are held, so it meets the ring it names whatever the machine's load;
 // the other order, the output stopped at the caesura before the Stop or Pause, has rows of its own.
+// A command whose priming fails leaves no stop behind for a later Stop or Pause to report, and still
+// tells the window of a conductor mode it switched off.
 
 #include "PlayerHarness.h"
 
@@ -13,11 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named, not anonymous: the test sources of this program are compiled together in batches.
@@ -414,6 +419,11 @@ public:
               GetActiveSongNumber(), show, GetUserControls(), clock, [this] { return LoadNextSongAttacca(); },
               [this] { return SeekToCaesuraStop(); }, [this] { ProcessJumpToCaesura(); })
     {
+        showControl.beforeBufferReady = [this] {
+            if (std::this_thread::get_id() == primingFailsOn.load()) {
+                throw std::runtime_error("the stream failed");
+            }
+        };
         CreateMidiOutput(2);
     }
     ~RecordingClockPlayer() override
@@ -428,8 +438,16 @@ public:
     MidiShowControl& GetMidiShowControl() override { return showControl; }
     MidiClock& GetMidiClock() override { return clock; }
 
+    // From now on a buffer filled on this thread, as a priming fills it, throws (as a stream that
+    // fails), until PrimingSucceeds. The queue thread's fills go on.
+    void PrimingFails() { primingFailsOn = std::this_thread::get_id(); }
+    void PrimingSucceeds() { primingFailsOn = std::thread::id(); }
+
     RecordingClock clock;
     DemoShowControl showControl;
+
+private:
+    std::atomic<std::thread::id> primingFailsOn;
 };
 
 // Who stops at a caesura is settled before a ring is filled: without a conductor the output alone stops
@@ -487,6 +505,126 @@ TEST(CaesuraRoadsMode, ARingIsFilledByTheRuleOfThePlayThatArmsItWhicheverRoadPri
                 EXPECT_EQ(status.text.find("PickupBeat"), std::string::npos) << "Play told the window " << status.text;
             }
         }
+    }
+}
+
+// Counts the stopped-at-end-of-song notices while it lives.
+class StopsAtEnd {
+public:
+    StopsAtEnd()
+    {
+        notify::callbackDispatcher.AddCallback(this, notify::names::stopped_at_end_of_song, [this](void*) { ++count; });
+    }
+    ~StopsAtEnd() { notify::callbackDispatcher.RemoveCallbacksForTarget(this); }
+    StopsAtEnd(const StopsAtEnd&) = delete;
+    StopsAtEnd& operator=(const StopsAtEnd&) = delete;
+
+    std::atomic<int> count{0};
+};
+
+// A seek while playing disarms the output, puts the position (and the window's) at its target, then its
+// priming fails: playing is left with the output stopped, as the output leaves it when it stops on its
+// own, but the output stopped nowhere. The Stop or Pause that follows (the window's recovery) acts on
+// the position the window shows: no caesura and no song's end is reported, and the next Play plays from
+// there.
+struct FailedSeekCase {
+    const char* name;
+    bool pause;
+    unsigned int target;
+};
+
+TEST(FailedPriming, AStopOrPauseAfterASeekWhosePrimingFailedReportsNoStopTheOutputDidNotMake)
+{
+    auto loaded = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    CL::SongLog log("1", "Overture");
+    log.AddCaesura(CL::Caesura(kCaesura, "N1", 0));
+    SetActiveChangeLog(loaded.show, {log});
+    const FailedSeekCase cases[] = {
+        {"Pause, the seek 5 ticks before a caesura", true, kCaesura - 5},
+        {"Stop, the seek 5 ticks before a caesura", false, kCaesura - 5},
+        {"Pause, the seek far from any caesura", true, kElsewhere},
+        {"Stop, the seek far from any caesura", false, kElsewhere},
+    };
+    constexpr unsigned int kHeard = kBar44;  // where playing was when the seek came
+    for (const FailedSeekCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingClockPlayer player(loaded.show);
+        StopsAtEnd stopsAtEnd;
+        player.LoadSong("1");
+        player.Seek(kHeard);
+        player.Play();
+        ASSERT_EQ(gui::GetGuiUpdate().GetTickIndex(), kHeard);
+        GuiRecorder gui;
+        player.PrimingFails();
+        EXPECT_THROW(player.Seek(c.target), std::runtime_error);
+        player.PrimingSucceeds();
+        if (c.pause) {
+            player.Pause();
+        } else {
+            player.Stop();
+        }
+        EXPECT_EQ(player.GetPlayerState(), c.pause ? PlayerState::Paused : PlayerState::Stopped);
+        EXPECT_TRUE(gui.Of(notify::GuiEventKind::Caesura).empty()) << "a caesura the output never reached was reported";
+        EXPECT_EQ(gui.Of(notify::GuiEventKind::PlaybackPaused).size(), c.pause ? 1u : 0u);
+        EXPECT_EQ(stopsAtEnd.count, 0) << "the song's end was reported";
+        EXPECT_EQ(gui::GetGuiUpdate().GetTickIndex(), c.target) << "the window's position moved";
+
+        player.Play();
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Playing);
+        EXPECT_TRUE(player.clock.armed) << "Play did not arm playing";
+        EXPECT_EQ(player.clock.armedAt, c.target) << "Play does not play from the position shown";
+        player.Stop();
+    }
+}
+
+// A priming that switches conductor mode off tells the window to clear the pickup beat, also when the
+// priming then fails: nothing later would, since the mode is off by then.
+struct SwitchOffCase {
+    const char* name;
+    std::function<void(RecordingClockPlayer&)> before;   // leaves conductor mode on, not playing
+    std::function<void(RecordingClockPlayer&)> failing;  // switches it off, then primes
+};
+
+TEST(FailedPriming, AConductorModeSwitchedOffByAFailedPrimingIsToldToTheWindow)
+{
+    const SwitchOffCase cases[] = {
+        {"the source stops giving beats while stopped: its re-seek primes",
+         [](RecordingClockPlayer& player) {
+             player.SetHasConductBeat(true);
+             player.Play();
+             player.Stop();
+         },
+         [](RecordingClockPlayer& player) { player.SetHasConductBeat(false); }},
+        {"Play after the source stopped giving beats while playing: its arming primes",
+         [](RecordingClockPlayer& player) {
+             player.SetHasConductBeat(true);
+             player.Play();
+             player.SetHasConductBeat(false);
+             player.Stop();
+         },
+         [](RecordingClockPlayer& player) { player.Play(); }},
+    };
+    auto loaded = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
+    SetActiveChangeLog(loaded.show);
+    for (const SwitchOffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingClockPlayer player(loaded.show);
+        player.LoadSong("1");
+        player.Seek(kBar44);
+        c.before(player);
+        ASSERT_TRUE(player.GetConductorMode());
+        GuiRecorder gui;
+        player.PrimingFails();
+        EXPECT_THROW(c.failing(player), std::runtime_error);
+        player.PrimingSucceeds();
+        EXPECT_FALSE(player.GetConductorMode());
+        const auto statuses = gui.Of(notify::GuiEventKind::StatusFlowControl);
+        EXPECT_EQ(std::count_if(statuses.begin(), statuses.end(),
+                                [](const notify::GuiEvent& status) { return status.text == "ClearPickupBeat"; }),
+                  1)
+            << "the window still shows the pickup beat";
+        player.Stop();
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Stopped);
     }
 }
 }  // namespace caesura_roads

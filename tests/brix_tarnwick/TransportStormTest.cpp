@@ -124,6 +124,46 @@ void ExpectPlaysOn(Engine& e)
     EXPECT_TRUE(e.NoNoteHeld(before));
 }
 
+TEST(EngineTransportStorm, ASeekWhilePlayingJustBeforeACaesuraNeitherHangsTheEngineNorMissesTheCaesura)
+{
+    // The sequence that once hung the engine: stopped far into the song, Play, tempo scale and
+    // transposition changes, then a seek while playing 16 ticks before a caesura, and Play.
+    const Road road = MakeRoad();
+    Engine e(road.logs);
+    // Loading the song reads it; the limit is for the transport commands after it.
+    e.engine->LoadSong(kSong);
+    Commander c(*e.engine);
+    const unsigned int caesura = road.caesuras.at(1);
+    c.Run("seek to bar 18", [](Interface& engine) { engine.SeekToBar("18"); });
+    c.Run("Play", [](Interface& engine) { engine.Play(); });
+    c.Run("tempo scale 1.02", [](Interface& engine) { engine.SetTempoScale(1.02); });
+    c.Run("transpose -3", [](Interface& engine) { engine.SetTransposition(-3); });
+    const std::size_t beforeTheSeek = e.events.All().size();
+    c.Run("seek 16 ticks before the caesura", [&](Interface& engine) { engine.Seek(caesura - 16); });
+    c.Run("Play", [](Interface& engine) { engine.Play(); });
+    // Playing pauses at the caesura, with the playhead there. The pause may come before that Play
+    // (which then plays on from the caesura, as Play does where playing was held at one) or after it
+    // (a Play that meets the output stopped there, its report not yet run, finds playing still on):
+    // what is waited for is the pause reported since the seek.
+    EXPECT_TRUE(e.events.WaitUntil(
+        [&](const std::vector<Received>& events) {
+            const auto since = events.begin() + static_cast<std::ptrdiff_t>(std::min(beforeTheSeek, events.size()));
+            const bool paused = std::any_of(since, events.end(), [](const Received& r) {
+                return r.event == notify::EngineEvent::PlaybackPaused;
+            });
+            const bool atTheCaesura = std::any_of(since, events.end(), [&](const Received& r) {
+                return r.event == notify::EngineEvent::Playhead && r.value == static_cast<int>(caesura);
+            });
+            return paused && atTheCaesura;
+        },
+        5s))
+        << "playing stops at the caesura, the playhead there\n" << c.Log();
+    c.Run("Continue", [](Interface& engine) { engine.Continue(); });
+    c.Run("seek 4 ticks after the caesura", [&](Interface& engine) { engine.Seek(caesura + 4); });
+    EXPECT_TRUE(c.Fault().empty()) << c.Fault() << "\n" << c.Log();
+    ExpectPlaysOn(e);
+}
+
 TEST(EngineTransportStorm, RandomCommandsAroundCaesurasVampsAndRepeatsEachAnswerWithinTheLimit)
 {
     const Road road = MakeRoad();
