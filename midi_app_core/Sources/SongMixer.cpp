@@ -5,10 +5,24 @@
 #include "SettingsFileWriter.h"
 
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
 const char* const kSongMixerTag = "TarnwickSongMixer";
+
+// The track's entry in one of the song's maps; std::out_of_range naming the song and the track when
+// the song does not have it.
+template <class Map>
+auto& TrackEntry(Map& map, const std::string& songNumber, unsigned short trackId)
+{
+    const auto found = map.find(trackId);
+    if (found == map.end()) {
+        throw std::out_of_range("Song " + songNumber + " has no track " + std::to_string(trackId) + ".");
+    }
+    return found->second;
+}
 }  // namespace
 
 SongMixer::SongMixer(std::istream& in)
@@ -85,17 +99,17 @@ void SongMixer::TestSerialization() const
 
 TarnwickTrackSettings& SongMixer::GetTrackSettings(unsigned short trackId)
 {
-    return trackSettings.at(trackId);
+    return TrackEntry(trackSettings, songNumber, trackId);
 }
 
 const TarnwickTrackSettings& SongMixer::GetTrackSettings(unsigned short trackId) const
 {
-    return trackSettings.at(trackId);
+    return TrackEntry(trackSettings, songNumber, trackId);
 }
 
 const std::string& SongMixer::GetTrackName(unsigned short trackId) const
 {
-    return trackNames.at(trackId);
+    return TrackEntry(trackNames, songNumber, trackId);
 }
 
 void SongMixer::SetVocalTracksAreMuted(bool muted)

@@ -35,7 +35,8 @@ public:
 
     const std::string& GetSongNumber() const { return songNumber; }
     bool GetHasTrackId(unsigned short trackId) const { return trackSettings.contains(trackId); }
-    // Both throw std::out_of_range for a track id the song does not have.
+    // All three throw std::out_of_range naming the song and the track for a track id the song does not
+    // have.
     TarnwickTrackSettings& GetTrackSettings(unsigned short trackId);
     const TarnwickTrackSettings& GetTrackSettings(unsigned short trackId) const;
     const std::string& GetTrackName(unsigned short trackId) const;

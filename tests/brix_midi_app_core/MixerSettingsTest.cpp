@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -124,8 +125,25 @@ TEST_F(SongMixerTest, HasOneDefaultTrackPerVoiceTrackWithItsNameAndDefaultProgra
     EXPECT_EQ(song.GetTrackSettings(16).GetVolume(), 90);
     EXPECT_TRUE(song.GetHasTrackId(2));
     EXPECT_FALSE(song.GetHasTrackId(1));
-    EXPECT_THROW(song.GetTrackSettings(1), std::out_of_range);
-    EXPECT_THROW(song.GetTrackName(1), std::out_of_range);
+}
+
+// A track the song does not have is refused naming the song and the track (not a bare "map::at").
+TEST_F(SongMixerTest, ATrackTheSongLacksIsRefusedNamingTheSongAndTheTrack)
+{
+    const SongMixer& constant = song;
+    const std::function<void()> lookups[] = {
+        [&] { song.GetTrackSettings(1); },
+        [&] { constant.GetTrackSettings(1); },
+        [&] { constant.GetTrackName(1); },
+    };
+    for (const auto& lookup : lookups) {
+        try {
+            lookup();
+            ADD_FAILURE() << "track 1 was found";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "Song 1 has no track 1.");
+        }
+    }
 }
 
 TEST_F(SongMixerTest, TheVocalMuteChangesOnlyTheVocalTracksAndResetMutesThemAgain)

@@ -20,6 +20,7 @@ namespace brix::qt {
 namespace {
 
 const char* const kMixerErrorTitle = "Mixer Error";
+const char* const kChangeRefusedTitle = "Mixer Change Refused";
 const char* const kSectionErrorTitle = "Error Muting Section";
 const char* const kSectionErrorMessage = "A section mute request was issued for a section that does not exist.";
 
@@ -119,6 +120,9 @@ void MixerControllerTW::Build_()
     auto vocalSection = std::make_unique<MixerSectionItem>(
         QStringLiteral("Vocal Parts"), QStringLiteral("Virtual instrument representation of vocal parts"));
 
+    // Read before the tracks: a song loaded while they are read counts as another song, so changes are
+    // refused until the main window makes that song's mixer.
+    std::string song = engine_->GetCurrentSongNumber();
     for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
         const bool vocal = engine_->GetTrackIsVocalTrack(id);
         auto track = std::make_unique<MixerTrackItem>();
@@ -145,6 +149,7 @@ void MixerControllerTW::Build_()
     }
 
     MixerModel* previous = std::exchange(model_, model.release());
+    song_ = std::move(song);
     instruments_ = std::move(instruments);
     drumSets_ = std::move(drumSets);
     vocals_ = std::move(vocals);
@@ -192,14 +197,32 @@ int MixerControllerTW::RowOf_(const MixerSectionItem* section) const
     return static_cast<int>(model_->Sections().indexOf(section));
 }
 
+template <class Body>
+void MixerControllerTW::ChangeShownSong_(Body&& body, const std::source_location& where)
+{
+    Guarded(
+        kMixerErrorTitle,
+        [&] {
+            const std::string loaded = engine_->GetCurrentSongNumber();
+            if (loaded != song_) {
+                emit error("The mixer change was not made: song " + loaded +
+                               " was loaded while the mixer showed song " + song_ + ".",
+                           kChangeRefusedTitle);
+                return;
+            }
+            body();
+        },
+        where);
+}
+
 void MixerControllerTW::SetTrackProgram(int trackId, int program, const QString& /*text*/)
 {
     MixerSectionItem* section = SectionOf_(trackId);
     if (section == nullptr)
         return;
-    // A report that arrives after the engine moved on to a song without the track is about the song
-    // it left: nothing to show or send.
-    if (engine_->GetTrackNamesByTrackId().count(TrackId(trackId)) == 0)
+    // A report that arrives after the engine moved on to another song is not about the song shown:
+    // nothing to show or send (that song's own mixer reads its programs when it is built).
+    if (engine_->GetCurrentSongNumber() != song_)
         return;
     MixerTracksModel& tracks = *section->tracksModel;
     tracks.setData(tracks.index(tracks.RowOfTrack(trackId), 0), program, MixerTracksModel::InstrumentRole);
@@ -207,7 +230,7 @@ void MixerControllerTW::SetTrackProgram(int trackId, int program, const QString&
 
 void MixerControllerTW::instrumentTrackRequested(int trackId, int value)
 {
-    Guarded(kMixerErrorTitle, [&] {
+    ChangeShownSong_([&] {
         if (engine_->GetTrackProgramId(TrackId(trackId)) != value)
             engine_->SetTrackProgramId(TrackId(trackId), MidiByte(value));
     });
@@ -236,7 +259,7 @@ void MixerControllerTW::SoloTrack_(int trackId, bool value)
 
 void MixerControllerTW::muteTrackRequested(int trackId, bool value)
 {
-    Guarded(kMixerErrorTitle, [&] {
+    ChangeShownSong_([&] {
         MuteTrack_(trackId, value);
         if (MixerSectionItem* section = SectionOf_(trackId)) {
             section->isMuted = section->tracksModel->AllMuted();
@@ -247,7 +270,7 @@ void MixerControllerTW::muteTrackRequested(int trackId, bool value)
 
 void MixerControllerTW::soloTrackRequested(int trackId, bool value)
 {
-    Guarded(kMixerErrorTitle, [&] {
+    ChangeShownSong_([&] {
         SoloTrack_(trackId, value);
         if (MixerSectionItem* section = SectionOf_(trackId)) {
             section->isSolo = section->tracksModel->AllSoloed();
@@ -276,7 +299,7 @@ void MixerControllerTW::SetGroup_(int index, bool value, bool MixerTrackItem::*t
         emit error(kSectionErrorMessage, kSectionErrorTitle);
         return;
     }
-    Guarded(kMixerErrorTitle, [&] {
+    ChangeShownSong_([&] {
         MixerSectionItem* section = model_->Sections().at(index);
         MixerTracksModel& tracks = *section->tracksModel;
         for (int row = 0; row < tracks.rowCount(); ++row) {
@@ -321,7 +344,7 @@ void MixerControllerTW::onTransposeSet_(double value)
 
 void MixerControllerTW::onResetClicked_()
 {
-    Guarded(kMixerErrorTitle, [&] {
+    ChangeShownSong_([&] {
         engine_->ResetMixerToDefaultSettings();
         Build_();
     });
@@ -329,13 +352,12 @@ void MixerControllerTW::onResetClicked_()
 
 void MixerControllerTW::panTrackRequested(int trackId, double value)
 {
-    Guarded(kMixerErrorTitle,
-            [&] { engine_->SetTrackPan(TrackId(trackId), MidiByte((value + 1.0) * 0.5 * 127.0)); });
+    ChangeShownSong_([&] { engine_->SetTrackPan(TrackId(trackId), MidiByte((value + 1.0) * 0.5 * 127.0)); });
 }
 
 void MixerControllerTW::volumeTrackRequested(int trackId, double linearVolume)
 {
-    Guarded(kMixerErrorTitle, [&] {
+    ChangeShownSong_([&] {
         engine_->SetTrackVolume(TrackId(trackId), MidiByte(MidiLevelOfDecibels(20.0 * std::log10(linearVolume))));
     });
 }

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <source_location>
+#include <string>
 
 class Interface;
 class QQmlEngine;
@@ -32,6 +34,12 @@ class MixerTrackItem;
 //
 // Values: a fader's control value s gives dB = 25 ln s; a gain of dB decibels is the MIDI level
 // 127 e^(0.0575 dB), and every level, pan and program sent is held to 0-127.
+//
+// The model shows the mix of the song the engine had loaded when it was built. The engine may load
+// another song (an attacca, a song step) before the main window makes that song's mixer; until then an
+// operator's change here (track, section or reset) would reach the new song's mix, so it is refused
+// with the title "Mixer Change Refused" and a message naming both songs, and the engine's program
+// reports are not shown.
 //
 // The engine must be a TarnwickInterface; any other leaves the controller inert (no model, no
 // connections, nothing sent). The main window makes a new controller for every loaded song: the new
@@ -73,6 +81,10 @@ private:
     // Builds the instrument lists and a new model from the engine and sets it on the view.
     void Build_();
     void Connect_();
+    // Runs an operator's change of the shown song's mix through Guarded, or refuses it (see above)
+    // when the engine has loaded another song since the model was built.
+    template <class Body>
+    void ChangeShownSong_(Body&& body, const std::source_location& where = std::source_location::current());
     // The first section that holds the track, or null.
     MixerSectionItem* SectionOf_(int trackId) const;
     int RowOf_(const MixerSectionItem* section) const;
@@ -87,6 +99,8 @@ private:
 
     std::shared_ptr<TarnwickInterface> engine_;
     std::shared_ptr<brix::AppSettings> settings_;
+    // The number of the song whose mix the model shows.
+    std::string song_;
     // Deleted through the event loop when replaced or when the controller goes.
     MixerModel* model_ = nullptr;
     ListPointer instruments_;

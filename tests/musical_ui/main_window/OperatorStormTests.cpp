@@ -125,6 +125,9 @@ constexpr int kOscCode = 83;
 using Titles = std::set<QString>;
 const Titles kNoDialog{};
 const Titles kEditRefused{QStringLiteral("Edit Failed")};
+// A mixer change made after the engine loaded another song (an attacca), before the window made that
+// song's mixer.
+const Titles kMixerRefused{QStringLiteral("Mixer Change Refused")};
 
 // The checks of the header comment, each counted whenever it found something to check.
 enum class Check { kDialogs, kQtWarnings, kViewsShowTheLog, kEnginePlaysTheLog, kSaveState, kSilenceAfterStop,
@@ -426,10 +429,15 @@ private:
              [this](Titles&) {
                  return MixerView("transposeSet", Uniform(-6, 6));
              }},
-            {"mixer track", 4, [this](Titles&) { return MixerTrack(); }},
+            {"mixer track", 4,
+             [this](Titles& allowed) {
+                 allowed = kMixerRefused;
+                 return MixerTrack();
+             }},
             {"mixer reset or click volume", 1,
-             [this](Titles&) {
+             [this](Titles& allowed) {
                  if (Chance(50)) {
+                     allowed = kMixerRefused;
                      if (QObject* view = Find("mixerView"))
                          Signal(view, "resetMixerClicked");
                      return std::string();

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -307,31 +309,81 @@ TEST_F(MixerController, AGroupRequestForASectionThatDoesNotExistIsAnError)
     EXPECT_EQ(DeviceCount(), before);
 }
 
-// The engine may move on to the next song before the main window has made the new song's mixer: a
-// track that song lacks is reported, not thrown through the event loop.
-TEST_F(MixerController, ATrackTheLoadedSongLacksIsReportedAsAnError)
+// The engine may load another song (an attacca, a song step) before the main window has made that
+// song's mixer. Until then every change the operator makes in the old song's mixer is refused naming
+// both songs: it reaches neither the new song's mix (even on a track both songs have) nor the device,
+// and it never fails on a track the new song lacks.
+TEST_F(MixerController, AChangeAfterTheEngineLoadedAnotherSongIsRefused)
 {
     Create();
-    QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
-    LoadSong("2");
+    MixerModel* model = ViewModel();
+    MixerTracksModel* instruments = Tracks(kInstruments);
     MixerTracksModel* vocals = Tracks(kVocals);
+    ASSERT_NE(instruments, nullptr);
     ASSERT_NE(vocals, nullptr);
-    vocals->setVolumeScaledDb(Row(kVocals, 3), 1.0);  // Winds: not in song "2"
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Error");
-    EXPECT_FALSE(errors.at(0).at(0).value<std::string>().empty());
+    LoadSong("2");
+    ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(0), 1U);  // the piano: in both songs
+    ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(3), 0U);  // the winds: not in song "2"
+    const auto mixOfSong2 = [this] {
+        std::vector<int> values;
+        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
+            values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
+                                         engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
+                                         engine_->GetTrackIsSoloed(id)});
+        }
+        return values;
+    };
+    const std::vector<int> before = mixOfSong2();
+    const std::size_t sent = DeviceCount();
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"program of a track song 2 lacks", [&] { vocals->setInstrument(Row(kVocals, 3), 40); }},
+        {"volume of a track song 2 lacks", [&] { vocals->setVolumeScaledDb(Row(kVocals, 3), 1.0); }},
+        {"program", [&] { instruments->setInstrument(Row(kInstruments, 0), 40); }},
+        {"volume", [&] { instruments->setVolumeScaledDb(Row(kInstruments, 0), std::exp(-15.0 / 25.0)); }},
+        {"pan", [&] { instruments->setPan(Row(kInstruments, 0), -1.0); }},
+        {"mute", [&] { instruments->setMute(Row(kInstruments, 0), true); }},
+        {"solo", [&] { instruments->setSolo(Row(kInstruments, 0), true); }},
+        {"group mute", [&] { model->setData(model->index(0, 0), true, MixerModel::IsMutedRole); }},
+        {"group solo", [&] { model->setData(model->index(0, 0), true, MixerModel::IsSoloRole); }},
+        {"reset", [&] { ASSERT_TRUE(QMetaObject::invokeMethod(view_, "resetMixerClicked")); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+        c.change();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Change Refused");
+        EXPECT_EQ(errors.at(0).at(0).value<std::string>(),
+                  "The mixer change was not made: song 2 was loaded while the mixer showed song 1.");
+    }
+    EXPECT_EQ(mixOfSong2(), before);
+    EXPECT_EQ(DeviceCount(), sent);
+    EXPECT_EQ(ViewModel(), model);  // the refused reset built no model
 }
 
-// So may a program the engine reports while the old song's mixer is still shown: it is about a song
-// the engine left, so it changes nothing and shows no error (the operator did nothing).
-TEST_F(MixerController, AProgramReportForATrackTheLoadedSongLacksChangesNothing)
+// A program the engine reports while the old song's mixer is still shown is not about that song: it
+// changes nothing, sends nothing and shows no error (the operator did nothing), whether or not the
+// song now loaded has the track.
+TEST_F(MixerController, AProgramReportAfterTheEngineLoadedAnotherSongChangesNothing)
 {
     Create();
+    MixerTracksModel* instruments = Tracks(kInstruments);
+    ASSERT_NE(instruments, nullptr);
+    const int piano = Row(kInstruments, 0);
+    const int shown = instruments->data(instruments->index(piano, 0), MixerTracksModel::InstrumentRole).toInt();
     QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
     LoadSong("2");
+    const int pianoOfSong2 = engine_->GetTrackProgramId(0);
     const std::size_t before = DeviceCount();
     controller_->SetTrackProgram(3, 5, QString());  // Winds: not in song "2"
+    controller_->SetTrackProgram(0, (pianoOfSong2 + 1) % 128, QString());  // the piano: in both songs
     EXPECT_EQ(errors.size(), 0) << errors.at(0).at(0).value<std::string>();
+    EXPECT_EQ(instruments->data(instruments->index(piano, 0), MixerTracksModel::InstrumentRole).toInt(), shown);
+    EXPECT_EQ(engine_->GetTrackProgramId(0), pianoOfSong2);
     EXPECT_EQ(DeviceCount(), before);
 }
 
