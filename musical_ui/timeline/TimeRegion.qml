@@ -63,10 +63,9 @@ Rectangle {
     }
 
     // An end handle resizes only once the pointer moved while pressed (as far as the body's drag
-    // threshold); a press and release in place is a click on the region. Escape while it is pressed
-    // puts the bounds back and reports nothing.
+    // threshold); a press and release in place is a click on the region. A canceled press puts the
+    // bounds back and reports nothing.
     component Handle: MouseArea {
-        id: handle
         required property bool leftEdge
         width: 3
         height: region.height
@@ -106,10 +105,6 @@ Rectangle {
         onClicked: { if (!resizing) region.clicked() }
         onDoubleClicked: region.doubleClicked()
         onCanceled: { resizing = false; region.endDragInPlace() }
-
-        DragEscape {
-            mouseArea: handle
-        }
     }
 
     Handle {
