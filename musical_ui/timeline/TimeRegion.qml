@@ -1,6 +1,7 @@
 import QtQuick
 
-// A change-log region of a timeline row: position and width in unscaled pixels, drawn at viewScale.
+// A change-log region of a timeline row: position and width in unscaled pixels, drawn at viewScale
+// with each edge on the whole pixel of its position, as the bar and beat lines are drawn.
 // The body drags along the row and the 3-pixel handles at its ends resize it (only when editable); a
 // release reports the new bounds in unscaled pixels, and only when they differ from the drawn ones. A
 // click anywhere on the region, its handles included, selects it.
@@ -18,13 +19,13 @@ Rectangle {
     signal doubleClicked()
     signal dragged(real start, real end, bool adjustLeft, bool adjustRight)
 
-    function basePositionSet(position: int) { basePosition = position }
+    function basePositionSet(position: double) { basePosition = position }
     function viewScaleSet(scale: double) { viewScale = scale }
 
     // The drawn bounds follow the base values except while the operator drags.
     property bool dragging: false
-    function drawnX() { return basePosition * viewScale }
-    function drawnWidth() { return Math.max(1, baseWidth * viewScale) }
+    function drawnX() { return Math.round(basePosition * viewScale) }
+    function drawnWidth() { return Math.max(1, Math.round((basePosition + baseWidth) * viewScale) - drawnX()) }
     // Ends a handle's drag: the bounds follow the base values again (the handle assigned them, which
     // undid their bindings).
     function endDragInPlace() {
