@@ -31,53 +31,59 @@ EditTool {
     width: panel.comboBoxWidth * widthFactor
     height: column.implicitHeight + 50
 
-    ColumnLayout {
-        id: column
+    // Keys no input took: an open list of a combo box keeps its own Return and Escape. The scope has the
+    // focus of the window, so they come here also while no input has it.
+    FocusScope {
         anchors.fill: parent
-        anchors.margins: 25
-        spacing: 15
-
-        // Keys no input took: an open list of a combo box keeps its own Return and Escape.
+        focus: true
         Keys.onReturnPressed: root.okay()
         Keys.onEnterPressed: root.okay()
         Keys.onEscapePressed: root.close()
 
-        BarAndBeatPanel {
-            id: panel
-            objectName: "barAndBeatPanel"
-            Layout.fillWidth: true
-            Layout.preferredHeight: panelHeight
-            onPressEnter: root.okay()
-            onInBarInputChanged: root.inBarChanged()
-            onInBeatInputChanged: root.inBeatChanged()
-        }
         ColumnLayout {
-            id: inputColumn
-            Layout.fillWidth: true
-            visible: children.length > 0
-            spacing: 5
-        }
-        StandardEditButtons {
-            objectName: "editButtons"
-            Layout.fillWidth: true
-            onOkayClicked: root.okay()
-            onCancelClicked: root.close()
-        }
-        Text {
-            objectName: "toolNote"
-            text: root.toolNote
-            visible: root.toolNote !== ""
-            font: root.theme.small_font
-            color: root.theme.dim_text_color
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        EventIdLabel {
-            objectName: "eventIdLabel"
-            value: root.eventId
-            visible: root.showEventId
-            Layout.fillWidth: true
-            Layout.topMargin: root.toolNote !== "" ? -10 : 0
+            id: column
+            anchors.fill: parent
+            anchors.margins: 25
+            spacing: 15
+
+            BarAndBeatPanel {
+                id: panel
+                objectName: "barAndBeatPanel"
+                Layout.fillWidth: true
+                Layout.preferredHeight: panelHeight
+                onPressEnter: root.okay()
+                onInBarInputChanged: root.inBarChanged()
+                onInBeatInputChanged: root.inBeatChanged()
+            }
+            ColumnLayout {
+                id: inputColumn
+                objectName: "toolInputs"
+                Layout.fillWidth: true
+                visible: children.length > 0
+                spacing: 5
+            }
+            StandardEditButtons {
+                objectName: "editButtons"
+                Layout.fillWidth: true
+                onOkayClicked: root.okay()
+                onCancelClicked: root.close()
+            }
+            Text {
+                objectName: "toolNote"
+                text: root.toolNote
+                visible: root.toolNote !== ""
+                font: root.theme.small_font
+                color: root.theme.dim_text_color
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            EventIdLabel {
+                objectName: "eventIdLabel"
+                value: root.eventId
+                visible: root.showEventId
+                Layout.fillWidth: true
+                Layout.topMargin: root.toolNote !== "" ? -10 : 0
+            }
         }
     }
 }

@@ -6,7 +6,8 @@ import com.fernwhistlestudios.brix_ui
 // The song timeline: a row of bars and beats over six rows (key, tempo, meter, markers, edits,
 // effects) that its controller fills with items. Positions are unscaled pixels (25 ticks each), drawn
 // at viewScale. A left click seeks (timelineClicked), a left drag selects a range, a right drag or the
-// wheel scrolls, Ctrl with the wheel and the "-" and "+" buttons zoom.
+// wheel scrolls, Ctrl with the wheel and the "-" and "+" buttons zoom; Escape while an item is dragged
+// puts it back.
 Item {
     id: timeline
 
@@ -219,12 +220,44 @@ Item {
                 }
             }
 
-            Item { id: keyRow; objectName: "keyMarkersBar"; y: timeline.rowY(1); width: parent.width; height: timeline.rowSize }
-            Item { id: tempoRow; objectName: "tempoMarkersBar"; y: timeline.rowY(2); width: parent.width; height: timeline.rowSize }
-            Item { id: meterRow; objectName: "meterMarkersBar"; y: timeline.rowY(3); width: parent.width; height: timeline.rowSize }
-            Item { id: markersRow; objectName: "markersBar"; y: timeline.rowY(4); width: parent.width; height: timeline.rowSize }
-            Item { id: editsRow; objectName: "editsBar"; y: timeline.rowY(5); width: parent.width; height: timeline.rowSize }
-            Item { id: effectRow; objectName: "effectBar"; y: timeline.rowY(6) - 2; width: parent.width; height: 20 }
+            // The rows the controller fills with items.
+            Item {
+                id: itemRows
+                objectName: "itemRows"
+                width: parent.width
+                height: parent.height
+
+                Item { id: keyRow; objectName: "keyMarkersBar"; y: timeline.rowY(1); width: parent.width; height: timeline.rowSize }
+                Item { id: tempoRow; objectName: "tempoMarkersBar"; y: timeline.rowY(2); width: parent.width; height: timeline.rowSize }
+                Item { id: meterRow; objectName: "meterMarkersBar"; y: timeline.rowY(3); width: parent.width; height: timeline.rowSize }
+                Item { id: markersRow; objectName: "markersBar"; y: timeline.rowY(4); width: parent.width; height: timeline.rowSize }
+                Item { id: editsRow; objectName: "editsBar"; y: timeline.rowY(5); width: parent.width; height: timeline.rowSize }
+                Item { id: effectRow; objectName: "effectBar"; y: timeline.rowY(6) - 2; width: parent.width; height: 20 }
+            }
+            // Escape while the left button holds an item of the rows (it pressed an item, not the
+            // timeline under them) ends the item's drag where it began: hiding the rows for a moment
+            // takes the pointer from the item's mouse area, which cancels its press (the item goes back
+            // where it is drawn) and gets no release, so nothing is reported. One handler for all the
+            // items, however many a song has. It watches the button from above the rows: a pointer
+            // handler sees a press before the items under it take it, and never after.
+            Item {
+                objectName: "itemPressWatch"
+                width: parent.width
+                height: parent.height
+
+                PointHandler {
+                    id: itemPress
+                    acceptedButtons: Qt.LeftButton
+                }
+            }
+            Shortcut {
+                sequence: "Escape"
+                enabled: itemPress.active && !pointer.pressed
+                onActivated: {
+                    itemRows.visible = false
+                    itemRows.visible = true
+                }
+            }
 
             Rectangle {
                 objectName: "selection"

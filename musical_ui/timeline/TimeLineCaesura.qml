@@ -1,6 +1,7 @@
 import QtQuick
 
-// A caesura mark on the edits row; drags along the row when editable.
+// A caesura mark on the edits row, drawn from the whole pixel of its position (as the bar and beat lines
+// are); drags along the row when editable.
 Item {
     id: caesura
 
@@ -14,7 +15,7 @@ Item {
     signal doubleClicked()
     signal dragged(real start, real end)
 
-    function drawnX() { return viewScale * basePosition }
+    function drawnX() { return Math.round(viewScale * basePosition) }
     width: 11
     height: 16
     x: dragging ? x : drawnX()

@@ -5,7 +5,8 @@ import QtQuick
 // dropped (`dropped(x)`, in the row's pixels) only when that is not where the item is drawn: released
 // where it was picked up, it reports nothing. The item has `editable`, `dragging` (true while the
 // button is held: its x stays where the drag put it) and `drawnX()`, where it is drawn otherwise.
-// Escape while the button is held puts the item back and reports nothing.
+// A canceled press (Escape while the button is held, see TimeLine.qml) puts the item back and reports
+// nothing.
 MouseArea {
     id: area
 
@@ -26,8 +27,4 @@ MouseArea {
             area.dropped(x)
     }
     onCanceled: item.dragging = false
-
-    DragEscape {
-        mouseArea: area
-    }
 }

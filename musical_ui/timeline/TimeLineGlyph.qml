@@ -1,6 +1,7 @@
 import QtQuick
 
-// An OSC cue on the effects row: a 20-pixel glyph centred on its position, dimmed while OSC is off.
+// An OSC cue on the effects row: a 20-pixel glyph centred on the whole pixel of its position (as the bar
+// and beat lines are drawn), dimmed while OSC is off.
 Item {
     id: glyph
 
@@ -16,7 +17,7 @@ Item {
     signal doubleClicked()
     signal dragged(real start, real end)
 
-    function drawnX() { return basePosition * viewScale - width / 2 }
+    function drawnX() { return Math.round(basePosition * viewScale) - width / 2 }
     width: 20
     height: 20
     x: dragging ? x : drawnX()

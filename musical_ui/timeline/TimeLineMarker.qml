@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import com.fernwhistlestudios.brix_ui
 
-// A labelled position on a row: change-log markers, and the key, tempo and meter labels. Without room
-// for its label (visibleLabel false) it shows a diamond. Its width is always its label's, so that the
-// timeline can tell whether the label fits before the next marker.
+// A labelled position on a row: change-log markers, and the key, tempo and meter labels, drawn from the
+// whole pixel of its position (as the bar and beat lines are). Without room for its label
+// (visibleLabel false) it shows a diamond. Its width is always its label's, so that the timeline can
+// tell whether the label fits before the next marker.
 Item {
     id: marker
 
@@ -23,7 +24,7 @@ Item {
     signal doubleClicked()
     signal dragged(real start, real end)
 
-    function drawnX() { return basePosition * viewScale }
+    function drawnX() { return Math.round(basePosition * viewScale) }
     x: dragging ? x : drawnX()
     z: 16000
     visible: !covered

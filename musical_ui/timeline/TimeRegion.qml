@@ -1,6 +1,7 @@
 import QtQuick
 
-// A change-log region of a timeline row: position and width in unscaled pixels, drawn at viewScale.
+// A change-log region of a timeline row: position and width in unscaled pixels, drawn at viewScale
+// with each edge on the whole pixel of its position, as the bar and beat lines are drawn.
 // The body drags along the row and the 3-pixel handles at its ends resize it (only when editable); a
 // release reports the new bounds in unscaled pixels, and only when they differ from the drawn ones. A
 // click anywhere on the region, its handles included, selects it.
@@ -18,13 +19,13 @@ Rectangle {
     signal doubleClicked()
     signal dragged(real start, real end, bool adjustLeft, bool adjustRight)
 
-    function basePositionSet(position: int) { basePosition = position }
+    function basePositionSet(position: double) { basePosition = position }
     function viewScaleSet(scale: double) { viewScale = scale }
 
     // The drawn bounds follow the base values except while the operator drags.
     property bool dragging: false
-    function drawnX() { return basePosition * viewScale }
-    function drawnWidth() { return Math.max(1, baseWidth * viewScale) }
+    function drawnX() { return Math.round(basePosition * viewScale) }
+    function drawnWidth() { return Math.max(1, Math.round((basePosition + baseWidth) * viewScale) - drawnX()) }
     // Ends a handle's drag: the bounds follow the base values again (the handle assigned them, which
     // undid their bindings).
     function endDragInPlace() {
@@ -63,10 +64,9 @@ Rectangle {
     }
 
     // An end handle resizes only once the pointer moved while pressed (as far as the body's drag
-    // threshold); a press and release in place is a click on the region. Escape while it is pressed
-    // puts the bounds back and reports nothing.
+    // threshold); a press and release in place is a click on the region. A canceled press puts the
+    // bounds back and reports nothing.
     component Handle: MouseArea {
-        id: handle
         required property bool leftEdge
         width: 3
         height: region.height
@@ -106,10 +106,6 @@ Rectangle {
         onClicked: { if (!resizing) region.clicked() }
         onDoubleClicked: region.doubleClicked()
         onCanceled: { resizing = false; region.endDragInPlace() }
-
-        DragEscape {
-            mouseArea: handle
-        }
     }
 
     Handle {

@@ -181,6 +181,19 @@ int BarsBeatsGrid::GetRightEdge(std::size_t i) const
     return GetX(i) + qRound(kLabelX + lines_[i].labelAdvance);
 }
 
+std::optional<std::size_t> BarsBeatsGrid::ShownLineAt(int pixel) const
+{
+    // The lines are in the order of their positions, so of their pixels too.
+    const auto first = std::partition_point(lines_.begin(), lines_.end(), [this, pixel](const State& state) {
+        return DrawnPixel(state.line.basePos, viewScale_) < pixel;
+    });
+    for (auto line = first; line != lines_.end() && DrawnPixel(line->line.basePos, viewScale_) == pixel; ++line) {
+        if (line->visible && line->fade != Fade::Out)
+            return static_cast<std::size_t>(line - lines_.begin());
+    }
+    return std::nullopt;
+}
+
 void BarsBeatsGrid::SetLabelShown(std::size_t i, bool shown)
 {
     if (lines_[i].labelShown == shown)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace brix::qt {
@@ -71,6 +72,10 @@ public:
     // whole pixels of the item.
     int GetX(std::size_t i) const;
     int GetRightEdge(std::size_t i) const;
+
+    // The line drawn at the whole pixel of the item at this scale: where several are, the earliest, which
+    // is drawn over the others. A line hidden, or fading out, is not drawn there; none when no line is.
+    std::optional<std::size_t> ShownLineAt(int pixel) const;
 
     void SetLabelShown(std::size_t i, bool shown);
     bool IsLabelShown(std::size_t i) const { return lines_[i].labelShown; }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brix::qt {
 
@@ -37,8 +38,7 @@ void BarsBeatsViewController::Rebuild()
 
     std::vector<BarsBeatsGrid::Line> lines;
     const auto addLine = [&](const std::string& label, std::uint32_t tick, bool isBar) {
-        lines.push_back({static_cast<double>(static_cast<int>(tick / ticksPerPixel_)), QString::fromStdString(label),
-                         isBar, false});
+        lines.push_back({tick / ticksPerPixel_, QString::fromStdString(label), isBar, false});
     };
     const BarsBeatsEventSequence& map = *editModel_->GetBarsBeats();
     std::size_t count = 1;
@@ -108,6 +108,16 @@ void BarsBeatsViewController::SetViewRange(double start, double end)
 {
     if (!grid_.isNull())
         grid_->SetViewRange(start, end);
+}
+
+std::optional<std::uint32_t> BarsBeatsViewController::LineTickAt(int pixel) const
+{
+    if (grid_.isNull())
+        return std::nullopt;
+    const std::optional<std::size_t> line = grid_->ShownLineAt(pixel);
+    if (!line)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::lround(grid_->GetLine(*line).basePos * ticksPerPixel_));
 }
 
 void BarsBeatsViewController::SetShown(std::size_t i, bool shown, bool initializing)

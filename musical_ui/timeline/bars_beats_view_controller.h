@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     void SetViewScale(double scale, bool initializing);
     // The part of the row in view, in unscaled pixels: the grid draws the lines around it.
     void SetViewRange(double start, double end);
+
+    // The tick of the bar, beat or end line drawn at the whole pixel of the row at the current scale
+    // (the one drawn over the others where several are); none where no line is drawn.
+    std::optional<std::uint32_t> LineTickAt(int pixel) const;
 
     // The item that draws the lines; null without a bar row.
     const BarsBeatsGrid* GetGrid() const { return grid_.data(); }

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 // Every playhead position with its screen x, for measuring how the playhead moves (off unless the
@@ -48,26 +49,31 @@ QQuickItem* RowItem(QObject* timeline, const char* name)
     return timeline == nullptr ? nullptr : timeline->property(name).value<QQuickItem*>();
 }
 
-int Pixels(std::uint32_t ticks)
+// A tick's position on the rows, in unscaled pixels.
+double BasePos(std::uint32_t ticks)
 {
-    return static_cast<int>(ticks / TimelineController::kTicksPerPixel);
+    return ticks / TimelineController::kTicksPerPixel;
 }
 
-// The tick an edge of an item lands on, drawn at the whole pixel `drawn` for `tick` and dropped at
-// `dropped` (unscaled pixels) at the view scale `scale`: its tick moved by the distance dragged, to the
-// nearest tick, so that an edge released where it is drawn keeps its tick. An edge that moved onto the
-// screen pixel where a bar or beat line is drawn takes the line's tick: dropped on the line, it lands
-// on the beat, however many ticks a screen pixel spans.
-int DroppedTick(std::uint32_t tick, int drawn, double dropped, double scale, const BarsBeatsEventSequence& bars)
+// The tick an edge of an item lands on: drawn at the screen pixel of `basePos` (the unscaled pixels
+// of `tick`) and dropped at `dropped` (unscaled pixels) at the view scale. Released on the pixel where
+// it is drawn, it keeps its tick. On the pixel of a bar, beat or end line drawn at this scale it takes
+// the line's tick. Elsewhere its tick moves by the distance dragged, to the nearest tick drawn at that
+// pixel: the edge is drawn where it was dropped, on the side of a line it was dropped on.
+long DroppedTick(std::uint32_t tick, double basePos, double dropped, double scale, const BarsBeatsViewController& bars)
 {
-    const long moved = std::lround((dropped - drawn) * TimelineController::kTicksPerPixel);
-    const long landed = static_cast<long>(tick) + moved;
-    if (moved != 0 && landed >= 0 && !bars.empty()) {
-        const std::uint32_t line = bars.Nearest(static_cast<std::uint32_t>(landed));
-        if (BarsBeatsGrid::DrawnPixel(Pixels(line), scale) == BarsBeatsGrid::DrawnPixel(dropped, scale))
-            return static_cast<int>(line);
-    }
-    return static_cast<int>(landed);
+    const int from = BarsBeatsGrid::DrawnPixel(basePos, scale);
+    const int to = BarsBeatsGrid::DrawnPixel(dropped, scale);
+    if (to == from)
+        return tick;
+    if (const std::optional<std::uint32_t> line = bars.LineTickAt(to))
+        return *line;
+    const double exact = tick + (to - from) * TimelineController::kTicksPerPixel / scale;
+    const double nearest = std::round(exact);
+    if (BarsBeatsGrid::DrawnPixel(nearest / TimelineController::kTicksPerPixel, scale) == to)
+        return std::lround(nearest);
+    // Rounded over the pixel's edge: the tick on the other side of the exact one is in the pixel.
+    return std::lround(nearest > exact ? std::floor(exact) : std::ceil(exact));
 }
 
 std::string TempoLabel(const TL::Tempo& tempo)
@@ -272,8 +278,8 @@ void TimelineController::Update()
         const auto addRegions = [&](const auto& events, QQuickItem* row, int colourKey) {
             for (const cmn::BrixEvent& event : events) {
                 keepOrMake(regions_, oldRegions, event, [&] {
-                    return std::make_unique<TimeRegionController>(&event, editMode_, row, Pixels(event.abs_time()),
-                                                                  Pixels(event.GetLengthTicks()), colourKey, documents_);
+                    return std::make_unique<TimeRegionController>(&event, editMode_, row, BasePos(event.abs_time()),
+                                                                  BasePos(event.GetLengthTicks()), colourKey, documents_);
                 });
             }
         };
@@ -286,7 +292,7 @@ void TimelineController::Update()
                 } else {
                     const Label& label = labels[i];
                     items.push_back(std::make_unique<TimeLineMarkerController>(nullptr, false, label.text,
-                                                                               Pixels(label.tick), label.row, documents_));
+                                                                               BasePos(label.tick), label.row, documents_));
                     place(*items.back(), true);
                 }
             }
@@ -298,14 +304,14 @@ void TimelineController::Update()
         addRegions(log.GetRepeats(), editsBar_.data(), kRepeatColour);
         for (const CL::Caesura& caesura : log.GetDisplayCaesurasRef()) {
             keepOrMake(caesuras_, oldCaesuras, caesura, [&] {
-                return std::make_unique<TimeLineCaesuraController>(&caesura, editMode_, Pixels(caesura.abs_time()),
+                return std::make_unique<TimeLineCaesuraController>(&caesura, editMode_, BasePos(caesura.abs_time()),
                                                                    editsBar_.data(), documents_);
             });
         }
         for (const CL::Marker& marker : log.GetMarkers().GetMarkers()) {
             keepOrMake(markers_, oldMarkers, marker, [&] {
                 return std::make_unique<TimeLineMarkerController>(&marker, editMode_, " " + CL::Marker(marker).value(),
-                                                                  Pixels(marker.abs_time()), markersBar_.data(), documents_);
+                                                                  BasePos(marker.abs_time()), markersBar_.data(), documents_);
             });
         }
         addLabels(keys_, oldKeys, keepKeys, keyLabels, 0, keyLabels.size());
@@ -318,7 +324,7 @@ void TimelineController::Update()
         addRegions(log.GetTempoScales(), tempoMarkersBar_.data(), kTempoScaleColour);
         for (const CL::Osc& osc : log.GetOscs()) {
             keepOrMake(oscGlyphs_, oldGlyphs, osc, [&] {
-                return std::make_unique<TimeLineGlyphController>(&osc, editMode_, Pixels(osc.abs_time()),
+                return std::make_unique<TimeLineGlyphController>(&osc, editMode_, BasePos(osc.abs_time()),
                                                                  effectBar_.data(), documents_, kOscGlyph, enableOsc_);
             });
         }
@@ -514,10 +520,12 @@ void TimelineController::onEditRegionDragged(const cmn::BrixEvent* event, double
     if (event == nullptr)
         return;
     const std::uint32_t first = event->abs_time();
-    const std::uint32_t last = first + event->GetLengthTicks();
-    const BarsBeatsEventSequence& bars = *editModel_->GetBarsBeats();
-    emit EditDraggedSignal(event, DroppedTick(first, Pixels(first), start, viewScale_, bars),
-                           DroppedTick(last, Pixels(first) + Pixels(event->GetLengthTicks()), end, viewScale_, bars),
+    const std::uint32_t length = event->GetLengthTicks();
+    const BarsBeatsViewController& bars = *barsBeatsView_;
+    // The right edge is drawn at the end of the item's width from its position, as the item draws it.
+    emit EditDraggedSignal(event, static_cast<int>(DroppedTick(first, BasePos(first), start, viewScale_, bars)),
+                           static_cast<int>(DroppedTick(first + length, BasePos(first) + BasePos(length), end,
+                                                        viewScale_, bars)),
                            adjustLeft, adjustRight);
     HoldScroll(100);
 }

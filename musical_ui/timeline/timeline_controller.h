@@ -35,7 +35,8 @@ class EditModel;
 // tempos, meters) and change log into item controllers on the rows of the item, keeps the view scale
 // and scroll position in step with the item, moves the playhead, seeks when the operator clicks the
 // timeline, and passes selection, double-click and drag of change-log items on to the edit controller.
-// Units: one unscaled pixel is 25 ticks; QML multiplies unscaled pixels by the view scale.
+// Units: one unscaled pixel is 25 ticks; QML multiplies unscaled pixels by the view scale. Items and
+// bar and beat lines are placed at their tick's own position and drawn at its whole screen pixel.
 // Owner: the main window controller (unique pointer). Items exist from a Rebuild or Update to the next
 // ClearItems, Rebuild or Update, which retire them through the event loop, so an item whose drag or
 // click handler ends in a rebuild is not deleted under its own handler.
@@ -104,7 +105,9 @@ public slots:
     void TimelineClicked_(int pos);
     void onEditRegionSelected(const cmn::BrixEvent* event);
     void onEditRegionDoubleClicked();
-    // Reports an item dropped at start and end (unscaled pixels) as its new bounds in ticks.
+    // Reports an item dropped at start and end (unscaled pixels) as its new bounds in ticks: an edge
+    // dropped on the screen pixel of a bar, beat or end line drawn at the current scale takes the
+    // line's tick; any other edge that moved lands on a tick drawn at the pixel it was dropped on.
     void onEditRegionDragged(const cmn::BrixEvent* event, double start, double end, bool adjustLeft,
                              bool adjustRight);
 

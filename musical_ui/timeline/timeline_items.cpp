@@ -104,13 +104,13 @@ void BrixEventController::Dragged_(double start, double end, bool adjustLeft, bo
 }
 
 TimeRegionController::TimeRegionController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent,
-                                           int position, int width, int colourKey, ItemDocuments& documents)
+                                           double position, double width, int colourKey, ItemDocuments& documents)
     : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeRegion.qml"))), colourKey_(colourKey)
 {
     if (QObject* item = GetQmlObject()) {
         connect(item, SIGNAL(dragged(double,double,bool,bool)), this, SLOT(Dragged_(double,double,bool,bool)));
         connect(item, SIGNAL(doubleClicked()), this, SLOT(DoubleClicked_()));
-        connect(this, SIGNAL(SetBasePosition(int)), item, SLOT(basePositionSet(int)));
+        connect(this, SIGNAL(SetBasePosition(double)), item, SLOT(basePositionSet(double)));
         connect(this, SIGNAL(SetViewScale(double)), item, SLOT(viewScaleSet(double)));
         item->setProperty("baseWidth", width);
         emit SetBasePosition(position);
@@ -123,7 +123,7 @@ void TimeRegionController::ApplyViewScale(double scale)
     emit SetViewScale(scale);
 }
 
-TimeLineCaesuraController::TimeLineCaesuraController(const cmn::BrixEvent* event, bool editable, int position,
+TimeLineCaesuraController::TimeLineCaesuraController(const cmn::BrixEvent* event, bool editable, double position,
                                                      QQuickItem* parent, ItemDocuments& documents)
     : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeLineCaesura.qml")))
 {
@@ -135,7 +135,7 @@ TimeLineCaesuraController::TimeLineCaesuraController(const cmn::BrixEvent* event
 }
 
 TimeLineMarkerController::TimeLineMarkerController(const cmn::BrixEvent* event, bool editable,
-                                                   const std::string& label, int position, QQuickItem* parent,
+                                                   const std::string& label, double position, QQuickItem* parent,
                                                    ItemDocuments& documents)
     : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeLineMarker.qml")))
 {
@@ -165,7 +165,7 @@ void TimeLineMarkerController::SetCovered(bool covered)
         item->setProperty("covered", covered);
 }
 
-TimeLineGlyphController::TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, int position,
+TimeLineGlyphController::TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, double position,
                                                  QQuickItem* parent, ItemDocuments& documents,
                                                  const QString& glyphPath, bool enableOsc)
     : BrixEventController(event, editable, parent, documents.Get(QStringLiteral("TimeLineGlyph.qml")))

@@ -96,14 +96,14 @@ class TimeRegionController : public BrixEventController {
     Q_OBJECT
 
 public:
-    TimeRegionController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent, int position, int width,
-                         int colourKey, ItemDocuments& documents);
+    TimeRegionController(const cmn::BrixEvent* event, bool editable, QQuickItem* parent, double position,
+                         double width, int colourKey, ItemDocuments& documents);
 
     int GetColourKey() const { return colourKey_; }
     void ApplyViewScale(double scale) override;
 
 signals:
-    void SetBasePosition(int position);
+    void SetBasePosition(double position);
     void SetViewScale(double scale);
 
 private:
@@ -115,7 +115,7 @@ class TimeLineCaesuraController : public BrixEventController {
     Q_OBJECT
 
 public:
-    TimeLineCaesuraController(const cmn::BrixEvent* event, bool editable, int position, QQuickItem* parent,
+    TimeLineCaesuraController(const cmn::BrixEvent* event, bool editable, double position, QQuickItem* parent,
                               ItemDocuments& documents);
 };
 
@@ -124,7 +124,7 @@ class TimeLineMarkerController : public BrixEventController {
     Q_OBJECT
 
 public:
-    TimeLineMarkerController(const cmn::BrixEvent* event, bool editable, const std::string& label, int position,
+    TimeLineMarkerController(const cmn::BrixEvent* event, bool editable, const std::string& label, double position,
                              QQuickItem* parent, ItemDocuments& documents);
 
     void SetVisibleLabel(bool visible);
@@ -139,7 +139,7 @@ class TimeLineGlyphController : public BrixEventController {
     Q_OBJECT
 
 public:
-    TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, int position, QQuickItem* parent,
+    TimeLineGlyphController(const cmn::BrixEvent* event, bool editable, double position, QQuickItem* parent,
                             ItemDocuments& documents, const QString& glyphPath, bool enableOsc);
 };
 

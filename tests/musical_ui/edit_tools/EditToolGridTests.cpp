@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -489,13 +490,18 @@ protected:
         beat->setProperty("currentIndex", index);
         return true;
     }
-    // The timeline's regions: position and width in pixels of 25 ticks.
-    std::vector<std::pair<int, int>> Regions() const
+    // A timeline item's position or width (unscaled pixels of 25 ticks) in ticks.
+    static long Ticks(const QQuickItem* item, const char* property)
     {
-        std::vector<std::pair<int, int>> regions;
+        return std::lround(item->property(property).toDouble() * 25);
+    }
+    // The timeline's regions: start and length in ticks.
+    std::vector<std::pair<long, long>> Regions() const
+    {
+        std::vector<std::pair<long, long>> regions;
         for (QQuickItem* item : show_->TimelineItems())
             if (item->metaObject()->indexOfSignal("dragged(double,double,bool,bool)") >= 0)
-                regions.emplace_back(item->property("basePosition").toInt(), item->property("baseWidth").toInt());
+                regions.emplace_back(Ticks(item, "basePosition"), Ticks(item, "baseWidth"));
         std::sort(regions.begin(), regions.end());
         return regions;
     }
@@ -503,8 +509,8 @@ protected:
     {
         for (QQuickItem* item : show_->TimelineItems())
             if (item->metaObject()->indexOfSignal("dragged(double,double,bool,bool)") >= 0 &&
-                item->property("basePosition").toInt() == static_cast<int>(event.start() / 25) &&
-                item->property("baseWidth").toInt() == static_cast<int>((event.end() - event.start()) / 25))
+                Ticks(item, "basePosition") == static_cast<long>(event.start()) &&
+                Ticks(item, "baseWidth") == static_cast<long>(event.end() - event.start()))
                 return item;
         return nullptr;
     }

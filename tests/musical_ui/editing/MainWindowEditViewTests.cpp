@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,13 +116,15 @@ protected:
         }
         return items;
     }
+    // The unscaled pixel (a step of 25 ticks) an item is placed in.
+    static int Step(const QQuickItem* item) { return static_cast<int>(std::floor(item->property("basePosition").toDouble())); }
     // The positions (unscaled pixels of 25 ticks) of the marked change-log items.
     std::vector<int> MarkedPositions() const
     {
         std::vector<int> positions;
         for (QQuickItem* item : ChangeLogItems()) {
             if (item->property("selected").toBool())
-                positions.push_back(item->property("basePosition").toInt());
+                positions.push_back(Step(item));
         }
         return positions;
     }
@@ -131,7 +134,7 @@ protected:
     {
         for (QQuickItem* item : ChangeLogItems()) {
             if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String(kind)) &&
-                item->property("basePosition").toInt() == static_cast<int>(tick / 25))
+                Step(item) == static_cast<int>(tick / 25))
                 return item;
         }
         return nullptr;
@@ -161,6 +164,52 @@ protected:
         for (int dx : path)
             QTest::mouseMove(QuickWindow(), from + QPoint(dx, 0));
         QTest::mouseRelease(QuickWindow(), Qt::LeftButton, {}, from + QPoint(path.back(), 0));
+    }
+
+    const brix::qt::BarsBeatsGrid* Grid() const
+    {
+        return qobject_cast<const brix::qt::BarsBeatsGrid*>(Find(QStringLiteral("barsBeatsGrid")));
+    }
+    // The pixel of the bar row where the line of the tick (of its 25-tick step) is drawn at the current
+    // zoom, or would be when it is hidden.
+    int LinePixel(std::uint32_t tick) const
+    {
+        const brix::qt::BarsBeatsGrid* grid = Grid();
+        for (std::size_t i = 0; i < grid->GetLineCount(); ++i) {
+            if (static_cast<int>(std::floor(grid->GetLine(i).basePos)) == static_cast<int>(tick / 25))
+                return grid->GetX(i);
+        }
+        ADD_FAILURE() << "no line for " << tick;
+        return 0;
+    }
+    // The window x of that pixel.
+    double LineX(std::uint32_t tick) const { return Grid()->mapToScene(QPointF(LinePixel(tick), 0)).x(); }
+    // Whether the bar row draws the line of the tick at the current zoom (once the zoom's fades end).
+    bool LineDrawn(std::uint32_t tick) const
+    {
+        const std::optional<std::size_t> line = Grid()->ShownLineAt(LinePixel(tick));
+        return line && static_cast<int>(std::floor(Grid()->GetLine(*line).basePos)) == static_cast<int>(tick / 25);
+    }
+    // Drags the item, pressed at `at` in its part (see PartPoint), until the edge it moves is at the
+    // window x and drops it there: the right edge for a region's right handle, else the left edge.
+    // Gives the distance dragged in the window's pixels.
+    int DropEdgeAt(QQuickItem* item, const char* part, QPointF at, double x) const
+    {
+        const bool right = part != nullptr && std::string(part) == "rightHandle";
+        const int dx = static_cast<int>(std::lround(x - item->mapToScene(QPointF(right ? item->width() : 0, 0)).x()));
+        const QPoint from = PartPoint(item, part, at);
+        EXPECT_TRUE(QRect(QPoint(), QuickWindow()->size()).contains(from + QPoint(dx, 0)))
+            << from.x() << "+" << dx << "," << from.y();
+        // A move past the drag threshold starts the drag; the next one moves the item.
+        Drag(from, {dx < 0 ? -3 : 3, dx});
+        return dx;
+    }
+    // Puts the event of that id back where it was.
+    void PutBack(const char* id, const cmn::BrixEvent& home) const
+    {
+        const cmn::BrixEvent moved = Stored(id);
+        controller_->onBrixEditDragged(&moved, home.start(), home.end(), false, false);
+        ASSERT_EQ(Stored(id).start(), home.start());
     }
 
     std::vector<QString> announced_;
@@ -394,11 +443,11 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
         std::uint32_t start;    // where the event then starts and ends
         std::uint32_t end;
     };
-    // Bars of 1920 ticks, beats of 480, a pixel of 25 ticks at scale 1: an event's whole pixel often
-    // starts before its tick ("Verse" at 11520 ticks, bar 7, is drawn at pixel 460).
+    // Bars of 1920 ticks, beats of 480, a pixel of 25 ticks at scale 1: an event is drawn at the pixel
+    // nearest its tick ("Verse" at 11520 ticks, bar 7, at pixel 461 for 460.8).
     const Case cases[] = {
-        // 39 pixels (975 ticks) on, where the line of the beat 12480 (7:3) is drawn.
-        {"a marker onto a beat", "TimeLineMarker", "E3", nullptr, {4, 10}, 1.0, 39, 12480, 12480},
+        // 38 pixels (950 ticks) on, where the line of the beat 12480 (7:3) is drawn (pixel 499).
+        {"a marker onto a beat", "TimeLineMarker", "E3", nullptr, {4, 10}, 1.0, 38, 12480, 12480},
         // Then from 12480 (pixel 499) 10 pixels of the timeline back, 16 of the window's at 1.6.
         {"a marker between beats, zoomed in", "TimeLineMarker", "E3", nullptr, {4, 10}, 1.6, -16, 12230, 12230},
         {"a caesura", "TimeLineCaesura", "N1", nullptr, {5, 8}, 1.0, 40, 10 * Song::kBar + 1000,
@@ -408,10 +457,10 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
         {"a cut's body", "TimeRegion", "B1", nullptr, {30, 8}, 1.0, 20, 5 * Song::kBar + 500, 6 * Song::kBar + 500},
         {"a vamp's left handle", "TimeRegion", "@1", "leftHandle", {1, 8}, 1.0, -20, 3 * Song::kBar - 500,
          4 * Song::kBar},
-        // Its right edge is drawn at pixel 690 (537 + 153), 1.2 pixels before its tick; 20 pixels on
-        // would be the line of the beat 17760 (pixel 710), so 21.
-        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 1.0, 21, 7 * Song::kBar,
-         9 * Song::kBar + 525},
+        // Its right edge is drawn at pixel 691 (691.2); 20 pixels on is a pixel right of the line of
+        // the beat 17760 (pixel 710).
+        {"a repeat's right handle", "TimeRegion", "A1", "rightHandle", {1, 8}, 1.0, 20, 7 * Song::kBar,
+         9 * Song::kBar + 500},
     };
     QQuickWindow* window = QuickWindow();
     const QQuickItem* save = Item("saveButton");
@@ -468,7 +517,7 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
         }
         // Drawn at its new place.
         EXPECT_TRUE(WaitFor([&] { return ItemAt(c.kind, c.start) != nullptr; }))
-            << "no item drawn at pixel " << c.start / 25;
+            << "no item drawn for " << c.start;
         EXPECT_TRUE(controller_->HasUnsavedEdits());
     }
 }
@@ -476,7 +525,9 @@ TEST_F(MainWindowEditViewTest, AnItemDraggedOnTheTimelineLandsWhereItIsDropped)
 // An edge dropped on the screen pixel where a bar or beat line is drawn takes the line's tick at every
 // zoom, from the lowest (a pixel of about 167 ticks) to the highest (6.25 ticks); dropped a pixel to
 // either side of it, the edge moves by the distance dragged, to the nearest tick. A marker is dragged
-// right onto a bar line, a caesura left onto a beat line; each case starts from the item's own tick.
+// right onto a bar line, a caesura left onto a bar line, and from the default zoom on, where beat lines
+// are drawn, onto a beat line; each case starts from the item's own tick. At the lowest zoom only every
+// other bar has room for its number, and so its line.
 TEST_F(MainWindowEditViewTest, AnEdgeDroppedOnALineTakesTheLinesTickAtEveryZoom)
 {
     Open();
@@ -488,43 +539,32 @@ TEST_F(MainWindowEditViewTest, AnEdgeDroppedOnALineTakesTheLinesTickAtEveryZoom)
         QPointF at;          // where in the item it is pressed
         std::uint32_t line;  // the tick of the line it is dropped on
     };
-    const std::uint32_t bar8 = 7 * Song::kBar;                            // "Verse" (E3) starts on bar 7
-    const std::uint32_t beat3OfBar10 = 9 * Song::kBar + 2 * Song::kBeat;  // the caesura (N1) is on bar 11
+    // "Verse" (E3) starts on bar 7, the caesura (N1) on bar 11.
+    const std::uint32_t bar7 = 6 * Song::kBar;
+    const std::uint32_t bar8 = 7 * Song::kBar;
+    const std::uint32_t bar9 = 8 * Song::kBar;
+    const std::uint32_t bar10 = 9 * Song::kBar;
+    const std::uint32_t beat3OfBar10 = 9 * Song::kBar + 2 * Song::kBeat;
     const Case cases[] = {
-        {"lowest zoom, a marker onto a bar", 0.15, "TimeLineMarker", "E3", {4, 10}, bar8},
-        {"lowest zoom, a caesura onto a beat", 0.15, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
+        {"lowest zoom, a marker onto a bar", 0.15, "TimeLineMarker", "E3", {4, 10}, bar9},
+        {"lowest zoom, a caesura onto a bar", 0.15, "TimeLineCaesura", "N1", {5, 8}, bar7},
         {"one step out, a marker onto a bar", 0.4, "TimeLineMarker", "E3", {4, 10}, bar8},
-        {"one step out, a caesura onto a beat", 0.4, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
+        {"one step out, a caesura onto a bar", 0.4, "TimeLineCaesura", "N1", {5, 8}, bar10},
         {"default zoom, a marker onto a bar", 1.0, "TimeLineMarker", "E3", {4, 10}, bar8},
         {"default zoom, a caesura onto a beat", 1.0, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
         {"highest zoom, a marker onto a bar", 4.0, "TimeLineMarker", "E3", {4, 10}, bar8},
         {"highest zoom, a caesura onto a beat", 4.0, "TimeLineCaesura", "N1", {5, 8}, beat3OfBar10},
-    };
-    const auto* grid = qobject_cast<const brix::qt::BarsBeatsGrid*>(Find("barsBeatsGrid"));
-    ASSERT_NE(grid, nullptr);
-    // The window x of the pixel where the line of the tick is drawn.
-    const auto lineX = [grid](std::uint32_t tick) {
-        for (std::size_t i = 0; i < grid->GetLineCount(); ++i) {
-            if (grid->GetLine(i).basePos == static_cast<int>(tick / 25))
-                return grid->mapToScene(QPointF(grid->GetX(i), 0)).x();
-        }
-        ADD_FAILURE() << "no line drawn for " << tick;
-        return 0.0;
     };
     for (const Case& c : cases) {
         const cmn::BrixEvent home = Stored(c.id);
         for (const int off : {-1, 0, 1}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(off) + " pixels off the line");
             View(c.scale, static_cast<int>(std::min(home.start(), c.line) / 25) - static_cast<int>(40 / c.scale));
+            ASSERT_TRUE(LineDrawn(c.line)) << "no line drawn for " << c.line;
             QQuickItem* item = ItemAt(c.kind, home.start());
             ASSERT_NE(item, nullptr);
-            // The pointer moves the item's left edge onto the line's pixel, then `off` pixels on.
-            const int dx = static_cast<int>(std::lround(lineX(c.line) - item->mapToScene(QPointF(0, 0)).x())) + off;
-            const QPoint from = PartPoint(item, nullptr, c.at);
-            ASSERT_TRUE(QRect(QPoint(), QuickWindow()->size()).contains(from + QPoint(dx, 0)))
-                << from.x() << "+" << dx << "," << from.y();
-            // A move past the drag threshold starts the drag; the next one moves the item.
-            Drag(from, {dx < 0 ? -3 : 3, dx});
+            // The item's left edge onto the line's pixel, then `off` pixels on.
+            const int dx = DropEdgeAt(item, nullptr, c.at, LineX(c.line) + off);
 
             const std::uint32_t landed = Stored(c.id).start();
             if (off == 0) {
@@ -534,11 +574,162 @@ TEST_F(MainWindowEditViewTest, AnEdgeDroppedOnALineTakesTheLinesTickAtEveryZoom)
                 EXPECT_LE(std::abs(landed - (home.start() + dx * 25 / c.scale)), 0.5 + 1e-9)
                     << "landed on " << landed << " after " << dx << " pixels";
             }
-            // Back to where the case starts.
-            const cmn::BrixEvent moved = Stored(c.id);
-            controller_->onBrixEditDragged(&moved, home.start(), home.end(), false, false);
-            ASSERT_EQ(Stored(c.id).start(), home.start());
+            PutBack(c.id, home);
         }
+    }
+}
+
+// At the highest zoom a pixel spans 6.25 ticks and an item and a line are each drawn at the pixel of
+// their own tick, which is not always where a whole 25-tick step of it lies ("Verse" at 11520 ticks is
+// 460.8 steps in, the caesura at 19200 is 768). An edge dropped a pixel to the left of a bar or beat
+// line lands before the line's tick, a pixel to its right after it, both by the distance dragged, and
+// the item is then drawn that pixel off the line.
+TEST_F(MainWindowEditViewTest, AtTheHighestZoomAnEdgeDroppedBesideALineLandsOnThatSideAndIsDrawnThere)
+{
+    Open();
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* id;
+        QPointF at;          // where in the item it is pressed
+        std::uint32_t line;  // the tick of the line it is dropped beside
+    };
+    const Case cases[] = {
+        {"a caesura left to bar 10", "TimeLineCaesura", "N1", {5, 8}, 9 * Song::kBar},
+        {"a caesura right to the beat 11:3", "TimeLineCaesura", "N1", {5, 8}, 10 * Song::kBar + 2 * Song::kBeat},
+        {"a marker left to the beat 6:3", "TimeLineMarker", "E3", {4, 10}, 5 * Song::kBar + 2 * Song::kBeat},
+        {"a marker right to bar 8", "TimeLineMarker", "E3", {4, 10}, 7 * Song::kBar},
+    };
+    constexpr double kScale = 4.0;
+    for (const Case& c : cases) {
+        const cmn::BrixEvent home = Stored(c.id);
+        for (const int off : {-1, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (off < 0 ? ", a pixel left of the line" : ", a pixel right of it"));
+            View(kScale, static_cast<int>(std::min(home.start(), c.line) / 25) - static_cast<int>(40 / kScale));
+            ASSERT_TRUE(LineDrawn(c.line));
+            QQuickItem* item = ItemAt(c.kind, home.start());
+            ASSERT_NE(item, nullptr);
+            const double lineX = LineX(c.line);
+            const int dx = DropEdgeAt(item, nullptr, c.at, lineX + off);
+
+            const std::uint32_t landed = Stored(c.id).start();
+            if (off < 0) {
+                EXPECT_LT(landed, c.line);
+            } else {
+                EXPECT_GT(landed, c.line);
+            }
+            EXPECT_NEAR(landed, home.start() + dx * 25 / kScale, 1.0) << "not moved by the distance dragged";
+            QQuickItem* moved = nullptr;
+            EXPECT_TRUE(WaitFor([&] { return (moved = ItemAt(c.kind, landed)) != nullptr; }));
+            if (moved != nullptr) {
+                EXPECT_EQ(moved->mapToScene(QPointF(0, 0)).x(), lineX + off) << "not drawn where it was dropped";
+            }
+            PutBack(c.id, home);
+        }
+    }
+}
+
+// A drop takes only a line drawn at the zoom. Below the default zoom no beat line is drawn, and at the
+// lowest a bar whose number has no room loses its line too: an edge dropped on the pixel where such a
+// line would be moves by the distance dragged. The song's end line is drawn at every zoom and takes a
+// drop as a bar line does (each dropped on it where the distance dragged alone would leave it short of
+// the song's end).
+TEST_F(MainWindowEditViewTest, ADropTakesOnlyALineDrawnAtTheZoom)
+{
+    // As the engine gives it, the song's length is its last tick, where an event may still be.
+    const std::uint32_t length = Song::kLength - 1;
+    Open(musical_test::FakeEngineFactory::DefaultProduct(),
+         [&] { ON_CALL(Fake(), GetSongLength(_)).WillByDefault(Return(length)); });
+    struct Case {
+        const char* what;
+        double scale;
+        const char* kind;
+        const char* id;
+        const char* part;    // the part pressed: the item's own area, or a region's handle
+        QPointF at;          // where in it it is pressed
+        std::uint32_t tick;  // of the line dropped on, drawn or not
+        bool drawn;
+    };
+    const std::uint32_t beat3OfBar7 = 6 * Song::kBar + 2 * Song::kBeat;
+    const Case cases[] = {
+        {"one step out, a marker where the beat 7:3 would be", 0.4, "TimeLineMarker", "E3", nullptr, {4, 10},
+         beat3OfBar7, false},
+        {"lowest zoom, a marker where the beat 7:3 would be", 0.15, "TimeLineMarker", "E3", nullptr, {4, 10},
+         beat3OfBar7, false},
+        {"lowest zoom, a marker where bar 8 would be", 0.15, "TimeLineMarker", "E3", nullptr, {4, 10},
+         7 * Song::kBar, false},
+        {"lowest zoom, a cut's end on the end line", 0.15, "TimeRegion", "B1", "rightHandle", {1, 8}, length, true},
+        {"highest zoom, a caesura on the end line", 4.0, "TimeLineCaesura", "N1", nullptr, {5, 8}, length, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cmn::BrixEvent home = Stored(c.id);
+        const bool rightEdge = c.part != nullptr;
+        const std::uint32_t from = rightEdge ? home.end() : home.start();
+        View(c.scale, static_cast<int>(std::min(home.start(), c.tick) / 25) - static_cast<int>(40 / c.scale));
+        ASSERT_EQ(LineDrawn(c.tick), c.drawn);
+        if (!c.drawn) {
+            ASSERT_FALSE(Grid()->ShownLineAt(LinePixel(c.tick))) << "another line is drawn there";
+        }
+        QQuickItem* item = ItemAt(c.kind, home.start());
+        ASSERT_NE(item, nullptr);
+        const int dx = DropEdgeAt(item, c.part, c.at, LineX(c.tick));
+
+        const cmn::BrixEvent after = Stored(c.id);
+        const std::uint32_t landed = rightEdge ? after.end() : after.start();
+        const double byDistance = from + dx * 25 / c.scale;
+        if (c.drawn) {
+            ASSERT_LT(byDistance, c.tick - 1.0) << "the case does not tell a snap from the distance dragged";
+            EXPECT_EQ(landed, c.tick);
+        } else {
+            EXPECT_NE(landed, c.tick);
+            EXPECT_NEAR(landed, byDistance, 1.0) << "not moved by the distance dragged";
+        }
+        const cmn::BrixEvent moved = Stored(c.id);
+        controller_->onBrixEditDragged(&moved, home.start(), home.end(), false, rightEdge);
+        ASSERT_EQ(Stored(c.id), home);
+    }
+}
+
+// In 6/8 at the lowest zoom the eighths' lines would stand less than two pixels apart: none is drawn,
+// and of the bars only those with room for their numbers. An edge dropped on the pixel of a drawn bar
+// line takes the bar's tick, however much nearer in ticks a hidden eighth lies to where the distance
+// dragged would leave it. The marker is put at 11434 ticks first, drawn at pixel 69 for 68.6: dropped
+// on the pixel of bar 11 (14400 ticks, pixel 86 for 86.4), the distance dragged alone would leave it at
+// 14267, nearer the eighth before the bar (14160) than the bar.
+TEST_F(MainWindowEditViewTest, WhereLinesAreDenseADropTakesTheLineDrawnAtItsPixel)
+{
+    constexpr std::uint32_t kEighth = 240;
+    constexpr std::uint32_t kBar = 6 * kEighth;
+    Open(musical_test::FakeEngineFactory::DefaultProduct(), [this] {
+        std::vector<TL::BarsBeats> beats;
+        for (std::uint32_t bar = 0; bar < Song::kLength / kBar; ++bar) {
+            for (std::uint32_t beat = 0; beat < 6; ++beat)
+                beats.emplace_back(bar * kBar + beat * kEighth, bar + 1, beat + 1);
+        }
+        factory_->song.barsBeats = TL::TimelineSequence<TL::BarsBeats>(std::move(beats));
+    });
+    ASSERT_EQ(Grid()->GetLineCount(), Song::kLength / kEighth + 1);
+    const cmn::BrixEvent verse = Stored("E3");
+    controller_->onBrixEditDragged(&verse, 11434, 11434, false, false);
+    const cmn::BrixEvent home = Stored("E3");
+    ASSERT_EQ(home.start(), 11434u);
+    View(0.15, 0);
+    const QQuickItem* marker = ItemAt("TimeLineMarker", home.start());
+    ASSERT_NE(marker, nullptr);
+    std::vector<std::uint32_t> bars;  // the bar lines drawn, but at the marker's own pixel
+    for (std::uint32_t bar = 0; bar < Song::kLength; bar += kBar) {
+        if (LineDrawn(bar) && LineX(bar) != marker->mapToScene(QPointF(0, 0)).x())
+            bars.push_back(bar);
+    }
+    ASSERT_NE(std::find(bars.begin(), bars.end(), 10 * kBar), bars.end()) << "bar 11 is not drawn";
+    for (const std::uint32_t bar : bars) {
+        SCOPED_TRACE("the bar at " + std::to_string(bar));
+        QQuickItem* item = ItemAt("TimeLineMarker", home.start());
+        ASSERT_NE(item, nullptr);
+        DropEdgeAt(item, nullptr, {4, 10}, LineX(bar));
+        EXPECT_EQ(Stored("E3").start(), bar);
+        PutBack("E3", home);
     }
 }
 

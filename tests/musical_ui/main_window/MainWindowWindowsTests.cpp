@@ -758,6 +758,62 @@ TEST_F(MainWindowWindowsTest, WithoutASelectionAToolOpensAtThePlayheadElseAtTheS
     }
 }
 
+// Escape closes each tool's window opened from its edit bar button, as Cancel does: nothing is added
+// and the tool goes. The cut, skip and caesura windows open with no input focused, the others with
+// their own input focused, which keeps the focus. (The OSC tool's button is off in this product.)
+TEST_F(MainWindowWindowsTest, EscapeClosesEachToolsWindowOpenedFromItsButtonAndAddsNothing)
+{
+    Open();
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    struct Case {
+        const char* button;
+        const char* tool;
+        bool ownInput;  // the window has an input of its own, which opens focused
+    };
+    const Case cases[] = {
+        {"caesuraButton", "CaesuraTool", false}, {"clickButton", "ClickTool", true},
+        {"cutButton", "CutTool", false},         {"markerButton", "MarkerTool", true},
+        {"repeatButton", "RepeatTool", true},    {"skipButton", "SkipTool", false},
+        {"tempoButton", "TempoTool", true},      {"transposeButton", "TransposeTool", true},
+        {"vampButton", "VampTool", true},
+    };
+    const auto before = Events();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        announced_.clear();
+        auto* button = qobject_cast<QQuickItem*>(Find(QString::fromLatin1(c.button)));
+        ASSERT_NE(button, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QPointer<QObject> tool = Only(c.tool);
+        ASSERT_FALSE(tool.isNull());
+        auto* toolWindow = qobject_cast<QQuickWindow*>(WindowOf(tool));
+        ASSERT_NE(toolWindow, nullptr);
+        ASSERT_TRUE(toolWindow->isVisible());
+        // The window manager gives the new window the keyboard.
+        toolWindow->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(toolWindow));
+        if (c.ownInput) {
+            const auto* inputs = qobject_cast<QQuickItem*>(FindByName(toolWindow, QStringLiteral("toolInputs")));
+            ASSERT_NE(inputs, nullptr);
+            EXPECT_TRUE(inputs->isAncestorOf(toolWindow->activeFocusItem())) << "its input lost the focus";
+        }
+
+        QTest::keyClick(toolWindow, Qt::Key_Escape);
+        EXPECT_FALSE(toolWindow->isVisible()) << "Escape left the window open";
+        musical_test::RunDeferredDeletes();
+        EXPECT_TRUE(tool.isNull()) << "the tool stayed";
+        if (!tool.isNull()) {
+            QMetaObject::invokeMethod(WindowOf(tool), "close");
+            musical_test::RunDeferredDeletes();
+        }
+        EXPECT_EQ(Events(), before);
+    }
+}
+
 // The values of a role of the rows of a list model the window shows ("markerListModel" or
 // "eventListModel"), as numbers.
 std::vector<int> ListColumn(QObject* window, const char* model, const QByteArray& role)

@@ -38,6 +38,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -635,7 +636,7 @@ private:
         const std::vector<QQuickItem*> items = show_.TimelineItems();
         if (!items.empty() && Chance(60)) {
             QQuickItem* item = items[static_cast<std::size_t>(Uniform(0, static_cast<int>(items.size()) - 1))];
-            detail_ += " (timeline item at " + std::to_string(item->property("basePosition").toInt() * 25) + ")";
+            detail_ += " (timeline item at " + std::to_string(std::lround(item->property("basePosition").toDouble() * 25)) + ")";
             QMetaObject::invokeMethod(item, "clicked");
             return {};
         }
@@ -661,12 +662,12 @@ private:
         if (items.empty())
             return {};
         QQuickItem* item = items[static_cast<std::size_t>(Uniform(0, static_cast<int>(items.size()) - 1))];
-        const int from = item->property("basePosition").toInt();
+        const double from = item->property("basePosition").toDouble();
         const int by = Uniform(-160, 160);
         allowed = kEditRefused;
-        detail_ = " from " + std::to_string(from * 25) + " by " + std::to_string(by * 25);
+        detail_ = " from " + std::to_string(std::lround(from * 25)) + " by " + std::to_string(by * 25);
         if (item->metaObject()->indexOfSignal("dragged(double,double,bool,bool)") >= 0) {
-            const int width = item->property("baseWidth").toInt();
+            const double width = item->property("baseWidth").toDouble();
             switch (Uniform(0, 2)) {
             case 0:
                 QMetaObject::invokeMethod(item, "dragged", Q_ARG(double, from + by), Q_ARG(double, from + width + by),

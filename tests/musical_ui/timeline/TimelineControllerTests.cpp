@@ -68,15 +68,17 @@ TEST_F(TimelineTest, RebuildPutsEveryChangeLogKindOnItsRowInItsColour)
         ASSERT_NE(found, controller_->GetRegions().end());
         const QObject* item = (*found)->GetQmlObject();
         EXPECT_EQ(RowOf(**found), c.row);
-        EXPECT_EQ(Prop(item, "x"), std::trunc(c.x));
-        EXPECT_EQ(Prop(item, "width"), std::trunc(c.width));
+        // At its tick's own position, each edge drawn at the whole pixel of its position.
+        EXPECT_DOUBLE_EQ(Prop(item, "basePosition"), c.x);
+        EXPECT_EQ(Prop(item, "x"), std::round(c.x));
+        EXPECT_EQ(Prop(item, "width"), std::round(c.x + c.width) - std::round(c.x));
         EXPECT_EQ(item->property("baseColor").toString(), c.colour);
         EXPECT_TRUE(item->property("editable").toBool());
     }
 
     ASSERT_EQ(controller_->GetCaesuras().size(), 1U);
     EXPECT_EQ(RowOf(*controller_->GetCaesuras()[0]), "editsBar");
-    EXPECT_EQ(Prop(controller_->GetCaesuras()[0]->GetQmlObject(), "x"), std::trunc(10 * kBar / 25.0));
+    EXPECT_EQ(Prop(controller_->GetCaesuras()[0]->GetQmlObject(), "x"), std::round(10 * kBar / 25.0));
     ASSERT_EQ(controller_->GetOscGlyphs().size(), 1U);
     EXPECT_EQ(RowOf(*controller_->GetOscGlyphs()[0]), "effectBar");
     EXPECT_EQ(controller_->GetOscGlyphs()[0]->GetQmlObject()->property("glyphPath").toString(), "qrc:/images/lan.svg");
@@ -350,9 +352,8 @@ TEST_F(TimelineTest, ADragThatEndsInARebuildLeavesTheDraggedItemAliveUntilItsHan
 // included, selects it and edits nothing; an edge or the body dragged out and back edits nothing and
 // leaves the region following the zoom; a handle dragged away resizes, moving that edge by the distance
 // dragged (onto the beat whose line it lands on) and keeping the other edge's tick. The cut B1 runs from
-// 9600 to 11520 ticks: at 384 pixels, 76 wide (its end at 11500 in whole pixels, so an edge that
-// reported its pixel would cut 20 ticks). The cut B9 of 500 ticks is narrower than its two handles at the
-// least zoom.
+// 9600 to 11520 ticks: from pixel 384 to pixel 461 (460.8), so an edge that reported its pixel would
+// cut 20 ticks. The cut B9 of 500 ticks is narrower than its two handles at the least zoom.
 TEST_F(TimelineTest, ARegionIsEditedOnlyByAPointerThatMoved)
 {
     song_.log.AddCut(CL::Cut(11 * kBar, 11 * kBar + 500, "B9", 0));
@@ -379,9 +380,10 @@ TEST_F(TimelineTest, ARegionIsEditedOnlyByAPointerThatMoved)
         {"left edge dragged out and back", "B1", 1.0, {1, 11, 21, 11, 1}, false, {}},
         {"right edge dragged out and back", "B1", 1.0, {75, 65, 55, 75}, false, {}},
         {"body dragged out and back", "B1", 1.0, {38, 48, 58, 48, 38}, false, {}},
-        {"right edge dragged right", "B1", 1.0, {75, 85, 95}, false, {9600, 12000, 0, 1}},
-        // 500 ticks before the start, 9100, is in the pixel of the beat 9120 (364.8 pixels).
-        {"left edge dragged left", "B1", 1.0, {1, -9, -19}, false, {9120, 11520, 1, 0}},
+        // 19 pixels on, the right edge is on the line of the beat 12000 (pixel 480).
+        {"right edge dragged right", "B1", 1.0, {75, 85, 94}, false, {9600, 12000, 0, 1}},
+        // 19 pixels back, the left edge is on the line of the beat 9120 (pixel 365, at 364.8).
+        {"left edge dragged left", "B1", 1.0, {1, -9, -18}, false, {9120, 11520, 1, 0}},
         {"click on a region narrower than its two handles", "B9", 0.15, {1}, true, {}},
     };
     for (const Case& c : cases) {
@@ -412,8 +414,9 @@ TEST_F(TimelineTest, ARegionIsEditedOnlyByAPointerThatMoved)
         EXPECT_EQ(drag, c.drag);
         if (drag.empty()) {
             TimelineItem()->setProperty("viewScale", 2.0);
-            EXPECT_EQ(Prop(region, "x"), 2.0 * Prop(region, "basePosition"));
-            EXPECT_EQ(Prop(region, "width"), 2.0 * Prop(region, "baseWidth"));
+            const double left = std::round(2.0 * Prop(region, "basePosition"));
+            EXPECT_EQ(Prop(region, "x"), left);
+            EXPECT_EQ(Prop(region, "width"), std::round(2.0 * (Prop(region, "basePosition") + Prop(region, "baseWidth"))) - left);
         }
     }
 }
@@ -436,6 +439,50 @@ QObject* ItemOf(const Items& items, const std::string& id)
             return item->GetQmlObject();
     }
     return nullptr;
+}
+
+// A dragged edge lands on a tick drawn at the pixel it is dropped on, even where its tick moved by the
+// distance dragged, rounded to a whole tick, would be drawn in the next pixel. At scale 4 a pixel is
+// 6.25 ticks: the marker at tick 3 (0.48 of a pixel) dragged 2 pixels right is 15.5 ticks in, which
+// rounds to 16, in pixel 3 (2.56); it lands on 15 (2.4). No line is drawn where it is dropped.
+TEST_F(TimelineTest, ADraggedEdgeLandsOnATickDrawnAtThePixelItIsDroppedOn)
+{
+    song_.log.AddMarker(CL::Marker(3, "Count", "E9"));
+    CreateTimeline(true, 1400);
+    controller_->LoadSong("1");
+    auto* window = qobject_cast<QQuickWindow*>(host_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QSignalSpy dragged(controller_.get(), &TimelineController::EditDraggedSignal);
+    struct Case {
+        double scale;
+        int dx;  // in the window's pixels
+        int landed;
+    };
+    const Case cases[] = {
+        {4.0, 2, 15},
+        {4.0, 4, 28},
+        {1.0, 4, 103},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + ", " + std::to_string(c.dx) + " pixels");
+        TimelineItem()->setProperty("viewScale", c.scale);
+        QQuickItem* marker = nullptr;
+        for (const auto& item : controller_->GetMarkers()) {
+            if (item->GetEvent()->EventId() == "E9")
+                marker = qobject_cast<QQuickItem*>(item->GetQmlObject());
+        }
+        ASSERT_NE(marker, nullptr);
+        dragged.clear();
+        // Within the label and the diamond it shows without room for the label. A move past the drag
+        // threshold starts the drag; the next one moves the marker.
+        const QPoint from = marker->mapToScene(QPointF(4, 4)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(3, 0));
+        QTest::mouseMove(window, from + QPoint(c.dx, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(c.dx, 0));
+        ASSERT_EQ(dragged.size(), 1);
+        EXPECT_EQ(dragged.first().at(1).toInt(), c.landed);
+    }
 }
 
 // After an edit the timeline is updated, not rebuilt: the items of unchanged events stay (unselected,
@@ -484,9 +531,9 @@ TEST_F(TimelineTest, AnUpdateKeepsTheItemsOfUnchangedEventsAndEndsAsARebuildWoul
         EXPECT_FALSE(old->property("visible").toBool()) << "a replaced item is retired";
     }
     EXPECT_NE(ItemOf(regions, "B1"), cut.data());
-    EXPECT_EQ(Prop(ItemOf(regions, "B1"), "width"), std::trunc(2 * kBar / 25.0));
+    EXPECT_EQ(Prop(ItemOf(regions, "B1"), "width"), std::round(7 * kBar / 25.0) - std::round(5 * kBar / 25.0));
     EXPECT_NE(ItemOf(regions, "A1"), repeat.data());
-    EXPECT_EQ(Prop(ItemOf(regions, "A1"), "x"), std::trunc(7 * kBar / 25.0));
+    EXPECT_EQ(Prop(ItemOf(regions, "A1"), "x"), std::round(7 * kBar / 25.0));
     ASSERT_EQ(controller_->GetTemposAndMeters().size(), 5U);
     EXPECT_EQ(controller_->GetTemposAndMeters()[2]->GetQmlObject()->property("labelText").toString(), " 200.00");
     // Every kept change-log item points into the log the update read: a click reports that event.
@@ -559,7 +606,7 @@ TEST_F(TimelineTest, BarRowDrawsLinesBeforeTheSongEndAndTheEndBar)
     const std::size_t end = grid.GetLineCount() - 1;
     EXPECT_TRUE(grid.GetLine(end).isBar);
     EXPECT_TRUE(grid.GetLine(end).isEndBar);
-    EXPECT_DOUBLE_EQ(grid.GetLine(end).basePos, std::trunc(songLength_ / 25.0));
+    EXPECT_DOUBLE_EQ(grid.GetLine(end).basePos, songLength_ / 25.0);
     EXPECT_TRUE(grid.IsShown(end));
 }
 
