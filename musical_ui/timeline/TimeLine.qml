@@ -223,7 +223,6 @@ Item {
             // The rows the controller fills with items.
             Item {
                 id: itemRows
-                objectName: "itemRows"
                 width: parent.width
                 height: parent.height
 
@@ -241,7 +240,6 @@ Item {
             // items, however many a song has. It watches the button from above the rows: a pointer
             // handler sees a press before the items under it take it, and never after.
             Item {
-                objectName: "itemPressWatch"
                 width: parent.width
                 height: parent.height
 
