@@ -2,7 +2,9 @@ import QtQuick
 import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
 
-// The plain text button of every dialog and form, with default and cancel colourings.
+// The plain text button of every dialog and form, with default and cancel colourings. Return and Enter
+// click it while it has the focus, as Space does: the key reaches neither the window's own Return
+// handler nor a Return shortcut, so Return on a focused Cancel cancels.
 Button {
     id: control
 
@@ -23,6 +25,10 @@ Button {
     focusPolicy: Qt.StrongFocus
     implicitHeight: highVisMode ? 35 : 25
     implicitWidth: implicitContentWidth + (highVisMode ? 35 : 25)
+
+    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     background: Rectangle {
         radius: 3

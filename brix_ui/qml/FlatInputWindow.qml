@@ -8,8 +8,8 @@ import "DialogKinds.js" as DialogKinds
 // confirmation that must be ticked, an optional one-line answer and the Cancel, OK and optional negate
 // buttons. Each button closes the window, then emits its answer; a close by the window frame answers
 // cancelled() (negated() when Escape negates), so a caller waiting for an answer always gets one.
-// Return and Enter obey the rule of the OK button; Escape acts as negate when `escToNegate`, else as
-// Cancel.
+// Return and Enter press a focused button, else obey the rule of the OK button; Escape acts as negate
+// when `escToNegate`, else as Cancel.
 Window {
     id: root
 

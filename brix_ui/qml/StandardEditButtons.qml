@@ -3,7 +3,8 @@ import com.fernwhistlestudios.brix_ui
 import QtQuick.Layouts
 
 // The Cancel/OK row of the edit tools. It only signals; the tool window sends its request and closes.
-// While the row or one of its buttons has the focus, Escape cancels and Return confirms.
+// While the row or one of its buttons has the focus, Escape cancels; Return on the row confirms, on a
+// button it presses that button.
 Item {
     id: root
 

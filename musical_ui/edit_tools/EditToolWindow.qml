@@ -5,7 +5,8 @@ import com.fernwhistlestudios.brix_ui
 // The window of one change-log edit tool: the bar and beat panel, the tool's own inputs (its
 // children), OK and Cancel and the event id. OK (also Return, or Enter in a combo box) emits okay();
 // the tool sends its request and its controller closes the window once the edit went through, so a
-// refused edit leaves the window open. Cancel and Escape close the window without a request.
+// refused edit leaves the window open. Cancel and Escape close the window without a request. Return on
+// a focused button presses that button.
 EditTool {
     id: root
 

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import com.fernwhistlestudios.brix_ui
 
-// Creates or edits one OSC network destination. OK (or Return anywhere) sends the fields as a change
-// request when isEdit, else as a create request, and closes; Cancel or Escape closes. The host keeps
-// the destination list.
+// Creates or edits one OSC network destination. OK (or Return anywhere but on a focused button) sends
+// the fields as a change request when isEdit, else as a create request, and closes; Cancel or Escape
+// closes. The host keeps the destination list.
 Window {
     id: root
 

@@ -7,8 +7,8 @@ import com.fernwhistlestudios.brix_ui
 // The OSC settings window: incoming OSC on or off, the listening port, the QLab patch export and the
 // show's network destinations. It edits the destinations in networkModel (rows with the roles "first",
 // "second", "name", "ipAddress", "port", "mode", "networkId") only through signals, except Delete,
-// which removes the row at once; OK (or Return) emits okay() and the host applies everything, Cancel
-// (or Escape) closes.
+// which removes the row at once; OK (or Return, but on a focused button that button) emits okay() and
+// the host applies everything, Cancel (or Escape) closes.
 Window {
     id: root
 

@@ -11,6 +11,7 @@ Item {
     BrixTheme { id: theme }
 
     Component { id: flatButton; FlatButton { x: 10; y: 10; text: "Button" } }
+    Component { id: returnShortcut; Shortcut { sequences: ["Return", "Enter"] } }
     Component { id: bubbleButton; BubbleButton { x: 10; y: 10 } }
     Component { id: graphicButton; GraphicButton { x: 10; y: 10; text: "Cut" } }
     Component {
@@ -88,6 +89,23 @@ Item {
             button.enabled = false
             compare(caption.color, Qt.color("white"))
             compare(caption.opacity, 0.3)
+        }
+
+        // A dialog's Return shortcut or handler gets Return and Enter only while no button has the focus.
+        function test_return_and_enter_click_the_focused_button_before_a_return_shortcut() {
+            var button = createTemporaryObject(flatButton, root)
+            var shortcut = createTemporaryObject(returnShortcut, root)
+            spy.clear(); spy.target = button; spy.signalName = "clicked"
+            secondSpy.clear(); secondSpy.target = shortcut; secondSpy.signalName = "activated"
+            const keys = [Qt.Key_Return, Qt.Key_Enter]
+            keys.forEach((key, index) => {
+                button.forceActiveFocus()
+                keyClick(key)
+                compare([spy.count, secondSpy.count], [index + 1, index], "on the button")
+                root.forceActiveFocus()
+                keyClick(key)
+                compare([spy.count, secondSpy.count], [index + 1, index + 1], "beside the button")
+            })
         }
 
         function test_image_source_sets_has_image_source() {

@@ -34,6 +34,13 @@ Item {
         testCase.tryCompare(window, "active", true)
     }
 
+    // Tabs through a shown window, as the operator does, until `item` has the focus.
+    function tabTo(testCase, item) {
+        for (var tabs = 0; tabs < 10 && !item.activeFocus; ++tabs)
+            testCase.keyClick(Qt.Key_Tab)
+        testCase.verify(item.activeFocus, item.objectName + " is not in the Tab chain")
+    }
+
     TestCase {
         name: "FlatDialogWindow"
         when: windowShown
@@ -241,6 +248,26 @@ Item {
             keyClick(data.key)
             compare(journal.names(), data.signals)
             compare(window.visible, data.signals.length === 0)
+        }
+
+        // The window's own Return is OK's; on a focused button Return and Enter press that button.
+        function test_return_and_enter_press_the_focused_button_data() {
+            return [
+                { tag: "Return on Cancel", button: "cancelButton", key: Qt.Key_Return, signal: "cancelled" },
+                { tag: "Enter on Cancel", button: "cancelButton", key: Qt.Key_Enter, signal: "cancelled" },
+                { tag: "Return on negate", button: "negateButton", key: Qt.Key_Return, signal: "negated" },
+                { tag: "Enter on negate", button: "negateButton", key: Qt.Key_Enter, signal: "negated" },
+                { tag: "Return on OK", button: "okButton", key: Qt.Key_Return, signal: "accepted" },
+                { tag: "Enter on OK", button: "okButton", key: Qt.Key_Enter, signal: "accepted" },
+            ]
+        }
+        function test_return_and_enter_press_the_focused_button(data) {
+            var window = createInput({ value: "Song 1", showNegateButton: true, negateButtonText: "Don't Save" })
+            showActive(this, window)
+            tabTo(this, findChild(window.contentItem, data.button))
+            keyClick(data.key)
+            compare(journal.names(), [data.signal])
+            compare(window.visible, false)
         }
 
         function test_field_has_the_focus_and_takes_typing() {

@@ -272,7 +272,10 @@ Item {
                 { tag: "Cancel clicked", act: "cancelButton", signal: "cancelClicked" },
                 { tag: "Return on the row", act: Qt.Key_Return, focus: "row", signal: "okayClicked" },
                 { tag: "Escape on the row", act: Qt.Key_Escape, focus: "row", signal: "cancelClicked" },
-                { tag: "Return on Cancel", act: Qt.Key_Return, focus: "cancelButton", signal: "okayClicked" },
+                { tag: "Return on Cancel", act: Qt.Key_Return, focus: "cancelButton", signal: "cancelClicked" },
+                { tag: "Enter on Cancel", act: Qt.Key_Enter, focus: "cancelButton", signal: "cancelClicked" },
+                { tag: "Return on OK", act: Qt.Key_Return, focus: "okButton", signal: "okayClicked" },
+                { tag: "Enter on OK", act: Qt.Key_Enter, focus: "okButton", signal: "okayClicked" },
                 { tag: "Escape on OK", act: Qt.Key_Escape, focus: "okButton", signal: "cancelClicked" },
             ]
         }

@@ -155,6 +155,8 @@ Item {
                 { tag: "title bar", how: "close", nameDirty: false, visible: false },
                 { tag: "Cancel button", how: "cancel", nameDirty: true, visible: false },
                 { tag: "Escape", how: Qt.Key_Escape, nameDirty: true, visible: false },
+                { tag: "Return on Cancel", how: Qt.Key_Return, on: "cancelButton", nameDirty: true, visible: false },
+                { tag: "Enter on Cancel", how: Qt.Key_Enter, on: "cancelButton", nameDirty: true, visible: false },
             ]
         }
         function test_closing(data) {
@@ -165,7 +167,7 @@ Item {
             } else if (data.how === "cancel") {
                 mouseClick(child(tool, "editButtons").cancelButton)
             } else {
-                child(tool, "content").forceActiveFocus()
+                (data.on ? child(tool, "editButtons")[data.on] : child(tool, "content")).forceActiveFocus()
                 keyClick(data.how)
             }
             compare(log.map(entry => entry[0]), ["toolClosing"])

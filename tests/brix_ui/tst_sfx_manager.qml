@@ -88,6 +88,10 @@ Item {
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)"] },
                 { tag: "Delete button", select: "instance", act: "deleteButton",
                   log: ["stopSfx(e2)", "deleteSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
+                { tag: "Return on the Delete button", select: "instance", act: "deleteButton", key: Qt.Key_Return,
+                  log: ["stopSfx(e2)", "deleteSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
+                { tag: "Enter on the Create button", select: "source", act: "createButton", key: Qt.Key_Enter,
+                  log: ["addSoundEffectInstanceClicked(s2)", "playStateUpdated()"] },
             ]
         }
         function test_requests_carry_the_selection(data) {
@@ -101,12 +105,16 @@ Item {
                 compare(manager.selectedSfxInstanceEventId, "e2")
             }
             log = []
-            if (data.act === "space")
+            if (data.act === "space") {
                 keyClick(Qt.Key_Space)
-            else if (data.act === "doubleClick")
+            } else if (data.act === "doubleClick") {
                 mouseDoubleClickSequence(findChild(instanceRow(manager, 1), "selectArea"))
-            else
+            } else if (data.key) {
+                child(manager, data.act).forceActiveFocus()
+                keyClick(data.key)
+            } else {
                 mouseClick(child(manager, data.act))
+            }
             compare(log, data.log)
             compare(manager.selectedSfxInstanceEventId, data.act === "deleteButton" ? "" : (data.select === "instance" ? "e2" : ""))
         }

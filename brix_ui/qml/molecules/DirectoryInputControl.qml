@@ -50,7 +50,6 @@ Item {
         height: input.height
         text: qsTr("Choose")
         onClicked: picker.open()
-        Keys.onReturnPressed: picker.open()
     }
     FolderDialog {
         id: picker

@@ -34,7 +34,6 @@ Item {
             width: 80
             text: qsTr("Package")
             onClicked: root.clicked()
-            Keys.onReturnPressed: root.clicked()
         }
         Switch {
             id: toggleSwitch

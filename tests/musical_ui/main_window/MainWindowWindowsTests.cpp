@@ -70,6 +70,21 @@ struct WindowRow {
     const char* closing = nullptr;
 };
 
+// The edit bar's tool buttons and their tools. The cut, skip and caesura windows open with no input
+// focused, the others with their own input focused. (The OSC tool's button is off in this product.)
+struct ToolButton {
+    const char* button;
+    const char* tool;
+    bool ownInput;  // the window has an input of its own, which opens focused
+};
+constexpr ToolButton kToolButtons[] = {
+    {"caesuraButton", "CaesuraTool", false}, {"clickButton", "ClickTool", true},
+    {"cutButton", "CutTool", false},         {"markerButton", "MarkerTool", true},
+    {"repeatButton", "RepeatTool", true},    {"skipButton", "SkipTool", false},
+    {"tempoButton", "TempoTool", true},      {"transposeButton", "TransposeTool", true},
+    {"vampButton", "VampTool", true},
+};
+
 // The main window on a fake engine that answers what the tools and managers ask and records what they
 // send it; two audio devices on this machine; the show folder is the engine's, as the real engine
 // makes it on loading the show.
@@ -254,6 +269,44 @@ protected:
     }
 
     std::map<std::string, cmn::BrixEvent> Events() const { return factory_->editor->GetEventsByEventId(); }
+
+    // Opens the tool of an edit bar button by a click on it, on the shown main window, and gives the
+    // tool's window the keyboard, as the window manager does with a new window.
+    void OpenFromItsButton(const ToolButton& row, QPointer<QObject>& tool, QPointer<QQuickWindow>& toolWindow)
+    {
+        announced_.clear();
+        auto* window = qobject_cast<QQuickWindow*>(Window());
+        auto* button = qobject_cast<QQuickItem*>(Find(QString::fromLatin1(row.button)));
+        ASSERT_NE(button, nullptr);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        tool = Only(row.tool);
+        ASSERT_FALSE(tool.isNull());
+        toolWindow = qobject_cast<QQuickWindow*>(WindowOf(tool));
+        ASSERT_FALSE(toolWindow.isNull());
+        ASSERT_TRUE(toolWindow->isVisible());
+        toolWindow->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(toolWindow));
+    }
+
+    // Puts the playhead on bar 10, where the tools then open and where their edits overlap nothing.
+    static void PlayheadOnBarTen()
+    {
+        notify::SendEngineEvent(EngineEvent::Playhead, 9 * kBar, "");
+        QCoreApplication::processEvents();
+    }
+
+    // Ends the range of a range tool's window, opened on bar 10, on bar 11, so that its OK makes an
+    // edit; the focus stays where it is.
+    static void EndOnBarEleven(QQuickWindow& toolWindow)
+    {
+        QObject* outBar = FindByName(&toolWindow, QStringLiteral("outBarInput"));
+        ASSERT_NE(outBar, nullptr);
+        if (outBar->property("visible").toBool())
+            ChooseBar(toolWindow, "outBarInput", QStringLiteral("11"));
+    }
 
     // An edit tool opened by `open` on the bar `bar`, whose window's `request` adds one event of `code`
     // over [start, end] to the change log that the engine is then given.
@@ -758,59 +811,117 @@ TEST_F(MainWindowWindowsTest, WithoutASelectionAToolOpensAtThePlayheadElseAtTheS
     }
 }
 
+// Closes a tool's window that a key left open and deletes the tool, so the next case starts alone;
+// the test fails unless the window was closed and the tool deleted already. (The window goes with the
+// tool, which can be as soon as the key's events were handled.)
+void ExpectClosedAndGone(const QPointer<QQuickWindow>& toolWindow, QPointer<QObject>& tool)
+{
+    EXPECT_TRUE(toolWindow.isNull() || !toolWindow->isVisible()) << "the key left the window open";
+    musical_test::RunDeferredDeletes();
+    EXPECT_TRUE(tool.isNull()) << "the tool stayed";
+    if (!tool.isNull() && !toolWindow.isNull()) {
+        QMetaObject::invokeMethod(toolWindow.data(), "close");
+        musical_test::RunDeferredDeletes();
+    }
+}
+
 // Escape closes each tool's window opened from its edit bar button, as Cancel does: nothing is added
-// and the tool goes. The cut, skip and caesura windows open with no input focused, the others with
-// their own input focused, which keeps the focus. (The OSC tool's button is off in this product.)
+// and the tool goes. The windows with an input of their own keep its focus.
 TEST_F(MainWindowWindowsTest, EscapeClosesEachToolsWindowOpenedFromItsButtonAndAddsNothing)
 {
     Open();
-    auto* window = qobject_cast<QQuickWindow*>(Window());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    struct Case {
-        const char* button;
-        const char* tool;
-        bool ownInput;  // the window has an input of its own, which opens focused
-    };
-    const Case cases[] = {
-        {"caesuraButton", "CaesuraTool", false}, {"clickButton", "ClickTool", true},
-        {"cutButton", "CutTool", false},         {"markerButton", "MarkerTool", true},
-        {"repeatButton", "RepeatTool", true},    {"skipButton", "SkipTool", false},
-        {"tempoButton", "TempoTool", true},      {"transposeButton", "TransposeTool", true},
-        {"vampButton", "VampTool", true},
-    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(Window())));
     const auto before = Events();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
-        announced_.clear();
-        auto* button = qobject_cast<QQuickItem*>(Find(QString::fromLatin1(c.button)));
-        ASSERT_NE(button, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        QPointer<QObject> tool = Only(c.tool);
-        ASSERT_FALSE(tool.isNull());
-        auto* toolWindow = qobject_cast<QQuickWindow*>(WindowOf(tool));
-        ASSERT_NE(toolWindow, nullptr);
-        ASSERT_TRUE(toolWindow->isVisible());
-        // The window manager gives the new window the keyboard.
-        toolWindow->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(toolWindow));
-        if (c.ownInput) {
+    for (const ToolButton& row : kToolButtons) {
+        SCOPED_TRACE(row.tool);
+        QPointer<QObject> tool;
+        QPointer<QQuickWindow> toolWindow;
+        ASSERT_NO_FATAL_FAILURE(OpenFromItsButton(row, tool, toolWindow));
+        if (row.ownInput) {
             const auto* inputs = qobject_cast<QQuickItem*>(FindByName(toolWindow, QStringLiteral("toolInputs")));
             ASSERT_NE(inputs, nullptr);
             EXPECT_TRUE(inputs->isAncestorOf(toolWindow->activeFocusItem())) << "its input lost the focus";
         }
 
         QTest::keyClick(toolWindow, Qt::Key_Escape);
-        EXPECT_FALSE(toolWindow->isVisible()) << "Escape left the window open";
-        musical_test::RunDeferredDeletes();
-        EXPECT_TRUE(tool.isNull()) << "the tool stayed";
-        if (!tool.isNull()) {
-            QMetaObject::invokeMethod(WindowOf(tool), "close");
-            musical_test::RunDeferredDeletes();
-        }
+        ExpectClosedAndGone(toolWindow, tool);
         EXPECT_EQ(Events(), before);
+    }
+}
+
+// Return and Enter on the focused Cancel or OK of each tool's window press that button, not the
+// window's OK: Cancel closes the window and adds nothing, OK makes the tool's edit (taken back by an
+// undo before the next case). The operator tabs from where the window opens to the button.
+TEST_F(MainWindowWindowsTest, ReturnOrEnterOnTheFocusedCancelOrOkOfEachToolsWindowPressesThatButton)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(Window())));
+    struct Press {
+        const char* button;
+        Qt::Key key;
+        std::size_t added;
+    };
+    const Press presses[] = {
+        {"cancelButton", Qt::Key_Return, 0}, {"cancelButton", Qt::Key_Enter, 0}, {"okButton", Qt::Key_Return, 1},
+        {"okButton", Qt::Key_Enter, 1},
+    };
+    PlayheadOnBarTen();
+    const auto before = Events();
+    for (const ToolButton& row : kToolButtons) {
+        for (const Press& press : presses) {
+            SCOPED_TRACE(std::string(row.tool) + " " + press.button +
+                         (press.key == Qt::Key_Enter ? " Enter" : " Return"));
+            QPointer<QObject> tool;
+            QPointer<QQuickWindow> toolWindow;
+            ASSERT_NO_FATAL_FAILURE(OpenFromItsButton(row, tool, toolWindow));
+            ASSERT_NO_FATAL_FAILURE(EndOnBarEleven(*toolWindow));
+            auto* button = qobject_cast<QQuickItem*>(FindByName(toolWindow, QString::fromLatin1(press.button)));
+            ASSERT_NE(button, nullptr);
+            for (int tabs = 0; tabs < 20 && !button->hasActiveFocus(); ++tabs)
+                QTest::keyClick(toolWindow, Qt::Key_Tab);
+            ASSERT_TRUE(button->hasActiveFocus()) << "Tab does not reach the button";
+
+            QTest::keyClick(toolWindow, press.key);
+            ExpectClosedAndGone(toolWindow, tool);
+            EXPECT_EQ(Events().size(), before.size() + press.added);
+            if (press.added > 0)
+                QMetaObject::invokeMethod(Find(QStringLiteral("responsiveMenu")), "undo");
+            ASSERT_EQ(Events(), before);
+        }
+    }
+}
+
+// In the cut, skip and caesura windows, which open with no input focused, the window's focus scope
+// has the keyboard: Return and Enter there are OK and make the tool's edit.
+TEST_F(MainWindowWindowsTest, ReturnOrEnterWithNoInputFocusedInTheCutSkipAndCaesuraWindowsMakesTheEdit)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qobject_cast<QQuickWindow*>(Window())));
+    PlayheadOnBarTen();
+    const auto before = Events();
+    for (const ToolButton& row : kToolButtons) {
+        if (row.ownInput)
+            continue;
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::string(row.tool) + (key == Qt::Key_Enter ? " Enter" : " Return"));
+            QPointer<QObject> tool;
+            QPointer<QQuickWindow> toolWindow;
+            ASSERT_NO_FATAL_FAILURE(OpenFromItsButton(row, tool, toolWindow));
+            ASSERT_NO_FATAL_FAILURE(EndOnBarEleven(*toolWindow));
+            QQuickItem* focused = toolWindow->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            for (const char* part : {"barAndBeatPanel", "toolInputs", "editButtons"}) {
+                auto* item = qobject_cast<QQuickItem*>(FindByName(toolWindow, QString::fromLatin1(part)));
+                ASSERT_NE(item, nullptr) << part;
+                EXPECT_FALSE(item == focused || item->isAncestorOf(focused)) << part << " has the focus";
+            }
+
+            QTest::keyClick(toolWindow, key);
+            ExpectClosedAndGone(toolWindow, tool);
+            EXPECT_EQ(Events().size(), before.size() + 1) << "no edit was made";
+            QMetaObject::invokeMethod(Find(QStringLiteral("responsiveMenu")), "undo");
+            ASSERT_EQ(Events(), before);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -330,6 +331,51 @@ TEST_F(OscManager, ReturnConfirmsAndEscapeClosesEachWindow)
     press(manager, Qt::Key_Escape);
     EXPECT_FALSE(manager->isVisible());
     EXPECT_EQ(emissions_.size(), 1U);
+}
+
+// Return and Enter on a focused button press that button, not the window's OK: Cancel closes its
+// window and drops the edit, the manager's Delete deletes the selected destination and leaves the
+// manager open. The operator tabs to the button.
+TEST_F(OscManager, ReturnOrEnterOnAFocusedButtonPressesThatButton)
+{
+    struct Case {
+        const char* button;
+        bool inEditWindow;  // the button of the window of a new destination, else of the manager
+        int rows;
+        bool managerOpen;
+    };
+    const Case cases[] = {
+        {"cancelButton", true, 3, true},
+        {"managerCancelButton", false, 3, false},
+        {"deleteNetworkButton", false, 2, true},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::string(c.button) + (key == Qt::Key_Enter ? " Enter" : " Return"));
+            Open({}, kShowNetworks);
+            auto* manager = qobject_cast<QQuickWindow*>(Window());
+            auto* edit = qobject_cast<QQuickWindow*>(Find("networkEditWindow"));
+            ASSERT_NE(manager, nullptr);
+            ASSERT_NE(edit, nullptr);
+            Select(0);
+            if (c.inEditWindow)
+                Click(Find("newNetworkButton"));
+            QQuickWindow* window = c.inEditWindow ? edit : manager;
+            window->requestActivate();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            auto* button = qobject_cast<QQuickItem*>(Find(c.button));
+            ASSERT_NE(button, nullptr);
+            for (int tabs = 0; tabs < 20 && !button->hasActiveFocus(); ++tabs)
+                QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_TRUE(button->hasActiveFocus()) << "Tab does not reach the button";
+
+            QTest::keyClick(window, key);
+            EXPECT_FALSE(edit->isVisible());
+            EXPECT_EQ(manager->isVisible(), c.managerOpen);
+            EXPECT_EQ(controller_->GetModel()->rowCount(), c.rows);
+            EXPECT_TRUE(emissions_.empty());
+        }
+    }
 }
 
 QString FolderUrl(const QString& path) { return QUrl::fromLocalFile(path).toString(); }
