@@ -886,7 +886,7 @@ TEST_F(MainWindowWindowsTest, ReturnOrEnterOnTheFocusedCancelOrOkOfEachToolsWind
             EXPECT_EQ(Events().size(), before.size() + press.added);
             if (press.added > 0)
                 QMetaObject::invokeMethod(Find(QStringLiteral("responsiveMenu")), "undo");
-            ASSERT_EQ(Events(), before);
+            ASSERT_TRUE(Events() == before) << "the case left its edit in the log";
         }
     }
 }
@@ -920,7 +920,7 @@ TEST_F(MainWindowWindowsTest, ReturnOrEnterWithNoInputFocusedInTheCutSkipAndCaes
             ExpectClosedAndGone(toolWindow, tool);
             EXPECT_EQ(Events().size(), before.size() + 1) << "no edit was made";
             QMetaObject::invokeMethod(Find(QStringLiteral("responsiveMenu")), "undo");
-            ASSERT_EQ(Events(), before);
+            ASSERT_TRUE(Events() == before) << "the case left its edit in the log";
         }
     }
 }
