@@ -55,6 +55,7 @@ public:
         NameRole,
         AllowInstrumentChangesRole,
         InstrumentModelRole,
+        TrackIdRole,
     };
 
     using QAbstractListModel::QAbstractListModel;
