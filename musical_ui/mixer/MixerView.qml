@@ -44,6 +44,7 @@ Item {
 
     onMixerModelChanged: framesSinceModelChange = 0
 
+    // Under the threaded render loop the window swaps on its render thread; QML handles the signal here.
     Connections {
         target: root.Window.window
         function onFrameSwapped() {
