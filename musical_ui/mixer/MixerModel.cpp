@@ -7,6 +7,8 @@ MixerSectionItem::MixerSectionItem(QString name_, QString tooltip_, QObject* par
 {
 }
 
+MixerModel::MixerModel(QString song, QObject* parent) : QAbstractListModel(parent), song_(std::move(song)) {}
+
 void MixerModel::AddSection(MixerSectionItem* section)
 {
     const int row = static_cast<int>(sections_.size());
@@ -45,6 +47,8 @@ QVariant MixerModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(static_cast<QObject*>(section.tracksModel));
     case TooltipRole:
         return section.tooltip;
+    case SongRole:
+        return song_;
     default:
         return {};
     }
@@ -89,6 +93,7 @@ QHash<int, QByteArray> MixerModel::roleNames() const
         {IsSoloRole, "isSolo"},
         {TracksModelRole, "tracksModel"},
         {TooltipRole, "tooltip"},
+        {SongRole, "song"},
     };
 }
 

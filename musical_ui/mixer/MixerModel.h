@@ -27,12 +27,14 @@ public:
     MixerTracksModel* const tracksModel;
 };
 
-// MixerModel: the sections of the mixer, one row each in the order added. Writing a section's isMuted
-// or isSolo from the view stores it and asks the mixer controller for the group mute or solo through
-// the request signals.
+// MixerModel: the sections of the mixer of one song, one row each in the order added. Writing a
+// section's isMuted or isSolo stores it and asks the mixer controller for the group mute or solo
+// through the request signals. Every row names the model's song (role "song"), so that a change the
+// view reports carries the song its row was drawn for.
 // Owner: the mixer controller, which replaces it on every rebuild. Thread: GUI thread only.
 class MixerModel : public QAbstractListModel {
     Q_OBJECT
+    Q_PROPERTY(QString song READ Song CONSTANT)
 
 public:
     enum Roles {
@@ -41,9 +43,13 @@ public:
         IsSoloRole,
         TracksModelRole,
         TooltipRole,
+        SongRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    // The mixer of the song with that number.
+    explicit MixerModel(QString song = {}, QObject* parent = nullptr);
+
+    const QString& Song() const { return song_; }
 
     // Appends the section and makes the model its parent.
     void AddSection(MixerSectionItem* section);
@@ -64,6 +70,7 @@ signals:
 private:
     bool HasRow(int row) const { return row >= 0 && row < sections_.size(); }
 
+    const QString song_;
     QList<MixerSectionItem*> sections_;
 };
 

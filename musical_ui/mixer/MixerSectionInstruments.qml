@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import com.fernwhistlestudios.brix_ui
 
 // A section of the mixer's tracks: group mute and solo before the title, a header row and one
-// MixerTrack per row of tracksModel. The track's changes are written into its row's roles; the group
-// buttons report their clicks to the owner, which writes the section's model.
+// MixerTrack per row of tracksModel. A track's change is reported with the id of the track its row was
+// drawn for, the group buttons' clicks as they are; the owner passes them on to the controller.
 MixerSection {
     id: root
 
@@ -14,6 +14,9 @@ MixerSection {
 
     signal muteClicked()
     signal soloClicked()
+    // role: the tracks model's role the change is for ("isMuted", "isSolo", "volumeScaledDb", "pan",
+    // "instrument").
+    signal trackChanged(int trackId, string role, var value)
 
     // Column widths: State and Pan are fixed; Track Name, Instrument and Volume share the rest 5 : 5 : 2,
     // each at least 100, 100 and 80 wide.
@@ -71,6 +74,10 @@ MixerSection {
     Repeater {
         model: root.tracksModel
         delegate: MixerTrack {
+            // Set once from the track's row: the track it was drawn for.
+            required property var model
+            required property int trackId
+
             Layout.fillWidth: true
             trackName: model.name
             isMuted: model.isMuted
@@ -88,11 +95,11 @@ MixerSection {
             panWidth: root.panWidth
             volumeWidth: root.volumeWidth
             columnSpacing: root.columnSpacing
-            onMuteClicked: model.isMuted = !model.isMuted
-            onSoloClicked: model.isSolo = !model.isSolo
-            onInstrumentSet: value => model.instrument = value
-            onPanSet: value => model.pan = value
-            onVolumeSet: value => model.volumeScaledDb = value
+            onMuteClicked: root.trackChanged(trackId, "isMuted", !isMuted)
+            onSoloClicked: root.trackChanged(trackId, "isSolo", !isSolo)
+            onInstrumentSet: value => root.trackChanged(trackId, "instrument", value)
+            onPanSet: value => root.trackChanged(trackId, "pan", value)
+            onVolumeSet: value => root.trackChanged(trackId, "volumeScaledDb", value)
         }
     }
 }

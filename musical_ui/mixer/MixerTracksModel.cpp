@@ -74,6 +74,8 @@ QVariant MixerTracksModel::data(const QModelIndex& index, int role) const
         return track.allowInstrumentChanges;
     case InstrumentModelRole:
         return QVariant::fromValue(static_cast<QObject*>(track.instrumentModel));
+    case TrackIdRole:
+        return track.trackId;
     default:
         return {};
     }
@@ -145,6 +147,7 @@ QHash<int, QByteArray> MixerTracksModel::roleNames() const
         {NameRole, "name"},
         {AllowInstrumentChangesRole, "allowInstrumentChanges"},
         {InstrumentModelRole, "instrumentModel"},
+        {TrackIdRole, "trackId"},
     };
 }
 

@@ -36,9 +36,10 @@ public:
     StringValueListModel* instrumentModel = nullptr;
 };
 
-// MixerTracksModel: the tracks of one mixer section, one row per track in the order added. Writes from
-// the view (setData, or the invokable setters) store the value and ask for its effect through the
-// request signals, which the mixer controller carries out on the engine.
+// MixerTracksModel: the tracks of one mixer section, one row per track in the order added; each row
+// names its track (role "trackId"). Writes (setData, or the invokable setters; the controller's, for
+// a change the view reports by track id) store the value and ask for its effect through the request
+// signals, which the mixer controller carries out on the engine.
 // Owner: its section. Thread: GUI thread only.
 class MixerTracksModel : public QAbstractListModel {
     Q_OBJECT
@@ -55,6 +56,7 @@ public:
         NameRole,
         AllowInstrumentChangesRole,
         InstrumentModelRole,
+        TrackIdRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -5,8 +5,14 @@ import com.fernwhistlestudios.brix_ui
 
 // The mixer: the click volume, the reset button and (when shown) tempo scale and transposition, then
 // one section per row of mixerModel with its tracks. The controller sets mixerModel and
-// clickVolumeControlValueScaledDb and listens to the signals; the sections write the user's mute and
-// solo clicks into mixerModel.
+// clickVolumeControlValueScaledDb and listens to the signals. A change of a track or a section is
+// reported with the song and the track id (or section) its row was drawn for, never as a row.
+//
+// A new mixerModel (another song, a reset) makes new rows, which the window lays out only for its next
+// frame: until then they lie where the old rows were drawn, and a press there would land on a track
+// the operator never saw. So the mixer counts the new rows as drawn once the second frame after the
+// change is shown (a frame being rendered while the model changed still shows the old rows), and until
+// then a press anywhere on the mixer changes nothing and is reported as aimed at the song drawn.
 Item {
     id: root
 
@@ -23,6 +29,35 @@ Item {
     signal tempoScaleSet(double value)
     signal transposeSet(double value)
     signal resetMixerClicked()
+    // role: "isMuted", "isSolo", "volumeScaledDb", "pan" or "instrument".
+    signal trackChangeRequested(string song, int trackId, string role, var value)
+    // role: "isMuted" or "isSolo"; section: the section's row in the song's mixer model.
+    signal sectionChangeRequested(string song, int section, string role, bool value)
+    // A press while the rows of mixerModel were not yet drawn: it was aimed at the rows of `song`.
+    signal pressOnRowsNotDrawn(string song)
+
+    // The model whose rows the window has drawn (null once deleted), its song, and the frames shown
+    // since mixerModel changed.
+    property var drawnModel: null
+    property string drawnSong: ""
+    property int framesSinceModelChange: 0
+
+    onMixerModelChanged: framesSinceModelChange = 0
+
+    // Under the threaded render loop the window swaps on its render thread; QML handles the signal here.
+    Connections {
+        target: root.Window.window
+        function onFrameSwapped() {
+            if (root.drawnModel === root.mixerModel)
+                return
+            root.framesSinceModelChange += 1
+            if (root.framesSinceModelChange >= 2) {
+                root.drawnModel = root.mixerModel
+                root.drawnSong = root.mixerModel ? root.mixerModel.song : ""
+            } else
+                root.Window.window.update()
+        }
+    }
 
     // "+" before a value that is not negative.
     function signedText(value) {
@@ -183,16 +218,32 @@ Item {
             Repeater {
                 model: root.mixerModel
                 delegate: MixerSectionInstruments {
+                    // Set once from the section's row: the song it was drawn for.
+                    required property var model
+                    required property int index
+                    required property string song
+
                     Layout.fillWidth: true
                     title: model.name
                     tooltip: model.tooltip
                     tracksModel: model.tracksModel
                     isMuted: model.isMuted
                     isSolo: model.isSolo
-                    onMuteClicked: model.isMuted = !model.isMuted
-                    onSoloClicked: model.isSolo = !model.isSolo
+                    onMuteClicked: root.sectionChangeRequested(song, index, "isMuted", !isMuted)
+                    onSoloClicked: root.sectionChangeRequested(song, index, "isSolo", !isSolo)
+                    onTrackChanged: (trackId, role, value) => root.trackChangeRequested(song, trackId, role, value)
                 }
             }
         }
+    }
+
+    // Takes every press on the mixer while its rows are not yet drawn.
+    MouseArea {
+        objectName: "rowsNotDrawn"
+        anchors.fill: parent
+        visible: root.mixerModel !== root.drawnModel
+        acceptedButtons: Qt.AllButtons
+        onPressed: root.pressOnRowsNotDrawn(root.drawnSong)
+        onWheel: wheel => wheel.accepted = true
     }
 }

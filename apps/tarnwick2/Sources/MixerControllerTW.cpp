@@ -106,6 +106,12 @@ void MixerControllerTW::WireView_()
     connect(view, SIGNAL(tempoScaleSet(double)), this, SLOT(onTempoScaleSet_(double)), Qt::UniqueConnection);
     connect(view, SIGNAL(transposeSet(double)), this, SLOT(onTransposeSet_(double)), Qt::UniqueConnection);
     connect(view, SIGNAL(resetMixerClicked()), this, SLOT(onResetClicked_()), Qt::UniqueConnection);
+    connect(view, SIGNAL(trackChangeRequested(QString, int, QString, QVariant)), this,
+            SLOT(onTrackChangeRequested_(QString, int, QString, QVariant)), Qt::UniqueConnection);
+    connect(view, SIGNAL(sectionChangeRequested(QString, int, QString, bool)), this,
+            SLOT(onSectionChangeRequested_(QString, int, QString, bool)), Qt::UniqueConnection);
+    connect(view, SIGNAL(pressOnRowsNotDrawn(QString)), this, SLOT(onPressOnRowsNotDrawn_(QString)),
+            Qt::UniqueConnection);
 }
 
 void MixerControllerTW::Build_()
@@ -115,14 +121,14 @@ void MixerControllerTW::Build_()
     ListPointer drumSets = MakeList(gm::BuildDrumSetList());
     ListPointer vocals = MakeList(programs);
 
-    auto model = std::make_unique<MixerModel>();
+    // Read before the tracks: a song loaded while they are read counts as another song, so changes are
+    // refused until the main window makes that song's mixer.
+    std::string song = engine_->GetCurrentSongNumber();
+    auto model = std::make_unique<MixerModel>(QString::fromStdString(song));
     auto instrumentSection = std::make_unique<MixerSectionItem>(QStringLiteral("Instruments"), QString());
     auto vocalSection = std::make_unique<MixerSectionItem>(
         QStringLiteral("Vocal Parts"), QStringLiteral("Virtual instrument representation of vocal parts"));
 
-    // Read before the tracks: a song loaded while they are read counts as another song, so changes are
-    // refused until the main window makes that song's mixer.
-    std::string song = engine_->GetCurrentSongNumber();
     for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
         const bool vocal = engine_->GetTrackIsVocalTrack(id);
         auto track = std::make_unique<MixerTrackItem>();
@@ -200,13 +206,21 @@ int MixerControllerTW::RowOf_(const MixerSectionItem* section) const
 template <class Body>
 void MixerControllerTW::ChangeShownSong_(Body&& body, const std::source_location& where)
 {
+    ChangeShownSong_(song_, std::forward<Body>(body), where);
+}
+
+template <class Body>
+void MixerControllerTW::ChangeShownSong_(const std::string& drawn, Body&& body, const std::source_location& where)
+{
     Guarded(
         kMixerErrorTitle,
         [&] {
             const std::string loaded = engine_->GetCurrentSongNumber();
-            if (loaded != song_) {
-                emit error("The mixer change was not made: song " + loaded +
-                               " was loaded while the mixer showed song " + song_ + ".",
+            if (loaded != song_ || drawn != song_) {
+                // The song the engine plays, or (when it is the one drawn) the song of this mixer.
+                const std::string other = loaded != drawn ? loaded : song_;
+                emit error("The mixer change was not made: song " + other +
+                               " was loaded while the mixer showed song " + drawn + ".",
                            kChangeRefusedTitle);
                 return;
             }
@@ -313,6 +327,36 @@ void MixerControllerTW::SetGroup_(int index, bool value, bool MixerTrackItem::*t
         section->*sectionFlag = value;
         model_->NotifySectionChanged(index);
     });
+}
+
+void MixerControllerTW::onTrackChangeRequested_(const QString& song, int trackId, const QString& role,
+                                                const QVariant& value)
+{
+    ChangeShownSong_(song.toStdString(), [&] {
+        MixerSectionItem* section = SectionOf_(trackId);
+        if (section == nullptr)
+            return;
+        MixerTracksModel& tracks = *section->tracksModel;
+        // The model's setData stores the value and sends its request (muteTrackRequested, ...).
+        tracks.setData(tracks.index(tracks.RowOfTrack(trackId), 0), value, tracks.roleNames().key(role.toUtf8(), -1));
+    });
+}
+
+void MixerControllerTW::onSectionChangeRequested_(const QString& song, int index, const QString& role, bool value)
+{
+    ChangeShownSong_(song.toStdString(), [&] {
+        // Through the model's setData, which stores the value and requests the group change.
+        model_->setData(model_->index(index, 0), value, model_->roleNames().key(role.toUtf8(), -1));
+    });
+}
+
+void MixerControllerTW::onPressOnRowsNotDrawn_(const QString& song)
+{
+    // Nothing to change: the press met no row the window had drawn. It is refused when it was aimed at
+    // another song's rows (or the engine has left this mixer's song); after a reset of this song's mix,
+    // or before any rows were drawn, it is let go.
+    if (!song.isEmpty())
+        ChangeShownSong_(song.toStdString(), [] {});
 }
 
 void MixerControllerTW::onClickVolumeSet_(double valueDB)

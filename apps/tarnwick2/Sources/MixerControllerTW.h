@@ -39,7 +39,9 @@ class MixerTrackItem;
 // another song (an attacca, a song step) before the main window makes that song's mixer; until then an
 // operator's change here (track, section or reset) would reach the new song's mix, so it is refused
 // with the title "Mixer Change Refused" and a message naming both songs, and the engine's program
-// reports are not shown.
+// reports are not shown. The view reports a change of a track or a section with the song its row was
+// drawn for (and a press before the new song's rows were drawn with the song drawn): a change for
+// another song than this mixer's is refused in the same words, whatever track now sits at that row.
 //
 // The engine must be a TarnwickInterface; any other leaves the controller inert (no model, no
 // connections, nothing sent). The main window makes a new controller for every loaded song: the new
@@ -72,6 +74,10 @@ public slots:
     void soloTrackRequested(int trackId, bool value);
     void soloSectionRequested_(int index, bool value);
     void volumeTrackRequested(int trackId, double linearVolume);
+    // The view's changes, each with the song its row was drawn for.
+    void onTrackChangeRequested_(const QString& song, int trackId, const QString& role, const QVariant& value);
+    void onSectionChangeRequested_(const QString& song, int index, const QString& role, bool value);
+    void onPressOnRowsNotDrawn_(const QString& song);
 
 private:
     using ListPointer = std::shared_ptr<StringValueListModel>;
@@ -82,9 +88,13 @@ private:
     void Build_();
     void Connect_();
     // Runs an operator's change of the shown song's mix through Guarded, or refuses it (see above)
-    // when the engine has loaded another song since the model was built.
+    // when the engine has loaded another song since the model was built, or when the change was
+    // drawn for another song (`drawn`, this mixer's song when not given).
     template <class Body>
     void ChangeShownSong_(Body&& body, const std::source_location& where = std::source_location::current());
+    template <class Body>
+    void ChangeShownSong_(const std::string& drawn, Body&& body,
+                          const std::source_location& where = std::source_location::current());
     // The first section that holds the track, or null.
     MixerSectionItem* SectionOf_(int trackId) const;
     int RowOf_(const MixerSectionItem* section) const;

@@ -5,6 +5,8 @@
 // Save, Share (no show server: it fails), an older change-log version, the manager windows, the mixer
 // and a new set-up of the show. After every step the window must agree with the engine:
 // - no error or warning dialog the step cannot raise (a slot that threw shows "Something Went Wrong");
+//   a mixer change is refused only when the engine had left the song the mixer shows, and the refusal
+//   names both songs;
 // - no Qt or QML warning;
 // - the marker and event lists and the timeline's items show the change log the editor holds for the
 //   song, and the engine plays that log;
@@ -432,16 +434,17 @@ private:
              }},
             {"mixer track", 4,
              [this](Titles& allowed) {
-                 allowed = kMixerRefused;
-                 return MixerTrack();
+                 return MixerChange(allowed, [this] { return MixerTrack(); });
              }},
             {"mixer reset or click volume", 1,
              [this](Titles& allowed) {
                  if (Chance(50)) {
-                     allowed = kMixerRefused;
-                     if (QObject* view = Find("mixerView"))
-                         Signal(view, "resetMixerClicked");
-                     return std::string();
+                     return MixerChange(allowed, [this] {
+                         detail_ = " reset";
+                         if (QObject* view = Find("mixerView"))
+                             Signal(view, "resetMixerClicked");
+                         return std::string();
+                     });
                  }
                  return MixerView("clickVolumeSet", UniformReal(-15.0, 0.0));
              }},
@@ -499,6 +502,34 @@ private:
             return text.str();
         }
         return {};
+    }
+
+    // The song whose mix the mixer view shows; empty without a mixer.
+    QString MixerSong() const
+    {
+        QObject* view = Find("mixerView");
+        QObject* model = view == nullptr ? nullptr : view->property("mixerModel").value<QObject*>();
+        return model == nullptr ? QString() : model->property("song").toString();
+    }
+
+    // A change of the shown song's mix. It may be refused only where the engine had loaded another song
+    // than the one the mixer shows, before or while the change was made, and the refusal names the two.
+    std::string MixerChange(Titles& allowed, const std::function<std::string()>& change)
+    {
+        const QString shown = MixerSong();
+        const QString before = QString::fromStdString(Engine().GetCurrentSongNumber());
+        std::string fault = change();
+        const QString after = QString::fromStdString(Engine().GetCurrentSongNumber());
+        allowed = kMixerRefused;
+        for (const QString& loaded : {before, after}) {
+            if (loaded != shown)
+                refusals_.insert(QStringLiteral("The mixer change was not made: song %1 was loaded while the mixer "
+                                                "showed song %2.")
+                                     .arg(loaded, shown));
+        }
+        detail_ += " (song " + before.toStdString() + " loaded, " + after.toStdString() + " after; the mixer shows " +
+                   shown.toStdString() + ")";
+        return fault;
     }
 
     std::string MixerView(const char* signal, double value)
@@ -902,8 +933,12 @@ private:
             if (dialog.type != QLatin1String("info") && allowed.count(dialog.title) == 0)
                 return "an " + dialog.type.toStdString() + " dialog \"" + dialog.title.toStdString() +
                        "\" was shown: " + dialog.text.toStdString();
+            if (kMixerRefused.count(dialog.title) != 0 && refusals_.count(dialog.text) == 0)
+                return "a mixer change was refused though the engine had not left the song the mixer shows, or "
+                       "the refusal names other songs: " + dialog.text.toStdString();
         }
         dialogs_.clear();
+        refusals_.clear();
         QStringList warnings = musical_test::TakeQtWarnings();
         Ran(Check::kQtWarnings);
         if (!warnings.isEmpty())
@@ -1006,6 +1041,8 @@ private:
     std::map<QString, QPointer<QObject>> announced_;
     std::map<QString, int> announcements_;
     std::vector<Dialog> dialogs_;
+    // The texts of the mixer refusals the current step may raise.
+    std::set<QString> refusals_;
     std::map<QString, int> dialogTally_;
     std::array<int, kCheckNames.size()> ran_{};
     int changes_ = 0;

@@ -365,6 +365,89 @@ TEST_F(MixerController, AChangeAfterTheEngineLoadedAnotherSongIsRefused)
     EXPECT_EQ(ViewModel(), model);  // the refused reset built no model
 }
 
+// A change the engine fails to make is shown as "Mixer Error" (the detail goes to the error log) and
+// changes nothing: not the engine's mix, not what the mixer shows, and no tempo scale or transposition
+// reaches the player.
+TEST_F(MixerController, AChangeTheEngineFailsIsShownAsAMixerErrorAndChangesNothing)
+{
+    Create();
+    const MixerModel* model = ViewModel();
+    ASSERT_NE(model, nullptr);
+    // What the mixer shows: each section's flags and each track's values.
+    const auto shown = [this] {
+        std::vector<QVariant> values;
+        const MixerModel* now = ViewModel();
+        for (int row = 0; row < now->rowCount(); ++row) {
+            for (int role : {MixerModel::IsMutedRole, MixerModel::IsSoloRole})
+                values.push_back(now->data(now->index(row, 0), role));
+            const MixerTracksModel& tracks = *now->Sections().at(row)->tracksModel;
+            for (int track = 0; track < tracks.rowCount(); ++track) {
+                for (int role : {MixerTracksModel::IsMutedRole, MixerTracksModel::IsSoloRole,
+                                 MixerTracksModel::VolumeScaledDbRole, MixerTracksModel::PanRole,
+                                 MixerTracksModel::InstrumentRole})
+                    values.push_back(tracks.data(tracks.index(track, 0), role));
+            }
+        }
+        return values;
+    };
+    const auto mix = [this] {
+        std::vector<int> values;
+        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
+            values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
+                                         engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
+                                         engine_->GetTrackIsSoloed(id)});
+        }
+        return values;
+    };
+    const auto track = [this](int id, const char* role, QVariant value) {
+        return [this, id, role, value] {
+            return QMetaObject::invokeMethod(view_, "trackChangeRequested", Q_ARG(QString, QStringLiteral("1")),
+                                             Q_ARG(int, id), Q_ARG(QString, QString::fromLatin1(role)),
+                                             Q_ARG(QVariant, value));
+        };
+    };
+    const auto section = [this](int index, const char* role) {
+        return [this, index, role] {
+            return QMetaObject::invokeMethod(view_, "sectionChangeRequested", Q_ARG(QString, QStringLiteral("1")),
+                                             Q_ARG(int, index), Q_ARG(QString, QString::fromLatin1(role)),
+                                             Q_ARG(bool, true));
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } changes[] = {
+        {"mute", track(0, "isMuted", true)},
+        {"solo", track(1, "isSolo", true)},
+        {"volume", track(0, "volumeScaledDb", std::exp(-15.0 / 25.0))},
+        {"pan", track(9, "pan", -1.0)},
+        {"program", track(2, "instrument", 40)},
+        {"section mute", section(0, "isMuted")},
+        {"section solo", section(1, "isSolo")},
+        {"reset", [this] { return QMetaObject::invokeMethod(view_, "resetMixerClicked"); }},
+        {"tempo scale", [this] { return QMetaObject::invokeMethod(view_, "tempoScaleSet", Q_ARG(double, -25.0)); }},
+        {"transposition", [this] { return QMetaObject::invokeMethod(view_, "transposeSet", Q_ARG(double, 3.0)); }},
+    };
+    const std::vector<QVariant> shownBefore = shown();
+    const std::vector<int> mixBefore = mix();
+    const std::size_t sent = DeviceCount();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+        engine_->failing = true;
+        EXPECT_NO_THROW(EXPECT_TRUE(c.change()));
+        engine_->failing = false;
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Error");
+        EXPECT_NE(errors.at(0).at(0).value<std::string>().find("the engine failed"), std::string::npos);
+        EXPECT_EQ(ViewModel(), model);
+        EXPECT_EQ(shown(), shownBefore);
+        EXPECT_EQ(mix(), mixBefore);
+    }
+    EXPECT_TRUE(engine_->calls.empty());
+    EXPECT_EQ(DeviceCount(), sent);
+}
+
 // A program the engine reports while the old song's mixer is still shown is not about that song: it
 // changes nothing, sends nothing and shows no error (the operator did nothing), whether or not the
 // song now loaded has the track.

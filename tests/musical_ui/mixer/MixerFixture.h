@@ -18,6 +18,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,30 +32,47 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-// The demo show's engine, recording the tempo scale and transposition it is given.
+// The demo show's engine, recording the tempo scale and transposition it is given. While `failing`,
+// those calls and the current song's number throw, as an engine that fails does.
 class RecordingEngine : public brix::Tarnwick2Interface {
 public:
     RecordingEngine(const std::string& showFolder, const std::string& dataFolder)
         : Tarnwick2Interface(showFolder, dataFolder, nullptr)
     {
     }
+    std::string GetCurrentSongNumber() override
+    {
+        FailWhenAsked("GetCurrentSongNumber");
+        return Tarnwick2Interface::GetCurrentSongNumber();
+    }
     void SetTempoScale(double tempoScale) override
     {
+        FailWhenAsked("SetTempoScale");
         calls.push_back("tempo scale " + std::to_string(tempoScale));
         Tarnwick2Interface::SetTempoScale(tempoScale);
     }
     void SetTransposition(int semitones) override
     {
+        FailWhenAsked("SetTransposition");
         calls.push_back("transposition " + std::to_string(semitones));
         Tarnwick2Interface::SetTransposition(semitones);
     }
     void UpdateOnce() override
     {
+        FailWhenAsked("UpdateOnce");
         calls.push_back("update");
         Tarnwick2Interface::UpdateOnce();
     }
 
     std::vector<std::string> calls;
+    bool failing = false;
+
+private:
+    void FailWhenAsked(const char* call) const
+    {
+        if (failing)
+            throw std::runtime_error(std::string(call) + ": the engine failed");
+    }
 };
 
 class MixerFixture : public musical_test::QmlTest {

@@ -57,11 +57,14 @@ TEST_F(MixerTracksModelTest, RolesAreNumberedInTheirOrderFromUserRolePlusOne)
 {
     const QHash<int, QByteArray> roles = model_.roleNames();
     const char* const names[] = {"isMuted", "isSolo", "volumeScaledDb", "pan", "enableMute",
-                                 "enableSolo", "instrument", "name", "allowInstrumentChanges", "instrumentModel"};
-    ASSERT_EQ(roles.size(), 10);
-    for (int i = 0; i < 10; ++i) {
+                                 "enableSolo", "instrument", "name", "allowInstrumentChanges", "instrumentModel",
+                                 "trackId"};
+    ASSERT_EQ(roles.size(), 11);
+    for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(roles.value(Qt::UserRole + 1 + i), names[i]) << i;
     }
+    // A row names its track, whatever its place.
+    EXPECT_EQ(model_.data(model_.index(2, 0), MixerTracksModel::TrackIdRole).toInt(), 16);
 }
 
 TEST_F(MixerTracksModelTest, AWriteStoresTheValueAndRequestsItsEffectForTheTrack)
@@ -173,7 +176,7 @@ protected:
         model_.AddSection(vocals_);
     }
 
-    MixerModel model_;
+    MixerModel model_{QStringLiteral("2")};
     QAbstractItemModelTester tester_{&model_, QAbstractItemModelTester::FailureReportingMode::Warning};
     MixerSectionItem* instruments_ = nullptr;
     MixerSectionItem* vocals_ = nullptr;
@@ -182,9 +185,9 @@ protected:
 TEST_F(MixerModelTest, SectionsShowTheirRolesAndBelongToTheModel)
 {
     const QHash<int, QByteArray> roles = model_.roleNames();
-    const char* const names[] = {"name", "isMuted", "isSolo", "tracksModel", "tooltip"};
-    ASSERT_EQ(roles.size(), 5);
-    for (int i = 0; i < 5; ++i) {
+    const char* const names[] = {"name", "isMuted", "isSolo", "tracksModel", "tooltip", "song"};
+    ASSERT_EQ(roles.size(), 6);
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(roles.value(Qt::UserRole + 1 + i), names[i]) << i;
     }
 
@@ -192,6 +195,9 @@ TEST_F(MixerModelTest, SectionsShowTheirRolesAndBelongToTheModel)
     EXPECT_EQ(model_.data(second, MixerModel::NameRole).toString(), "Vocal Parts");
     EXPECT_EQ(model_.data(second, MixerModel::TooltipRole).toString(), "Voices");
     EXPECT_EQ(model_.data(second, MixerModel::TracksModelRole).value<QObject*>(), vocals_->tracksModel);
+    // Every section names the model's song.
+    EXPECT_EQ(model_.data(second, MixerModel::SongRole).toString(), "2");
+    EXPECT_EQ(model_.Song(), "2");
     EXPECT_EQ(vocals_->parent(), &model_);
     EXPECT_EQ(vocals_->tracksModel->parent(), vocals_);
 }
@@ -206,6 +212,7 @@ TEST_F(MixerModelTest, WritingAGroupStateRequestsItAndOtherRolesAreNotWritten)
     ASSERT_TRUE(model_.setData(model_.index(0, 0), QStringLiteral("Band"), MixerModel::NameRole));
     EXPECT_FALSE(model_.setData(model_.index(0, 0), QStringLiteral("x"), MixerModel::TooltipRole));
     EXPECT_FALSE(model_.setData(model_.index(0, 0), QVariant(), MixerModel::TracksModelRole));
+    EXPECT_FALSE(model_.setData(model_.index(0, 0), QStringLiteral("1"), MixerModel::SongRole));
     EXPECT_FALSE(model_.setData(model_.index(2, 0), true, MixerModel::IsMutedRole));
 
     ASSERT_EQ(mute.size(), 1);

@@ -3,6 +3,7 @@
 
 #include "MixerFixture.h"
 
+#include <QCoreApplication>
 #include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -10,11 +11,18 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
 
 namespace {
 
+using brix::qt::MixerControllerTW;
 using brix::qt::MixerTracksModel;
 using mixer_test::MixerFixture;
+
+const char* const kRefusedTitle = "Mixer Change Refused";
+const char* const kRefusedOneForTwo = "The mixer change was not made: song 2 was loaded while the mixer showed song 1.";
 
 class MixerView : public MixerFixture {
 protected:
@@ -34,19 +42,32 @@ protected:
         return found;
     }
 
-    // Clicks the item's centre once the window has drawn a frame, so that the layouts have placed it.
+    QQuickWindow* Window() const { return qobject_cast<QQuickWindow*>(host_.get()); }
+
+    // Waits until the window has drawn the rows of the model the view shows (its layouts have placed
+    // them and the mixer takes presses on them).
+    void WaitUntilDrawn() const
+    {
+        EXPECT_TRUE(musical_test::WaitFor([this] { return RowsDrawn(); }));
+    }
+    bool RowsDrawn() const
+    {
+        QObject* shown = view_->property("mixerModel").value<QObject*>();
+        return shown != nullptr && view_->property("drawnModel").value<QObject*>() == shown;
+    }
+
+    static QPoint Centre(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // Clicks the item's centre once the window has drawn the rows.
     void Click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         ASSERT_NE(item, nullptr);
-        auto* window = qobject_cast<QQuickWindow*>(host_.get());
-        bool drawn = false;
-        const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&drawn] { drawn = true; });
-        window->update();
-        EXPECT_TRUE(musical_test::WaitFor([&drawn] { return drawn; }));
-        QObject::disconnect(connection);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(qobject_cast<QQuickWindow*>(host_.get()), button, modifiers, centre.toPoint());
+        WaitUntilDrawn();
+        QTest::mouseClick(Window(), button, modifiers, Centre(item));
     }
 
     // Sets a slider's or dial's value as a user's move does, and reports the move.
@@ -205,6 +226,205 @@ TEST_F(MixerView, TheGeneralRowsReportTheirValues)
     // And reach the engine.
     EXPECT_EQ(engine_->calls.back(), "update");
     EXPECT_NE(std::find(engine_->calls.begin(), engine_->calls.end(), "transposition -6"), engine_->calls.end());
+}
+
+// The engine runs into another song (an attacca) and the main window makes that song's mixer while
+// the operator's pointer is on the old song's rows. A press acts on what was drawn under the pointer:
+// that track of that song, or, once the engine has left that song, nothing but the refusal; never on a
+// track of the new song that happens to lie there before the window has drawn it.
+class MixerAcrossASongChange : public MixerView {
+protected:
+    // A track's values at the engine: volume, pan, program, mute, solo.
+    using Values = std::tuple<int, int, int, bool, bool>;
+    using Mix = std::map<int, Values>;
+
+    // The mix of the song the engine has loaded.
+    Mix MixOfLoadedSong() const
+    {
+        Mix mix;
+        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId())
+            mix[id] = {engine_->GetTrackVolume(id), engine_->GetTrackPan(id), engine_->GetTrackProgramId(id),
+                       engine_->GetTrackIsMuted(id), engine_->GetTrackIsSoloed(id)};
+        return mix;
+    }
+
+    // Song "1"'s mixer, drawn.
+    void ShowSong1()
+    {
+        if (engine_->GetCurrentSongNumber() != "1")
+            LoadSong("1");
+        Create();
+        DeleteOldRows();
+        WaitUntilDrawn();
+    }
+
+    // What the main window does on the engine's load of song "2": a new controller on the view, then
+    // the old one deleted. Returns a spy on the new one's errors.
+    std::unique_ptr<QSignalSpy> MakeSong2sMixer()
+    {
+        auto next = MakeController();
+        auto errors = std::make_unique<QSignalSpy>(next.get(), &MixerControllerTW::error);
+        controller_ = std::move(next);
+        DeleteOldRows();
+        return errors;
+    }
+
+    // The rows of a replaced model go through the event loop, as the program's loop deletes them once
+    // back in it: a row's timers (a tool tip's delay) end with it. Nothing else is delivered, so the
+    // window draws no frame meanwhile.
+    static void DeleteOldRows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // Each error is the refusal of a change drawn for song "1" after song "2" was loaded (a drag
+    // refuses each of its moves), and there is at least one.
+    static void ExpectRefused(const QSignalSpy& errors)
+    {
+        ASSERT_GE(errors.size(), 1);
+        for (const QList<QVariant>& error : errors) {
+            EXPECT_EQ(error.at(1).value<std::string>(), kRefusedTitle);
+            EXPECT_EQ(error.at(0).value<std::string>(), kRefusedOneForTwo);
+        }
+    }
+
+    // A press, a move by `by` and a release at `at`, the song change (when given) after the press.
+    void Gesture(QPoint at, QPoint by, const std::function<void()>& afterPress = {}) const
+    {
+        QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, at);
+        if (afterPress)
+            afterPress();
+        if (!by.isNull()) {
+            QTest::mouseMove(Window(), at + by / 2);
+            QTest::mouseMove(Window(), at + by);
+        }
+        QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, at + by);
+    }
+
+    struct Control {
+        const char* what;
+        const char* name;  // the control's objectName
+        int index;         // among the view's controls of that name, in order
+        QPoint by;         // a drag, or a click when null
+        int trackId;       // the track of song "1" whose value a press may set at once; -1: none
+        bool opensAList;   // the click opens the program list, which the gesture leaves open
+    };
+    // Every control of a song's rows, and Reset. Song "1" shows Piano, Bass, Drums | Strings, Winds;
+    // song "2" Piano, Bass, Guitar | Strings, Vocal Lead, Vocal Harmony, so that the fifth mute button is
+    // Winds' in song "1" and Vocal Lead's (muted) in song "2".
+    static constexpr Control kControls[] = {
+        {"Piano's mute", "trackMute", 0, {}, -1, false},
+        {"Winds' mute", "trackMute", 4, {}, -1, false},
+        {"Piano's solo", "trackSolo", 0, {}, -1, false},
+        {"Drums' solo", "trackSolo", 2, {}, -1, false},
+        {"Piano's fader", "volumeSlider", 0, {-30, 0}, 0, false},
+        {"Bass' pan dial", "panDial", 1, {25, 0}, 1, false},
+        {"Strings' program", "instrumentBox", 0, {}, -1, true},
+        {"Winds' program", "instrumentBox", 1, {}, -1, true},
+        {"the instruments' mute", "sectionMute", 0, {}, -1, false},
+        {"the vocal parts' solo", "sectionSolo", 1, {}, -1, false},
+        {"Reset", "resetMixer", 0, {}, -1, false},
+    };
+};
+
+TEST_F(MixerAcrossASongChange, APressAfterTheNewSongsMixerWasMadeButBeforeItsRowsWereDrawnIsRefused)
+{
+    LoadSong("2");
+    const Mix song2 = MixOfLoadedSong();
+    for (const Control& control : kControls) {
+        SCOPED_TRACE(control.what);
+        ShowSong1();
+        const Mix song1 = MixOfLoadedSong();
+        QQuickItem* item = All(QString::fromLatin1(control.name)).value(control.index);
+        ASSERT_NE(item, nullptr);
+        const QPoint at = Centre(item);
+
+        LoadSong("2");
+        const auto errors = MakeSong2sMixer();
+        // Held where it matters: the new rows exist, the window has not drawn them.
+        ASSERT_FALSE(RowsDrawn());
+        Gesture(at, control.by);
+
+        ExpectRefused(*errors);
+        EXPECT_EQ(MixOfLoadedSong(), song2);
+        WaitUntilDrawn();
+        EXPECT_EQ(MixOfLoadedSong(), song2);
+        LoadSong("1");
+        EXPECT_EQ(MixOfLoadedSong(), song1);
+    }
+    // Nothing of it was saved: the show's mixer settings read back song "2" as it was.
+    controller_.reset();
+    StopEngine();
+    StartEngine();
+    LoadSong("2");
+    EXPECT_EQ(MixOfLoadedSong(), song2);
+}
+
+// Once the new rows are drawn, the same press acts on the new song's track drawn there.
+TEST_F(MixerAcrossASongChange, APressOnTheNewSongsDrawnRowsChangesTheTrackDrawnThere)
+{
+    ShowSong1();
+    const QPoint at = Centre(All(QStringLiteral("trackMute")).value(4));  // Winds
+    LoadSong("2");
+    const auto errors = MakeSong2sMixer();
+    WaitUntilDrawn();
+    ASSERT_EQ(Centre(All(QStringLiteral("trackMute")).value(4)), at);
+    ASSERT_TRUE(engine_->GetTrackIsMuted(16));
+    Mix expected = MixOfLoadedSong();
+    std::get<3>(expected[16]) = false;
+
+    Gesture(at, {});
+    EXPECT_EQ(errors->size(), 0);
+    EXPECT_EQ(MixOfLoadedSong(), expected);  // Vocal Lead, drawn there, and nothing else
+}
+
+// A press on the old song's rows whose release comes after the song change: the row pressed is gone
+// with its song's mixer, so the release clicks nothing; a fader or dial held across the change set the
+// old song's track at the press, while it was drawn, and nothing after.
+TEST_F(MixerAcrossASongChange, AGestureThatSpansTheSongChangeChangesNoTrackOfTheNewSong)
+{
+    LoadSong("2");
+    const Mix song2 = MixOfLoadedSong();
+    for (const Control& control : kControls) {
+        SCOPED_TRACE(control.what);
+        ShowSong1();
+        const Mix song1 = MixOfLoadedSong();
+        QQuickItem* item = All(QString::fromLatin1(control.name)).value(control.index);
+        ASSERT_NE(item, nullptr);
+        std::unique_ptr<QSignalSpy> errors;
+        Gesture(Centre(item), control.by, [&] {
+            LoadSong("2");
+            errors = MakeSong2sMixer();
+        });
+
+        EXPECT_EQ(errors->size(), 0);
+        WaitUntilDrawn();
+        EXPECT_EQ(MixOfLoadedSong(), song2);
+        LoadSong("1");
+        Mix after = MixOfLoadedSong();
+        if (control.trackId >= 0)
+            after[control.trackId] = song1.at(control.trackId);
+        EXPECT_EQ(after, song1);
+    }
+}
+
+// The engine has loaded song "2" but the window has not yet made its mixer: a click on song "1"'s
+// drawn rows is refused by song "1"'s mixer.
+TEST_F(MixerAcrossASongChange, AClickOnTheOldSongsRowsAfterTheEngineMovedOnIsRefused)
+{
+    LoadSong("2");
+    const Mix song2 = MixOfLoadedSong();
+    for (const Control& control : kControls) {
+        if (control.opensAList)
+            continue;  // no change without a choice in the list
+        SCOPED_TRACE(control.what);
+        ShowSong1();
+        QQuickItem* item = All(QString::fromLatin1(control.name)).value(control.index);
+        ASSERT_NE(item, nullptr);
+        QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+        LoadSong("2");
+        Gesture(Centre(item), control.by);
+
+        ExpectRefused(errors);
+        EXPECT_EQ(MixOfLoadedSong(), song2);
+    }
 }
 
 }  // namespace
