@@ -1,6 +1,7 @@
 #include "QmlTest.h"
 
 #include "QmlModules.h"
+#include "qml_controller.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -9,12 +10,14 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -83,6 +86,13 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
         QThread::yieldCurrentThread();
     }
     return true;
+}
+
+bool WaitForExposed(QObject* object, std::chrono::milliseconds timeout)
+{
+    const QPointer<QWindow> window = brix::qt::WindowOf(object);
+    // A window deleted meanwhile (or none at all) ends the wait unexposed.
+    return WaitFor([&window] { return window == nullptr || window->isExposed(); }, timeout) && window != nullptr;
 }
 
 void RunDeferredDeletes()
