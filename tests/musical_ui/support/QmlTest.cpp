@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
 #include <QThread>
 #include <QWindow>
 
@@ -50,19 +51,30 @@ void RecordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         previousHandler(type, context, message);
 }
 
-void CollectObjects(QObject* object, QList<QObject*>& seen)
+// The first object of that name met in a walk from `object` through the object tree and the item
+// tree, each object visited once (the main window holds thousands: a lookup is linear in them).
+QObject* FindFirst(QObject* object, const QString& name, QSet<QObject*>& seen)
 {
     if (object == nullptr || seen.contains(object))
-        return;
-    seen.append(object);
-    for (QObject* child : object->children())
-        CollectObjects(child, seen);
-    if (auto* window = qobject_cast<QQuickWindow*>(object))
-        CollectObjects(window->contentItem(), seen);
-    if (auto* item = qobject_cast<QQuickItem*>(object)) {
-        for (QQuickItem* child : item->childItems())
-            CollectObjects(child, seen);
+        return nullptr;
+    seen.insert(object);
+    if (object->objectName() == name)
+        return object;
+    for (QObject* child : object->children()) {
+        if (QObject* found = FindFirst(child, name, seen))
+            return found;
     }
+    if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+        if (QObject* found = FindFirst(window->contentItem(), name, seen))
+            return found;
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* found = FindFirst(child, name, seen))
+                return found;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -159,13 +171,8 @@ std::unique_ptr<QObject> QmlTest::CreateFromQml(const QByteArray& source)
 
 QObject* QmlTest::FindByName(QObject* root, const QString& name)
 {
-    QList<QObject*> objects;
-    CollectObjects(root, objects);
-    for (QObject* object : objects) {
-        if (object->objectName() == name)
-            return object;
-    }
-    return nullptr;
+    QSet<QObject*> seen;
+    return FindFirst(root, name, seen);
 }
 
 }  // namespace musical_test
