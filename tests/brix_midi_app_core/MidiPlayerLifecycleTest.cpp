@@ -79,10 +79,11 @@ struct ThreadEndSignal {
 thread_local ThreadEndSignal queueThreadEnd;
 
 // A clock firing waits for a buffer that the filler is late with, without the player lock, when the
-// player is destroyed (a show reload, a quit). The firing is held right where its wait ends, with no
-// lock held, for up to half a second: the output's destruction must wait for it to return, or the
-// firing goes on into a destroyed output. The filler goes on when the wait ends, so nothing but the
-// firing holds the destruction up. BRIX_SHUTDOWN_TRIALS runs more trials.
+// player is destroyed (a show reload, a quit). The first firing that waits is held inside its wait
+// until the destruction has disarmed the clock, and then right where its wait ends, with no lock held,
+// for up to half a second: the output's destruction must wait for it to return, or the firing goes on
+// into a destroyed output. The filler goes on when the wait ends, so nothing but the firing holds the
+// destruction up. BRIX_SHUTDOWN_TRIALS runs more trials.
 TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFirst)
 {
     const auto show = brix_midi::LoadShowFolder(BRIX_DEMO_SHOW_DIR);
@@ -106,7 +107,16 @@ TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFi
             gate.Pass();
         };
         MidiClock& clock = player.GetMidiClock();
-        dynamic_cast<MidiOutputWin32&>(player.GetMidiOutput()).SetLateBufferWaitEndedHook([&] {
+        std::atomic<bool> firingInItsWait{false};
+        const auto held = [&] {
+            if (firingInItsWait.exchange(true)) {
+                return;
+            }
+            while (clock.GetPlaybackIsArmed()) {
+                std::this_thread::sleep_for(1ms);
+            }
+        };
+        dynamic_cast<MidiOutputWin32&>(player.GetMidiOutput()).SetLateBufferWaitHooks(held, [&] {
             if (clock.GetPlaybackIsArmed()) {
                 return;  // the filler caught up: no tear-down
             }
@@ -127,13 +137,11 @@ TEST(MidiPlayerLifecycle, ShutdownWhileAFiringWaitsForALateBufferEndsTheFiringFi
         player.Play();
         ASSERT_TRUE(gate.WaitUntilHeld(5s));
         // The clock sends what the ring holds, then waits for the held buffer.
-        MidiOutput& output = player.GetMidiOutput();
-        const auto drained = std::chrono::steady_clock::now() + 5s;
-        while (output.GetPlayBufferIndex() != output.GetFillBufferIndex() && std::chrono::steady_clock::now() < drained) {
-            std::this_thread::yield();
+        const auto waiting = std::chrono::steady_clock::now() + 20s;
+        while (!firingInItsWait && std::chrono::steady_clock::now() < waiting) {
+            std::this_thread::sleep_for(1ms);
         }
-        ASSERT_EQ(output.GetPlayBufferIndex(), output.GetFillBufferIndex());
-        std::this_thread::sleep_for(20ms);  // the firing is inside its wait
+        ASSERT_TRUE(firingInItsWait) << "no firing waited for the held buffer";
         harness.player.reset();
         EXPECT_TRUE(heldAtTheWaitsEnd) << "no firing waited for the late buffer when the player went";
         EXPECT_TRUE(outputGoing);

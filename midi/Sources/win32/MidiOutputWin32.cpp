@@ -59,6 +59,9 @@ bool MidiOutputWin32::WaitForPlayBuffer(std::unique_lock<std::recursive_mutex>& 
     if (player.owns_lock()) {
         player.unlock();
     }
+    if (lateBufferWaitBegan_) {
+        lateBufferWaitBegan_();
+    }
     while (!ready && std::chrono::steady_clock::now() < deadline && GetClock().FiringIsCurrent() && PlaybackIsActive()) {
         ready = buffer.WaitUntilReadyForOutput(kSlice);
     }

@@ -63,10 +63,15 @@ public:
     void DecreaseGuiDelay() override;
     void IncreaseGuiDelay() override;
     MidiOutputPorts& GetPorts() override { return ports_; }
-    // For tests of the tear-down: runs on the clock's thread whenever a step's wait for a late play
-    // buffer ends, before the step takes the player lock again, with no lock held. Set it before the
-    // clock runs; it is not guarded.
-    void SetLateBufferWaitEndedHook(std::function<void()> hook) { lateBufferWaitEnded_ = std::move(hook); }
+    // For tests of the tear-down: run on the clock's thread with no lock held whenever a step waits
+    // for a late play buffer, `began` once the player lock is let go and before the wait's first check,
+    // `ended` when the wait ends, before the step takes the player lock again. Set them before the
+    // clock runs; they are not guarded.
+    void SetLateBufferWaitHooks(std::function<void()> began, std::function<void()> ended)
+    {
+        lateBufferWaitBegan_ = std::move(began);
+        lateBufferWaitEnded_ = std::move(ended);
+    }
 
 protected:
     std::unique_ptr<MidiBuffer> NewMidiBuffer(unsigned char portCount, unsigned short capacity,
@@ -87,5 +92,6 @@ private:
     std::unique_ptr<WinSynth> synth_;
     bool connected_ = false;
     std::unique_ptr<DelayedGui> delayedGui_;
+    std::function<void()> lateBufferWaitBegan_;
     std::function<void()> lateBufferWaitEnded_;
 };

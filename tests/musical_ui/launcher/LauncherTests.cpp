@@ -473,7 +473,10 @@ TEST_F(LauncherTest, ClosingTheDownloadWindowStopsTheDownloadAndOpensTheShowOnce
     Launcher& launcher = Start(folder.String());
     ASSERT_NE(launcher.Downloader(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return folder.Exists("big.mid.part"); }, 20s));
-    QMetaObject::invokeMethod(launcher.Downloader()->GetQmlObject(), "close");
+    // The window is made visible by a queued call, which the worker's first block can overtake.
+    QObject* window = launcher.Downloader()->GetQmlObject();
+    ASSERT_TRUE(musical_test::WaitForExposed(window));
+    QMetaObject::invokeMethod(window, "close");
     EXPECT_EQ(made_, 1);
     EXPECT_FALSE(writingAtMake);
     server.Release();

@@ -223,16 +223,19 @@ TEST_F(MainWindowPlaysDemo, OutgoingCuesReachTheirDeskAtTheirTicksAndNoneAfterSt
     show->controller->Play_();
     ASSERT_TRUE(desk.WaitForCount(1, 20000));
     show->controller->Stop_();
+    // What the engine sent before the Stop arrives before this sentinel: a busy machine may hold the
+    // test past the next cue's tick, and that cue has gone out by right. Nothing may follow it.
+    ASSERT_TRUE(desk.Sentinel());
+    const std::size_t beforeStop = desk.All().size();
     const auto cue = desk.All().front();
     EXPECT_EQ(cue.datagram, brix::osc::BuildOscDatagram("/cue/14/go"));
     // Not early: the cue leaves with the MIDI events of its tick (the ring's lead is about 105 ms).
     EXPECT_GE(cue.atMs - playedAt, static_cast<qint64>((kCueTick - kStart) * kMsPerTick) - 20)
         << "the cue came before its tick";
 
-    ASSERT_TRUE(desk.Sentinel());
     show.reset();
     ASSERT_TRUE(desk.Sentinel());
-    EXPECT_EQ(desk.Cues().size(), 1u) << "a cue left after Stop";
+    EXPECT_EQ(desk.All().size(), beforeStop + 1) << "a cue left after Stop";
 }
 
 // ---- Reloads of the played change log -------------------------------------------------------------

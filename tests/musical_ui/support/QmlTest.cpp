@@ -1,6 +1,7 @@
 #include "QmlTest.h"
 
 #include "QmlModules.h"
+#include "qml_controller.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -9,12 +10,15 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -47,19 +51,30 @@ void RecordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         previousHandler(type, context, message);
 }
 
-void CollectObjects(QObject* object, QList<QObject*>& seen)
+// The first object of that name met in a walk from `object` through the object tree and the item
+// tree, each object visited once (the main window holds thousands: a lookup is linear in them).
+QObject* FindFirst(QObject* object, const QString& name, QSet<QObject*>& seen)
 {
     if (object == nullptr || seen.contains(object))
-        return;
-    seen.append(object);
-    for (QObject* child : object->children())
-        CollectObjects(child, seen);
-    if (auto* window = qobject_cast<QQuickWindow*>(object))
-        CollectObjects(window->contentItem(), seen);
-    if (auto* item = qobject_cast<QQuickItem*>(object)) {
-        for (QQuickItem* child : item->childItems())
-            CollectObjects(child, seen);
+        return nullptr;
+    seen.insert(object);
+    if (object->objectName() == name)
+        return object;
+    for (QObject* child : object->children()) {
+        if (QObject* found = FindFirst(child, name, seen))
+            return found;
     }
+    if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+        if (QObject* found = FindFirst(window->contentItem(), name, seen))
+            return found;
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* found = FindFirst(child, name, seen))
+                return found;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -83,6 +98,13 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
         QThread::yieldCurrentThread();
     }
     return true;
+}
+
+bool WaitForExposed(QObject* object, std::chrono::milliseconds timeout)
+{
+    const QPointer<QWindow> window = brix::qt::WindowOf(object);
+    // A window deleted meanwhile (or none at all) ends the wait unexposed.
+    return WaitFor([&window] { return window == nullptr || window->isExposed(); }, timeout) && window != nullptr;
 }
 
 void RunDeferredDeletes()
@@ -149,13 +171,8 @@ std::unique_ptr<QObject> QmlTest::CreateFromQml(const QByteArray& source)
 
 QObject* QmlTest::FindByName(QObject* root, const QString& name)
 {
-    QList<QObject*> objects;
-    CollectObjects(root, objects);
-    for (QObject* object : objects) {
-        if (object->objectName() == name)
-            return object;
-    }
-    return nullptr;
+    QSet<QObject*> seen;
+    return FindFirst(root, name, seen);
 }
 
 }  // namespace musical_test

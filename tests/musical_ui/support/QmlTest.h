@@ -32,6 +32,12 @@ QStringList TakeQtWarnings();
 // leaves room for a loaded machine that stalls the test for seconds: a wait that holds returns at once.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// Processes events until the window `object` shows in (the object itself, or an item's window) is
+// exposed, as it must be before an operator can close it or type into it: a window made visible by a
+// queued call has no platform window until that call is delivered, and a close sent to it before then
+// is dropped. Returns whether it is exposed within the timeout.
+bool WaitForExposed(QObject* object, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // Runs the event loop's deferred deletions (deleteLater) now.
 void RunDeferredDeletes();
 
