@@ -177,9 +177,9 @@ TEST_F(DialogControllerTest, NoticesOpenOverTheirWindowAndClosedOnesAreDropped)
     const std::vector<QQuickView*> open = notices.GetOpen();
     ASSERT_EQ(open.size(), 3u);
     EXPECT_FALSE(open[0]->isVisible()) << "shown before the dialogs being opened now";
-    ASSERT_TRUE(musical_test::WaitFor([&open] {
-        return std::all_of(open.begin(), open.end(), [](QQuickView* notice) { return notice->isVisible(); });
-    }));
+    // Shown by a queued call: keys and clicks go to them once they are on the screen.
+    for (QQuickView* notice : open)
+        ASSERT_TRUE(musical_test::WaitForExposed(notice));
     for (QQuickView* notice : open) {
         EXPECT_EQ(notice->modality(), Qt::ApplicationModal);
         EXPECT_EQ(notice->transientParent(), &main);

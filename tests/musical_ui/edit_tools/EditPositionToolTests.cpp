@@ -241,6 +241,7 @@ TEST_F(PositionToolsTest, ReturnInTheTextSendsTheRequestAndEscapeCancels)
         tool.onMarkerButtonClicked(PositionAt(Song::kBar));
         auto* window = qobject_cast<QQuickWindow*>(Window());
         ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(WaitForExposed(window));
         window->requestActivate();
         QQuickItem* text = qobject_cast<QQuickItem*>(Child("markerText"));
         text->forceActiveFocus();
