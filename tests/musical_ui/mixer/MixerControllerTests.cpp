@@ -36,7 +36,20 @@ using mixer_test::RecordingEngine;
 const QString kInstruments = QStringLiteral("Instruments");
 const QString kVocals = QStringLiteral("Vocal Parts");
 
-class MixerController : public MixerFixture {};
+class MixerController : public MixerFixture {
+protected:
+    // Volume, pan, program, mute and solo of every track of the engine's loaded song, in track order.
+    std::vector<int> EngineMix() const
+    {
+        std::vector<int> values;
+        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
+            values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
+                                         engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
+                                         engine_->GetTrackIsSoloed(id)});
+        }
+        return values;
+    }
+};
 
 TEST_F(MixerController, BuildsTheSongsTracksInTwoSectionsFromTheEngine)
 {
@@ -324,15 +337,7 @@ TEST_F(MixerController, AChangeAfterTheEngineLoadedAnotherSongIsRefused)
     LoadSong("2");
     ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(0), 1U);  // the piano: in both songs
     ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(3), 0U);  // the winds: not in song "2"
-    const auto mixOfSong2 = [this] {
-        std::vector<int> values;
-        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
-            values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
-                                         engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
-                                         engine_->GetTrackIsSoloed(id)});
-        }
-        return values;
-    };
+    const auto mixOfSong2 = [this] { return EngineMix(); };
     const std::vector<int> before = mixOfSong2();
     const std::size_t sent = DeviceCount();
 
@@ -390,15 +395,7 @@ TEST_F(MixerController, AChangeTheEngineFailsIsShownAsAMixerErrorAndChangesNothi
         }
         return values;
     };
-    const auto mix = [this] {
-        std::vector<int> values;
-        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
-            values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
-                                         engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
-                                         engine_->GetTrackIsSoloed(id)});
-        }
-        return values;
-    };
+    const auto mix = [this] { return EngineMix(); };
     const auto track = [this](int id, const char* role, QVariant value) {
         return [this, id, role, value] {
             return QMetaObject::invokeMethod(view_, "trackChangeRequested", Q_ARG(QString, QStringLiteral("1")),
