@@ -3,6 +3,7 @@
 #include "MidiPlayer.h"
 #include "MidiShowControl.h"
 #include "MixerIoError.h"
+#include "MixerSongChangedError.h"
 #include "MixerStreamReader.h"
 #include "SettingsFileWriter.h"
 
@@ -12,6 +13,7 @@
 #include <brix_player_core/ActiveSongNumber.h>
 
 #include <exception>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -287,8 +289,136 @@ void TarnwickMixer::OnSongLoaded()
     {
         const Lock lock(mixerLock);
         currentProgramIds.clear();
+        ++songLoads_;
     }
     SendMixerDataToPlayer_(true);
+}
+
+template <class Change>
+unsigned long long TarnwickMixer::ChangeSong_(const std::string& songNumber, Change change)
+{
+    const Lock lock(mixerLock);
+    const auto guard = activeSongNumber.Lock();
+    const std::string& active = activeSongNumber.GetLocked(guard);
+    if (active != songNumber) {
+        throw MixerSongChangedError(songNumber, active);
+    }
+    change(songMixers.at(songNumber));
+    return songLoads_;
+}
+
+template <class Set>
+std::pair<TarnwickTrackSettings, unsigned long long> TarnwickMixer::ChangeSongTrack_(const std::string& songNumber,
+                                                                                   unsigned short trackId, Set set)
+{
+    std::optional<TarnwickTrackSettings> copy;
+    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) {
+        TarnwickTrackSettings& track = song.GetTrackSettings(trackId);
+        set(track);
+        copy = track;
+    });
+    return {*copy, loads};
+}
+
+void TarnwickMixer::ResendWhenASongWasLoaded_(unsigned long long songLoadsAtChange)
+{
+    bool loaded = false;
+    {
+        const Lock lock(mixerLock);
+        loaded = songLoads_ != songLoadsAtChange;
+    }
+    if (loaded) {
+        SendMixerDataToPlayer_();
+    }
+}
+
+std::vector<TarnwickTrackSettings> TarnwickMixer::Copies_(SongMixer& song, const std::vector<unsigned short>& trackIds)
+{
+    std::vector<TarnwickTrackSettings> copies;
+    copies.reserve(trackIds.size());
+    for (const unsigned short trackId : trackIds) {
+        copies.push_back(song.GetTrackSettings(trackId));
+    }
+    return copies;
+}
+
+void TarnwickMixer::SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
+                                      bool muted)
+{
+    std::vector<TarnwickTrackSettings> changed;
+    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) {
+        Copies_(song, trackIds);  // every id first: an unknown one changes nothing
+        for (const unsigned short trackId : trackIds) {
+            song.GetTrackSettings(trackId).SetIsMuted(muted);
+        }
+        changed = Copies_(song, trackIds);
+    });
+    for (const TarnwickTrackSettings& track : changed) {
+        SendTrackDataToPlayer_(track);
+    }
+    ResendWhenASongWasLoaded_(loads);
+}
+
+void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
+                                       bool soloed)
+{
+    std::vector<TarnwickTrackSettings> changed;
+    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) {
+        Copies_(song, trackIds);  // every id first: an unknown one changes nothing
+        for (const unsigned short trackId : trackIds) {
+            song.GetTrackSettings(trackId).SetIsSoloed(soloed);
+        }
+        bool anySolo = false;
+        for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
+            anySolo = anySolo || track.GetIsSoloed();
+        }
+        for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
+            TarnwickTrackSettings& settings = song.GetTrackSettings(trackId);
+            settings.SetIsMutedByOtherSolo(anySolo && !settings.GetIsSoloed());
+            changed.push_back(settings);
+        }
+    });
+    for (const TarnwickTrackSettings& track : changed) {
+        SendTrackDataToPlayer_(track);
+    }
+    ResendWhenASongWasLoaded_(loads);
+}
+
+void TarnwickMixer::SetTrackVolume(const std::string& songNumber, unsigned short trackId, unsigned char volume)
+{
+    const auto [track, loads] =
+        ChangeSongTrack_(songNumber, trackId, [volume](TarnwickTrackSettings& settings) { settings.SetVolume(volume); });
+    if (!track.GetIsMutedByMuteOrSolo()) {
+        player.SetTrackVolume(trackId, track.GetVolume());
+    }
+    ResendWhenASongWasLoaded_(loads);
+}
+
+void TarnwickMixer::SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan)
+{
+    const auto [track, loads] =
+        ChangeSongTrack_(songNumber, trackId, [pan](TarnwickTrackSettings& settings) { settings.SetPan(pan); });
+    if (!track.GetIsMutedByMuteOrSolo()) {
+        player.SetTrackPan(trackId, track.GetPan());
+    }
+    ResendWhenASongWasLoaded_(loads);
+}
+
+void TarnwickMixer::SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program)
+{
+    const auto [track, loads] =
+        ChangeSongTrack_(songNumber, trackId, [program](TarnwickTrackSettings& settings) { settings.SetProgramId(program); });
+    if (!track.GetIsMutedByMuteOrSolo()) {
+        player.SetTrackProgramId(trackId, track.GetProgramId());
+    }
+    ResendWhenASongWasLoaded_(loads);
+}
+
+void TarnwickMixer::ResetToDefaultSettings(const std::string& songNumber)
+{
+    ChangeSong_(songNumber, [](SongMixer& song) { song.ResetToDefaultSettings(); });
+    // The whole mix of the active song: a song loaded since the reset hears its own.
+    SendMixerDataToPlayer_();
 }
 
 void TarnwickMixer::SendMixerDataToPlayer_(bool songWasJustLoaded)

@@ -7,6 +7,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ActiveSongNumber;
 class MidiPlayer;
@@ -78,6 +80,23 @@ public:
     void SetVocalTracksAreMuted(bool muted);
     void ToggleVocalTracksAreMuted();
 
+    // Changes of the mix of the song a mixer showed, made only while the player has that song loaded.
+    // Each checks the song and stores the change under the mixer lock and the active song number's
+    // guard, which a song load takes to switch songs: so a change either comes before the switch (and
+    // the load then sends the new song's own mix), or it throws MixerSongChangedError and changes
+    // nothing. A track id the song does not have throws std::out_of_range, also before anything is
+    // changed. The player hears the change after the locks are released; when a song was loaded
+    // meanwhile, the active song's whole mix is sent again, so the player never keeps a value of the
+    // song that was left.
+    void SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds, bool muted);
+    // Sets the tracks' solo flags, then the muted-by-other-solo flag of every track of the song: set
+    // while any track of the song is soloed and the track is not.
+    void SetTracksAreSoloed(const std::string& songNumber, const std::vector<unsigned short>& trackIds, bool soloed);
+    void SetTrackVolume(const std::string& songNumber, unsigned short trackId, unsigned char volume);
+    void SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan);
+    void SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program);
+    void ResetToDefaultSettings(const std::string& songNumber);
+
     // Sends the GUI the reported program of every track of the active song, in ascending track id.
     void NotifyGuiProgramIds();
     // Round-trips every song's section and track record through a string stream; throws MixerIoError
@@ -119,9 +138,24 @@ private:
     // Stores a value with set(track) and returns the track's copy; call without mixerLock.
     template <class Set>
     TarnwickTrackSettings StoreTrackSetting(unsigned short trackId, Set set);
+    // Makes change(song's mixer) under mixerLock and the active song number's guard when songNumber is
+    // the active song, else throws MixerSongChangedError; returns the count of songs loaded then.
+    template <class Change>
+    unsigned long long ChangeSong_(const std::string& songNumber, Change change);
+    // One track's change of the song, checked as ChangeSong_: the track's copy and the songs loaded then.
+    template <class Set>
+    std::pair<TarnwickTrackSettings, unsigned long long> ChangeSongTrack_(const std::string& songNumber,
+                                                                         unsigned short trackId, Set set);
+    // After the player heard a change made at `songLoadsAtChange`: a song loaded since may have sent
+    // its mix before the change reached the player, so the active song's mix is sent again.
+    void ResendWhenASongWasLoaded_(unsigned long long songLoadsAtChange);
+    // The copies of the tracks' settings of the song (std::out_of_range for an id it lacks).
+    static std::vector<TarnwickTrackSettings> Copies_(SongMixer& song, const std::vector<unsigned short>& trackIds);
 
     std::map<std::string, SongMixer> songMixers;
     std::map<unsigned short, unsigned char> currentProgramIds;
+    // The songs loaded so far (OnSongLoaded), under mixerLock.
+    unsigned long long songLoads_ = 0;
     ActiveSongNumber& activeSongNumber;
     MidiPlayer& player;
 };

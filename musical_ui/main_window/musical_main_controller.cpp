@@ -4,6 +4,7 @@
 
 #include "AppSettings.h"
 #include "CurrentShow.h"
+#include "FrameShownWatch.h"
 #include "MixerController.h"
 #include "PlayerFactory.h"
 #include "ShowManager.h"
@@ -357,6 +358,9 @@ void MusicalMainController::DeleteShowWindows()
 
 void MusicalMainController::TearDownShow()
 {
+    // A song's work that waits belongs to the show's engine.
+    songWorkWaits_ = false;
+    waitingEvents_.clear();
     DeleteShowWindows();
     mixer_.reset();
     if (edit_)

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class Interface;
 class QQmlEngine;
@@ -58,6 +59,7 @@ class EditController;
 class EditModel;
 class EditToolController;
 struct EventInfoItem;
+class FrameShownWatch;
 class MarkerToolController;
 struct MarkerInfoItem;
 class MidiManagerController;
@@ -325,7 +327,14 @@ private:
 
     // Engine events on the GUI thread.
     void HandleEngineEvent(int kind, int value, const QString& text);
+    // The new song's mixer at once; the rest of the song's work (RunSongWork_) once the window has
+    // shown a frame that holds the mixer's new rows, so that they are drawn before that work holds the
+    // GUI thread (at most kSongWorkWaitMs later when the window draws no frame). The engine's events
+    // that come meanwhile wait with it, in their order.
     void OnSongLoaded(const QString& songNumber);
+    // The song's ticks in the window, the timeline and the edit lists; then the engine's events that
+    // waited. Nothing when no song's work waits.
+    void RunSongWork_();
 
     // Sends the queued OSC cues of the song that plays; drops the others.
     void SendQueuedOscCues();
@@ -430,6 +439,17 @@ private:
     std::unique_ptr<notify::EventObserver> observer_;
     // While the engine plays: shows the position heard, frame by frame (FollowHeardPosition_).
     QTimer* heardPositionTimer_ = nullptr;
+    // The song's work after its mixer (OnSongLoaded): it waits for songFrame_ to show the frame, or
+    // for songWorkTimer_.
+    std::unique_ptr<FrameShownWatch> songFrame_;
+    QTimer* songWorkTimer_ = nullptr;
+    bool songWorkWaits_ = false;
+    struct WaitingEvent {
+        int kind;
+        int value;
+        QString text;
+    };
+    std::vector<WaitingEvent> waitingEvents_;
 };
 
 }  // namespace brix::qt

@@ -65,11 +65,9 @@ bool MixerModel::setData(const QModelIndex& index, const QVariant& value, int ro
         break;
     case IsMutedRole:
         section.isMuted = value.toBool();
-        emit muteSectionRequested(index.row(), section.isMuted);
         break;
     case IsSoloRole:
         section.isSolo = value.toBool();
-        emit soloSectionRequested(index.row(), section.isSolo);
         break;
     default:
         return false;

@@ -27,11 +27,10 @@ public:
     MixerTracksModel* const tracksModel;
 };
 
-// MixerModel: the sections of the mixer of one song, one row each in the order added. Writing a
-// section's isMuted or isSolo stores it and asks the mixer controller for the group mute or solo
-// through the request signals. Every row names the model's song (role "song"), so that a change the
-// view reports carries the song its row was drawn for.
-// Owner: the mixer controller, which replaces it on every rebuild. Thread: GUI thread only.
+// MixerModel: the sections of the mixer of one song, one row each in the order added. Every row names
+// the model's song (role "song"), so that a change the view asks for carries the song its row was
+// drawn for. It shows what the engine took: the mixer controller writes a section's isMuted or isSolo
+// (setData) once the engine has changed its tracks.
 class MixerModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QString song READ Song CONSTANT)
@@ -62,10 +61,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void muteSectionRequested(int index, bool value);
-    void soloSectionRequested(int index, bool value);
 
 private:
     bool HasRow(int row) const { return row >= 0 && row < sections_.size(); }

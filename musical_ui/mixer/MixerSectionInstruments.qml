@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import com.fernwhistlestudios.brix_ui
 
 // A section of the mixer's tracks: group mute and solo before the title, a header row and one
-// MixerTrack per row of tracksModel. A track's change is reported with the id of the track its row was
+// MixerTrack per row of tracksModel. A track's change is asked for with the id of the track its row was
 // drawn for, the group buttons' clicks as they are; the owner passes them on to the controller.
 MixerSection {
     id: root
@@ -14,9 +14,11 @@ MixerSection {
 
     signal muteClicked()
     signal soloClicked()
-    // role: the tracks model's role the change is for ("isMuted", "isSolo", "volumeScaledDb", "pan",
-    // "instrument").
-    signal trackChanged(int trackId, string role, var value)
+    signal muteTrack(int trackId, bool value)
+    signal soloTrack(int trackId, bool value)
+    signal volumeTrack(int trackId, double volumeScaledDb)
+    signal panTrack(int trackId, double pan)
+    signal instrumentTrack(int trackId, int program)
 
     // Column widths: State and Pan are fixed; Track Name, Instrument and Volume share the rest 5 : 5 : 2,
     // each at least 100, 100 and 80 wide.
@@ -36,7 +38,7 @@ MixerSection {
             text: "M"
             controlColor: "#26a5de"
             toolTipText: qsTr("Mute entire group")
-            checked: root.isMuted
+            shownChecked: root.isMuted
             onClicked: root.muteClicked()
         },
         OutlineButton {
@@ -44,7 +46,7 @@ MixerSection {
             text: "S"
             controlColor: "#D3AF37"
             toolTipText: qsTr("Solo entire group")
-            checked: root.isSolo
+            shownChecked: root.isSolo
             onClicked: root.soloClicked()
         }
     ]
@@ -95,11 +97,11 @@ MixerSection {
             panWidth: root.panWidth
             volumeWidth: root.volumeWidth
             columnSpacing: root.columnSpacing
-            onMuteClicked: root.trackChanged(trackId, "isMuted", !isMuted)
-            onSoloClicked: root.trackChanged(trackId, "isSolo", !isSolo)
-            onInstrumentSet: value => root.trackChanged(trackId, "instrument", value)
-            onPanSet: value => root.trackChanged(trackId, "pan", value)
-            onVolumeSet: value => root.trackChanged(trackId, "volumeScaledDb", value)
+            onMuteClicked: root.muteTrack(trackId, !isMuted)
+            onSoloClicked: root.soloTrack(trackId, !isSolo)
+            onInstrumentSet: value => root.instrumentTrack(trackId, value)
+            onPanSet: value => root.panTrack(trackId, value)
+            onVolumeSet: value => root.volumeTrack(trackId, value)
         }
     }
 }

@@ -4,7 +4,8 @@ import com.fernwhistlestudios.brix_ui
 
 // One track of the mixer: mute and solo, the name, the instrument (a choice of its instrument list, or
 // the name of its program when the user may not change it), pan and volume. Reports the user's changes
-// through its signals; the owner writes them into the model, whose values flow back in.
+// through its signals, then every control shows the track's values again, which flow in from the
+// model: a change the engine took is there by then, a refused one springs back.
 Item {
     id: root
 
@@ -64,7 +65,7 @@ Item {
                 objectName: "trackMute"
                 text: "M"
                 toolTipText: qsTr("Mute Track")
-                checked: root.isMuted
+                shownChecked: root.isMuted
                 enabled: root.enableMute
                 onClicked: root.muteClicked()
             }
@@ -73,7 +74,7 @@ Item {
                 text: "S"
                 controlColor: "#D3AF37"
                 toolTipText: qsTr("Solo Track")
-                checked: root.isSolo
+                shownChecked: root.isSolo
                 enabled: root.enableSolo
                 onClicked: root.soloClicked()
             }
@@ -108,7 +109,10 @@ Item {
                 textRole: "displayname"
                 valueRole: "value"
                 minimumPopupWidth: 220
-                onActivated: index => root.instrumentSet(instrumentBox.valueAt(index))
+                onActivated: index => {
+                    root.instrumentSet(instrumentBox.valueAt(index))
+                    root.selectInstrument()
+                }
             }
             Text {
                 id: instrumentLabel
@@ -139,7 +143,11 @@ Item {
             height: 18
             anchors.verticalCenter: parent.verticalCenter
             value: root.pan
-            onMoved: root.panSet(value)
+            // A move assigns the dial's value, which ends this binding: it follows the track again.
+            onMoved: {
+                root.panSet(value)
+                value = Qt.binding(() => root.pan)
+            }
         }
         BrixCustomVolumeSlider {
             objectName: "volumeSlider"
@@ -147,7 +155,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             value: root.volumeScaledDb
             // The slider assigns its value on a key step, a typed value or a reset, which ends this
-            // binding; once the move is in the model the slider follows the model again.
+            // binding; after the move it follows the track again.
             onMoved: {
                 root.volumeSet(value)
                 value = Qt.binding(() => root.volumeScaledDb)

@@ -3,7 +3,6 @@
 #include "StringValueListModel.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace brix::qt {
 
@@ -35,12 +34,12 @@ bool MixerTracksModel::AllSoloed() const
     return std::all_of(tracks_.begin(), tracks_.end(), [](const auto& track) { return track->isSolo; });
 }
 
-void MixerTracksModel::NotifyRowChanged(int row, int role)
+void MixerTracksModel::NotifyRowChanged(int row)
 {
     if (!HasRow(row))
         return;
     const QModelIndex changed = index(row, 0);
-    emit dataChanged(changed, changed, {role});
+    emit dataChanged(changed, changed);
 }
 
 int MixerTracksModel::rowCount(const QModelIndex& parent) const
@@ -89,27 +88,18 @@ bool MixerTracksModel::setData(const QModelIndex& index, const QVariant& value, 
     switch (role) {
     case IsMutedRole:
         track.isMuted = value.toBool();
-        emit muteTrackRequested(track.trackId, track.isMuted);
-        emit dataChanged(index, index);  // every role: the section's state may follow
-        return true;
+        break;
     case IsSoloRole:
         track.isSolo = value.toBool();
-        emit soloTrackRequested(track.trackId, track.isSolo);
         break;
-    case VolumeScaledDbRole: {
+    case VolumeScaledDbRole:
         track.volumeScaledDb = value.toFloat();
-        // The fader's decibels (25 ln s) as a linear gain.
-        const double decibels = 25.0 * static_cast<double>(std::log(track.volumeScaledDb));
-        emit volumeTrackRequested(track.trackId, std::pow(10.0, decibels / 20.0));
         break;
-    }
     case PanRole:
         track.pan = value.toFloat();
-        emit panTrackRequested(track.trackId, value.toDouble());
         break;
     case InstrumentRole:
         track.instrument = value.toInt();
-        emit instrumentTrackRequested(track.trackId, track.instrument);
         break;
     case EnableMuteRole:
         track.enableMute = value.toBool();
@@ -149,31 +139,6 @@ QHash<int, QByteArray> MixerTracksModel::roleNames() const
         {InstrumentModelRole, "instrumentModel"},
         {TrackIdRole, "trackId"},
     };
-}
-
-void MixerTracksModel::setMute(int row, bool muted)
-{
-    setData(index(row, 0), muted, IsMutedRole);
-}
-
-void MixerTracksModel::setSolo(int row, bool solo)
-{
-    setData(index(row, 0), solo, IsSoloRole);
-}
-
-void MixerTracksModel::setVolumeScaledDb(int row, double volumeScaledDb)
-{
-    setData(index(row, 0), volumeScaledDb, VolumeScaledDbRole);
-}
-
-void MixerTracksModel::setPan(int row, double pan)
-{
-    setData(index(row, 0), pan, PanRole);
-}
-
-void MixerTracksModel::setInstrument(int row, int instrument)
-{
-    setData(index(row, 0), instrument, InstrumentRole);
 }
 
 QString MixerTracksModel::instrumentDisplayName(int row) const

@@ -37,9 +37,8 @@ public:
 };
 
 // MixerTracksModel: the tracks of one mixer section, one row per track in the order added; each row
-// names its track (role "trackId"). Writes (setData, or the invokable setters; the controller's, for
-// a change the view reports by track id) store the value and ask for its effect through the request
-// signals, which the mixer controller carries out on the engine.
+// names its track (role "trackId"). It shows what the engine took: the mixer controller writes a
+// value (setData) once the engine has made the change, and nothing else writes it.
 // Owner: its section. Thread: GUI thread only.
 class MixerTracksModel : public QAbstractListModel {
     Q_OBJECT
@@ -68,8 +67,8 @@ public:
     int RowOfTrack(int trackId) const;
     bool AllMuted() const;
     bool AllSoloed() const;
-    // Tells the views that the row's value of that role changed.
-    void NotifyRowChanged(int row, int role);
+    // Tells the views that the row's values changed (every role).
+    void NotifyRowChanged(int row);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -77,22 +76,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Q_INVOKABLE void setMute(int row, bool muted);
-    Q_INVOKABLE void setSolo(int row, bool solo);
-    Q_INVOKABLE void setVolumeScaledDb(int row, double volumeScaledDb);
-    Q_INVOKABLE void setPan(int row, double pan);
-    Q_INVOKABLE void setInstrument(int row, int instrument);
     // The name of the row's program in its instrument list; empty when the row is out of range, has no
     // list or its program is not in the list.
     Q_INVOKABLE QString instrumentDisplayName(int row) const;
-
-signals:
-    void instrumentTrackRequested(int trackId, int instrumentValue);
-    void muteTrackRequested(int trackId, bool value);
-    void panTrackRequested(int trackId, double value);
-    void soloTrackRequested(int trackId, bool value);
-    // The linear gain of the fader's new position.
-    void volumeTrackRequested(int trackId, double linearValue);
 
 private:
     bool HasRow(int row) const { return row >= 0 && row < static_cast<int>(tracks_.size()); }

@@ -4,15 +4,18 @@ import QtQuick.Layouts
 import com.fernwhistlestudios.brix_ui
 
 // The mixer: the click volume, the reset button and (when shown) tempo scale and transposition, then
-// one section per row of mixerModel with its tracks. The controller sets mixerModel and
-// clickVolumeControlValueScaledDb and listens to the signals. A change of a track or a section is
-// reported with the song and the track id (or section) its row was drawn for, never as a row.
+// one section per row of mixerModel with its tracks. The controller sets mixerModel,
+// clickVolumeControlValueScaledDb, drawnModel and drawnSong, and notice, and listens to the signals.
+// A change of a track or a section is asked for once, with the song and the track id (or section) its
+// row was drawn for; the controls then show the model's value, which the controller writes only once
+// the engine has taken the change, so a refused change springs back.
 //
-// A new mixerModel (another song, a reset) makes new rows, which the window lays out only for its next
-// frame: until then they lie where the old rows were drawn, and a press there would land on a track
-// the operator never saw. So the mixer counts the new rows as drawn once the second frame after the
-// change is shown (a frame being rendered while the model changed still shows the old rows), and until
-// then a press anywhere on the mixer changes nothing and is reported as aimed at the song drawn.
+// A new mixerModel (another song) makes new rows, which the window lays out only for its next frame:
+// until then they lie where the old rows were drawn, and a press there would land on a track the
+// operator never saw. So they take no input until the controller reports them drawn (drawnModel: the
+// window has shown a frame that holds them); meanwhile a press on the mixer's rows changes nothing and
+// is reported as aimed at the song drawn. The general settings (click volume, tempo scale,
+// transposition, reset) keep their places and act at any time; the reset asks for the song drawn.
 Item {
     id: root
 
@@ -24,40 +27,29 @@ Item {
     property real prevTranspose: 0
     property alias clickVolumeControlValueScaledDb: clickSlider.value
     property real minClickVolumeDB: -15.0
+    // The model whose rows the window has drawn (null once deleted) and its song.
+    property var drawnModel: null
+    property string drawnSong: ""
+    // Why the operator's last change was not made; shown under the general settings.
+    property string notice: ""
+    readonly property bool rowsDrawn: mixerModel !== null && mixerModel === drawnModel
 
     signal clickVolumeSet(double valueDB)
     signal tempoScaleSet(double value)
     signal transposeSet(double value)
-    signal resetMixerClicked()
-    // role: "isMuted", "isSolo", "volumeScaledDb", "pan" or "instrument".
-    signal trackChangeRequested(string song, int trackId, string role, var value)
-    // role: "isMuted" or "isSolo"; section: the section's row in the song's mixer model.
-    signal sectionChangeRequested(string song, int section, string role, bool value)
-    // A press while the rows of mixerModel were not yet drawn: it was aimed at the rows of `song`.
+    signal resetMixerClicked(string song)
+    signal muteTrackRequested(string song, int trackId, bool value)
+    signal soloTrackRequested(string song, int trackId, bool value)
+    // volumeScaledDb: the fader's control value.
+    signal volumeTrackRequested(string song, int trackId, double volumeScaledDb)
+    signal panTrackRequested(string song, int trackId, double pan)
+    signal instrumentTrackRequested(string song, int trackId, int program)
+    // section: the section's row in the song's mixer model.
+    signal muteSectionRequested(string song, int section, bool value)
+    signal soloSectionRequested(string song, int section, bool value)
+    // A press on the rows while those of mixerModel were not yet drawn: it was aimed at the rows of
+    // `song` ("" before any were drawn).
     signal pressOnRowsNotDrawn(string song)
-
-    // The model whose rows the window has drawn (null once deleted), its song, and the frames shown
-    // since mixerModel changed.
-    property var drawnModel: null
-    property string drawnSong: ""
-    property int framesSinceModelChange: 0
-
-    onMixerModelChanged: framesSinceModelChange = 0
-
-    // Under the threaded render loop the window swaps on its render thread; QML handles the signal here.
-    Connections {
-        target: root.Window.window
-        function onFrameSwapped() {
-            if (root.drawnModel === root.mixerModel)
-                return
-            root.framesSinceModelChange += 1
-            if (root.framesSinceModelChange >= 2) {
-                root.drawnModel = root.mixerModel
-                root.drawnSong = root.mixerModel ? root.mixerModel.song : ""
-            } else
-                root.Window.window.update()
-        }
-    }
 
     // "+" before a value that is not negative.
     function signedText(value) {
@@ -90,6 +82,7 @@ Item {
             spacing: 8
 
             MixerSection {
+                id: generalSettings
                 objectName: "generalSettings"
                 Layout.fillWidth: true
                 title: root.showTempoScale || root.showTranspose ? qsTr("General Settings") : ""
@@ -139,7 +132,7 @@ Item {
                         FlatButton {
                             objectName: "resetMixer"
                             text: qsTr("Reset Mixer")
-                            onClicked: root.resetMixerClicked()
+                            onClicked: root.resetMixerClicked(root.drawnSong)
                         }
                     }
 
@@ -212,38 +205,92 @@ Item {
                         font: theme.default_font
                         color: theme.default_text_color
                     }
+
+                    // Its two lines are kept whether or not there is a notice, so the rows below never
+                    // move under the pointer when one comes or goes.
+                    Text {
+                        id: noticeText
+                        objectName: "mixerNotice"
+                        Layout.columnSpan: 3
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 2 * fontMetrics.height
+                        text: root.notice
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignTop
+                        font: theme.default_font
+                        color: "#e8a33d"
+
+                        FontMetrics {
+                            id: fontMetrics
+                            font: theme.default_font
+                        }
+                    }
                 }
             }
 
-            Repeater {
-                model: root.mixerModel
-                delegate: MixerSectionInstruments {
-                    // Set once from the section's row: the song it was drawn for.
-                    required property var model
-                    required property int index
-                    required property string song
+            // The rows of mixerModel; until they are drawn they take no input.
+            ColumnLayout {
+                id: sections
+                objectName: "mixerSections"
+                Layout.fillWidth: true
+                spacing: 8
+                enabled: root.rowsDrawn
 
-                    Layout.fillWidth: true
-                    title: model.name
-                    tooltip: model.tooltip
-                    tracksModel: model.tracksModel
-                    isMuted: model.isMuted
-                    isSolo: model.isSolo
-                    onMuteClicked: root.sectionChangeRequested(song, index, "isMuted", !isMuted)
-                    onSoloClicked: root.sectionChangeRequested(song, index, "isSolo", !isSolo)
-                    onTrackChanged: (trackId, role, value) => root.trackChangeRequested(song, trackId, role, value)
+                Repeater {
+                    model: root.mixerModel
+                    delegate: MixerSectionInstruments {
+                        // Set once from the section's row: the song it was drawn for.
+                        required property var model
+                        required property int index
+                        required property string song
+
+                        Layout.fillWidth: true
+                        title: model.name
+                        tooltip: model.tooltip
+                        tracksModel: model.tracksModel
+                        isMuted: model.isMuted
+                        isSolo: model.isSolo
+                        onMuteClicked: root.muteSectionRequested(song, index, !isMuted)
+                        onSoloClicked: root.soloSectionRequested(song, index, !isSolo)
+                        onMuteTrack: (trackId, value) => root.muteTrackRequested(song, trackId, value)
+                        onSoloTrack: (trackId, value) => root.soloTrackRequested(song, trackId, value)
+                        onVolumeTrack: (trackId, value) => root.volumeTrackRequested(song, trackId, value)
+                        onPanTrack: (trackId, value) => root.panTrackRequested(song, trackId, value)
+                        onInstrumentTrack: (trackId, value) => root.instrumentTrackRequested(song, trackId, value)
+                    }
                 }
             }
         }
     }
 
-    // Takes every press on the mixer while its rows are not yet drawn.
+    // Takes the presses and wheel turns on the rows while those of mixerModel are not yet drawn; those
+    // on the general settings, which never move, go on to them.
     MouseArea {
         objectName: "rowsNotDrawn"
         anchors.fill: parent
-        visible: root.mixerModel !== root.drawnModel
+        visible: !root.rowsDrawn
         acceptedButtons: Qt.AllButtons
-        onPressed: root.pressOnRowsNotDrawn(root.drawnSong)
-        onWheel: wheel => wheel.accepted = true
+        function onGeneralSettings(x, y) {
+            const point = mapToItem(generalSettings, x, y)
+            return generalSettings.contains(point)
+        }
+        onPressed: mouse => {
+            if (onGeneralSettings(mouse.x, mouse.y)) {
+                mouse.accepted = false
+                return
+            }
+            root.pressOnRowsNotDrawn(root.drawnSong)
+        }
+        onWheel: wheel => wheel.accepted = !onGeneralSettings(wheel.x, wheel.y)
+    }
+
+    // A notice stays for a while, then makes room for the next.
+    onNoticeChanged: if (notice !== "") noticeTimer.restart()
+    Timer {
+        id: noticeTimer
+        interval: 8000
+        onTriggered: root.notice = ""
     }
 }

@@ -2,12 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import com.fernwhistlestudios.brix_ui
 
-// A checkable square text button drawn as an outline in its control colour when checked.
+// A checkable square text button drawn as an outline in its control colour when checked. It shows
+// shownChecked, its owner's state: a click toggles it and asks the owner (clicked()), then the button
+// shows the owner's answer again, so a change the owner refuses springs back.
 AbstractButton {
     id: control
 
     property color controlColor: "#26a5de"
     property string toolTipText: ""
+    property bool shownChecked: false
+
+    checked: shownChecked
+    onToggled: checked = Qt.binding(() => control.shownChecked)
 
     readonly property color borderColor: {
         var color = control.enabled && control.checked ? control.controlColor : "#333333"

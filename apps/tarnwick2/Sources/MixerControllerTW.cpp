@@ -1,19 +1,23 @@
 #include "MixerControllerTW.h"
 
 #include <AppSettings.h>
+#include <FrameShownWatch.h>
 #include <GeneralMidiNames.h>
 #include <MixerModel.h>
 #include <MixerTracksModel.h>
 #include <StringValueListModel.h>
 
+#include <MixerSongChangedError.h>
 #include <brix_tarnwick/TarnwickInterface.h>
 
+#include <QQuickItem>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace brix::qt {
 
@@ -21,6 +25,7 @@ namespace {
 
 const char* const kMixerErrorTitle = "Mixer Error";
 const char* const kChangeRefusedTitle = "Mixer Change Refused";
+const char* const kNoticeProperty = "notice";
 const char* const kSectionErrorTitle = "Error Muting Section";
 const char* const kSectionErrorMessage = "A section mute request was issued for a section that does not exist.";
 
@@ -55,6 +60,12 @@ std::shared_ptr<StringValueListModel> MakeList(const std::vector<gm::InstrumentE
     return list;
 }
 
+// The section's row in the model.
+int RowOf(const MixerModel& model, const MixerSectionItem* section)
+{
+    return static_cast<int>(model.Sections().indexOf(section));
+}
+
 }  // namespace
 
 MixerControllerTW::MixerControllerTW(QObject* mixerView, QQmlEngine* qmlEngine, std::shared_ptr<Interface> engine,
@@ -63,6 +74,15 @@ MixerControllerTW::MixerControllerTW(QObject* mixerView, QQmlEngine* qmlEngine, 
 {
     if (!engine_)
         return;
+    if (auto* item = qobject_cast<QQuickItem*>(mixerView)) {
+        drawn_ = std::make_unique<FrameShownWatch>(item->window());
+        connect(drawn_.get(), &FrameShownWatch::shown, this, [this] {
+            if (QObject* view = GetQmlObject()) {
+                view->setProperty("drawnModel", QVariant::fromValue(static_cast<QObject*>(model_)));
+                view->setProperty("drawnSong", QString::fromStdString(song_));
+            }
+        });
+    }
     SetAppSettings(std::move(settings));
     Build_();
 }
@@ -105,13 +125,35 @@ void MixerControllerTW::WireView_()
     connect(view, SIGNAL(clickVolumeSet(double)), this, SLOT(onClickVolumeSet_(double)), Qt::UniqueConnection);
     connect(view, SIGNAL(tempoScaleSet(double)), this, SLOT(onTempoScaleSet_(double)), Qt::UniqueConnection);
     connect(view, SIGNAL(transposeSet(double)), this, SLOT(onTransposeSet_(double)), Qt::UniqueConnection);
-    connect(view, SIGNAL(resetMixerClicked()), this, SLOT(onResetClicked_()), Qt::UniqueConnection);
-    connect(view, SIGNAL(trackChangeRequested(QString, int, QString, QVariant)), this,
-            SLOT(onTrackChangeRequested_(QString, int, QString, QVariant)), Qt::UniqueConnection);
-    connect(view, SIGNAL(sectionChangeRequested(QString, int, QString, bool)), this,
-            SLOT(onSectionChangeRequested_(QString, int, QString, bool)), Qt::UniqueConnection);
+    connect(view, SIGNAL(resetMixerClicked(QString)), this, SLOT(onResetClicked_(QString)), Qt::UniqueConnection);
+    connect(view, SIGNAL(muteTrackRequested(QString, int, bool)), this, SLOT(muteTrackRequested(QString, int, bool)),
+            Qt::UniqueConnection);
+    connect(view, SIGNAL(soloTrackRequested(QString, int, bool)), this, SLOT(soloTrackRequested(QString, int, bool)),
+            Qt::UniqueConnection);
+    connect(view, SIGNAL(volumeTrackRequested(QString, int, double)), this,
+            SLOT(volumeTrackRequested(QString, int, double)), Qt::UniqueConnection);
+    connect(view, SIGNAL(panTrackRequested(QString, int, double)), this, SLOT(panTrackRequested(QString, int, double)),
+            Qt::UniqueConnection);
+    connect(view, SIGNAL(instrumentTrackRequested(QString, int, int)), this,
+            SLOT(instrumentTrackRequested(QString, int, int)), Qt::UniqueConnection);
+    connect(view, SIGNAL(muteSectionRequested(QString, int, bool)), this,
+            SLOT(muteSectionRequested_(QString, int, bool)), Qt::UniqueConnection);
+    connect(view, SIGNAL(soloSectionRequested(QString, int, bool)), this,
+            SLOT(soloSectionRequested_(QString, int, bool)), Qt::UniqueConnection);
     connect(view, SIGNAL(pressOnRowsNotDrawn(QString)), this, SLOT(onPressOnRowsNotDrawn_(QString)),
             Qt::UniqueConnection);
+}
+
+void MixerControllerTW::ReadTrack_(MixerTrackItem& track) const
+{
+    const auto id = TrackId(track.trackId);
+    track.isMuted = engine_->GetTrackIsMuted(id);
+    track.isSolo = engine_->GetTrackIsSoloed(id);
+    track.pan = static_cast<float>(2.0 * (engine_->GetTrackPan(id) / 127.0) - 1.0);
+    const std::uint8_t volume = engine_->GetTrackVolume(id);
+    track.volumeScaledDb =
+        volume == 0 ? 0.0F : static_cast<float>(std::exp(std::log(volume / 127.0) / 0.0575 / 25.0));
+    track.instrument = engine_->GetTrackProgramId(id);
 }
 
 void MixerControllerTW::Build_()
@@ -121,8 +163,9 @@ void MixerControllerTW::Build_()
     ListPointer drumSets = MakeList(gm::BuildDrumSetList());
     ListPointer vocals = MakeList(programs);
 
-    // Read before the tracks: a song loaded while they are read counts as another song, so changes are
-    // refused until the main window makes that song's mixer.
+    // Read before the tracks: the model is this song's. A song loaded while they are read refuses
+    // every change of this model (the engine checks the song), until the main window makes the new
+    // song's mixer.
     std::string song = engine_->GetCurrentSongNumber();
     auto model = std::make_unique<MixerModel>(QString::fromStdString(song));
     auto instrumentSection = std::make_unique<MixerSectionItem>(QStringLiteral("Instruments"), QString());
@@ -134,13 +177,7 @@ void MixerControllerTW::Build_()
         auto track = std::make_unique<MixerTrackItem>();
         track->name = QString::fromStdString(name);
         track->trackId = id;
-        track->isMuted = engine_->GetTrackIsMuted(id);
-        track->isSolo = engine_->GetTrackIsSoloed(id);
-        track->pan = static_cast<float>(2.0 * (engine_->GetTrackPan(id) / 127.0) - 1.0);
-        const std::uint8_t volume = engine_->GetTrackVolume(id);
-        track->volumeScaledDb =
-            volume == 0 ? 0.0F : static_cast<float>(std::exp(std::log(volume / 127.0) / 0.0575 / 25.0));
-        track->instrument = engine_->GetTrackProgramId(id);
+        ReadTrack_(*track);
         track->allowInstrumentChanges = vocal;
         track->instrumentModel = id == 9 ? drumSets.get() : (vocal ? vocals.get() : instruments.get());
         (vocal ? vocalSection : instrumentSection)->tracksModel->AddTrack(std::move(track));
@@ -159,204 +196,181 @@ void MixerControllerTW::Build_()
     instruments_ = std::move(instruments);
     drumSets_ = std::move(drumSets);
     vocals_ = std::move(vocals);
-    Connect_();
-    if (QObject* view = GetQmlObject())
+    if (QObject* view = GetQmlObject()) {
         view->setProperty("mixerModel", QVariant::fromValue(static_cast<QObject*>(model_)));
+        if (drawn_)
+            drawn_->Mark();
+    }
     if (previous != nullptr)
         previous->deleteLater();
 }
 
-void MixerControllerTW::Connect_()
+void MixerControllerTW::ShowEngineValues_()
 {
+    if (model_ == nullptr || engine_->GetCurrentSongNumber() != song_)
+        return;
     for (MixerSectionItem* section : model_->Sections()) {
-        MixerTracksModel* tracks = section->tracksModel;
-        connect(tracks, &MixerTracksModel::instrumentTrackRequested, this,
-                &MixerControllerTW::instrumentTrackRequested, Qt::UniqueConnection);
-        connect(tracks, &MixerTracksModel::muteTrackRequested, this, &MixerControllerTW::muteTrackRequested,
-                Qt::UniqueConnection);
-        connect(tracks, &MixerTracksModel::panTrackRequested, this, &MixerControllerTW::panTrackRequested,
-                Qt::UniqueConnection);
-        connect(tracks, &MixerTracksModel::soloTrackRequested, this, &MixerControllerTW::soloTrackRequested,
-                Qt::UniqueConnection);
-        connect(tracks, &MixerTracksModel::volumeTrackRequested, this, &MixerControllerTW::volumeTrackRequested,
-                Qt::UniqueConnection);
+        MixerTracksModel& tracks = *section->tracksModel;
+        for (int row = 0; row < tracks.rowCount(); ++row) {
+            MixerTrackItem& track = *tracks.Tracks()[static_cast<std::size_t>(row)];
+            ReadTrack_(track);
+            tracks.NotifyRowChanged(row);
+        }
+        section->isMuted = tracks.AllMuted();
+        section->isSolo = tracks.AllSoloed();
+        model_->NotifySectionChanged(RowOf(*model_, section));
     }
-    connect(model_, &MixerModel::muteSectionRequested, this, &MixerControllerTW::muteSectionRequested_,
-            Qt::UniqueConnection);
-    connect(model_, &MixerModel::soloSectionRequested, this, &MixerControllerTW::soloSectionRequested_,
-            Qt::UniqueConnection);
 }
 
-MixerSectionItem* MixerControllerTW::SectionOf_(int trackId) const
+std::pair<MixerSectionItem*, int> MixerControllerTW::FindTrack_(int trackId) const
 {
-    if (model_ == nullptr)
-        return nullptr;
-    for (MixerSectionItem* section : model_->Sections()) {
-        if (section->tracksModel->RowOfTrack(trackId) >= 0)
-            return section;
+    if (model_ != nullptr) {
+        for (MixerSectionItem* section : model_->Sections()) {
+            const int row = section->tracksModel->RowOfTrack(trackId);
+            if (row >= 0)
+                return {section, row};
+        }
     }
-    return nullptr;
+    return {nullptr, -1};
 }
 
-int MixerControllerTW::RowOf_(const MixerSectionItem* section) const
+template <class Change>
+void MixerControllerTW::ChangeMix_(Change&& change, const std::source_location& where)
 {
-    return static_cast<int>(model_->Sections().indexOf(section));
-}
-
-template <class Body>
-void MixerControllerTW::ChangeShownSong_(Body&& body, const std::source_location& where)
-{
-    ChangeShownSong_(song_, std::forward<Body>(body), where);
-}
-
-template <class Body>
-void MixerControllerTW::ChangeShownSong_(const std::string& drawn, Body&& body, const std::source_location& where)
-{
+    bool made = false;
     Guarded(
         kMixerErrorTitle,
         [&] {
-            const std::string loaded = engine_->GetCurrentSongNumber();
-            if (loaded != song_ || drawn != song_) {
-                // The song the engine plays, or (when it is the one drawn) the song of this mixer.
-                const std::string other = loaded != drawn ? loaded : song_;
-                emit error("The mixer change was not made: song " + other +
-                               " was loaded while the mixer showed song " + drawn + ".",
-                           kChangeRefusedTitle);
-                return;
+            try {
+                change();
+                made = true;
+            } catch (const MixerSongChangedError& refused) {
+                Refuse_(refused.what());
             }
-            body();
         },
         where);
+    if (made)
+        return;
+    // The failure or refusal is already told; an engine that fails here too is only recorded.
+    try {
+        ShowEngineValues_();
+    } catch (const std::exception& e) {
+        LogGuardedFailure(SlotName(where), kMixerErrorTitle, e.what());
+    }
+}
+
+void MixerControllerTW::Refuse_(const std::string& message)
+{
+    LogShownFailure(kChangeRefusedTitle, message);
+    if (QObject* view = GetQmlObject())
+        view->setProperty(kNoticeProperty, QString::fromStdString(message));
 }
 
 void MixerControllerTW::SetTrackProgram(int trackId, int program, const QString& /*text*/)
 {
-    MixerSectionItem* section = SectionOf_(trackId);
+    const auto [section, row] = FindTrack_(trackId);
     if (section == nullptr)
         return;
-    // A report that arrives after the engine moved on to another song is not about the song shown:
-    // nothing to show or send (that song's own mixer reads its programs when it is built).
+    // A report that arrives after the engine moved on to another song is not about the song shown
+    // (that song's own mixer reads its programs when it is built).
     if (engine_->GetCurrentSongNumber() != song_)
         return;
     MixerTracksModel& tracks = *section->tracksModel;
-    tracks.setData(tracks.index(tracks.RowOfTrack(trackId), 0), program, MixerTracksModel::InstrumentRole);
+    tracks.setData(tracks.index(row, 0), program, MixerTracksModel::InstrumentRole);
 }
 
-void MixerControllerTW::instrumentTrackRequested(int trackId, int value)
+void MixerControllerTW::instrumentTrackRequested(const QString& song, int trackId, int value)
 {
-    ChangeShownSong_([&] {
-        if (engine_->GetTrackProgramId(TrackId(trackId)) != value)
-            engine_->SetTrackProgramId(TrackId(trackId), MidiByte(value));
+    ChangeMix_([&] {
+        const auto [section, row] = FindTrack_(trackId);
+        MixerTracksModel* tracks = section != nullptr ? section->tracksModel : nullptr;
+        // The program shown is the one in force: choosing it again sends nothing (it would become the
+        // user's own choice).
+        if (tracks != nullptr && tracks->Tracks()[static_cast<std::size_t>(row)]->instrument == value)
+            return;
+        const std::uint8_t program = MidiByte(value);
+        engine_->SetTrackProgramId(song.toStdString(), TrackId(trackId), program);
+        if (tracks != nullptr)
+            tracks->setData(tracks->index(row, 0), program, MixerTracksModel::InstrumentRole);
     });
 }
 
-void MixerControllerTW::MuteTrack_(int trackId, bool value)
+void MixerControllerTW::muteTrackRequested(const QString& song, int trackId, bool value)
 {
-    engine_->SetTrackIsMuted(TrackId(trackId), value);
-}
-
-void MixerControllerTW::SoloTrack_(int trackId, bool value)
-{
-    engine_->SetTrackIsSoloed(TrackId(trackId), value);
-    bool anySolo = value;
-    for (MixerSectionItem* section : model_->Sections()) {
-        for (const auto& track : section->tracksModel->Tracks())
-            anySolo = anySolo || engine_->GetTrackIsSoloed(TrackId(track->trackId));
-    }
-    for (MixerSectionItem* section : model_->Sections()) {
-        for (const auto& track : section->tracksModel->Tracks()) {
-            const std::uint16_t id = TrackId(track->trackId);
-            engine_->SetTrackIsMutedByOtherSolo(id, anySolo && !engine_->GetTrackIsSoloed(id));
-        }
-    }
-}
-
-void MixerControllerTW::muteTrackRequested(int trackId, bool value)
-{
-    ChangeShownSong_([&] {
-        MuteTrack_(trackId, value);
-        if (MixerSectionItem* section = SectionOf_(trackId)) {
-            section->isMuted = section->tracksModel->AllMuted();
-            model_->NotifySectionChanged(RowOf_(section));
-        }
+    ChangeMix_([&] {
+        engine_->SetTracksAreMuted(song.toStdString(), {TrackId(trackId)}, value);
+        const auto [section, row] = FindTrack_(trackId);
+        if (section == nullptr)
+            return;
+        MixerTracksModel& tracks = *section->tracksModel;
+        tracks.setData(tracks.index(row, 0), value, MixerTracksModel::IsMutedRole);
+        model_->setData(model_->index(RowOf(*model_, section), 0), tracks.AllMuted(), MixerModel::IsMutedRole);
     });
 }
 
-void MixerControllerTW::soloTrackRequested(int trackId, bool value)
+void MixerControllerTW::soloTrackRequested(const QString& song, int trackId, bool value)
 {
-    ChangeShownSong_([&] {
-        SoloTrack_(trackId, value);
-        if (MixerSectionItem* section = SectionOf_(trackId)) {
-            section->isSolo = section->tracksModel->AllSoloed();
-            model_->NotifySectionChanged(RowOf_(section));
-        }
+    ChangeMix_([&] {
+        engine_->SetTracksAreSoloed(song.toStdString(), {TrackId(trackId)}, value);
+        const auto [section, row] = FindTrack_(trackId);
+        if (section == nullptr)
+            return;
+        MixerTracksModel& tracks = *section->tracksModel;
+        tracks.setData(tracks.index(row, 0), value, MixerTracksModel::IsSoloRole);
+        model_->setData(model_->index(RowOf(*model_, section), 0), tracks.AllSoloed(), MixerModel::IsSoloRole);
     });
 }
 
-void MixerControllerTW::muteSectionRequested_(int index, bool value)
-{
-    SetGroup_(index, value, &MixerTrackItem::isMuted, &MixerSectionItem::isMuted, MixerTracksModel::IsMutedRole,
-              &MixerControllerTW::MuteTrack_);
-}
-
-void MixerControllerTW::soloSectionRequested_(int index, bool value)
-{
-    SetGroup_(index, value, &MixerTrackItem::isSolo, &MixerSectionItem::isSolo, MixerTracksModel::IsSoloRole,
-              &MixerControllerTW::SoloTrack_);
-}
-
-void MixerControllerTW::SetGroup_(int index, bool value, bool MixerTrackItem::*trackFlag,
-                                  bool MixerSectionItem::*sectionFlag, int role,
-                                  void (MixerControllerTW::*setTrack)(int, bool))
+template <class Set>
+void MixerControllerTW::SetGroup_(const QString& song, int index, bool value, bool MixerTrackItem::*trackFlag,
+                                  int trackRole, int sectionRole, Set&& set)
 {
     if (model_ == nullptr || index < 0 || index >= model_->Sections().size()) {
         emit error(kSectionErrorMessage, kSectionErrorTitle);
         return;
     }
-    ChangeShownSong_([&] {
-        MixerSectionItem* section = model_->Sections().at(index);
-        MixerTracksModel& tracks = *section->tracksModel;
+    ChangeMix_([&] {
+        MixerTracksModel& tracks = *model_->Sections().at(index)->tracksModel;
+        std::vector<int> rows;
+        std::vector<std::uint16_t> differing;
         for (int row = 0; row < tracks.rowCount(); ++row) {
-            MixerTrackItem& track = *tracks.Tracks()[static_cast<std::size_t>(row)];
-            if (track.*trackFlag == value)
-                continue;
-            (this->*setTrack)(track.trackId, value);
-            track.*trackFlag = value;
-            tracks.NotifyRowChanged(row, role);
+            const MixerTrackItem& track = *tracks.Tracks()[static_cast<std::size_t>(row)];
+            if (track.*trackFlag != value) {
+                rows.push_back(row);
+                differing.push_back(TrackId(track.trackId));
+            }
         }
-        section->*sectionFlag = value;
-        model_->NotifySectionChanged(index);
+        set(song.toStdString(), differing, value);
+        for (const int row : rows)
+            tracks.setData(tracks.index(row, 0), value, trackRole);
+        model_->setData(model_->index(index, 0), value, sectionRole);
     });
 }
 
-void MixerControllerTW::onTrackChangeRequested_(const QString& song, int trackId, const QString& role,
-                                                const QVariant& value)
+void MixerControllerTW::muteSectionRequested_(const QString& song, int index, bool value)
 {
-    ChangeShownSong_(song.toStdString(), [&] {
-        MixerSectionItem* section = SectionOf_(trackId);
-        if (section == nullptr)
-            return;
-        MixerTracksModel& tracks = *section->tracksModel;
-        // The model's setData stores the value and sends its request (muteTrackRequested, ...).
-        tracks.setData(tracks.index(tracks.RowOfTrack(trackId), 0), value, tracks.roleNames().key(role.toUtf8(), -1));
-    });
+    SetGroup_(song, index, value, &MixerTrackItem::isMuted, MixerTracksModel::IsMutedRole, MixerModel::IsMutedRole,
+              [this](const std::string& drawn, const std::vector<std::uint16_t>& ids, bool muted) {
+                  engine_->SetTracksAreMuted(drawn, ids, muted);
+              });
 }
 
-void MixerControllerTW::onSectionChangeRequested_(const QString& song, int index, const QString& role, bool value)
+void MixerControllerTW::soloSectionRequested_(const QString& song, int index, bool value)
 {
-    ChangeShownSong_(song.toStdString(), [&] {
-        // Through the model's setData, which stores the value and requests the group change.
-        model_->setData(model_->index(index, 0), value, model_->roleNames().key(role.toUtf8(), -1));
-    });
+    SetGroup_(song, index, value, &MixerTrackItem::isSolo, MixerTracksModel::IsSoloRole, MixerModel::IsSoloRole,
+              [this](const std::string& drawn, const std::vector<std::uint16_t>& ids, bool soloed) {
+                  engine_->SetTracksAreSoloed(drawn, ids, soloed);
+              });
 }
 
 void MixerControllerTW::onPressOnRowsNotDrawn_(const QString& song)
 {
-    // Nothing to change: the press met no row the window had drawn. It is refused when it was aimed at
-    // another song's rows (or the engine has left this mixer's song); after a reset of this song's mix,
-    // or before any rows were drawn, it is let go.
-    if (!song.isEmpty())
-        ChangeShownSong_(song.toStdString(), [] {});
+    const std::string loaded = engine_->GetCurrentSongNumber();
+    if (song.isEmpty() || song.toStdString() == loaded) {
+        Refuse_("The mixer change was not made: the mixer had not yet drawn the tracks of song " + loaded + ".");
+        return;
+    }
+    Refuse_(MixerSongChangedError(song.toStdString(), loaded).what());
 }
 
 void MixerControllerTW::onClickVolumeSet_(double valueDB)
@@ -386,23 +400,40 @@ void MixerControllerTW::onTransposeSet_(double value)
     });
 }
 
-void MixerControllerTW::onResetClicked_()
+void MixerControllerTW::onResetClicked_(const QString& song)
 {
-    ChangeShownSong_([&] {
-        engine_->ResetMixerToDefaultSettings();
-        Build_();
+    // The same tracks in the same rows: the model shows the defaults in place, so its rows stay drawn.
+    ChangeMix_([&] {
+        engine_->ResetMixerToDefaultSettings(song.toStdString());
+        ShowEngineValues_();
     });
 }
 
-void MixerControllerTW::panTrackRequested(int trackId, double value)
+void MixerControllerTW::panTrackRequested(const QString& song, int trackId, double value)
 {
-    ChangeShownSong_([&] { engine_->SetTrackPan(TrackId(trackId), MidiByte((value + 1.0) * 0.5 * 127.0)); });
+    ChangeMix_([&] {
+        const std::uint8_t pan = MidiByte((value + 1.0) * 0.5 * 127.0);
+        engine_->SetTrackPan(song.toStdString(), TrackId(trackId), pan);
+        // The dial where it was put, within its range; a value that is not a number shows the pan sent.
+        const double shown = std::isnan(value) ? 2.0 * (pan / 127.0) - 1.0 : std::clamp(value, -1.0, 1.0);
+        const auto [section, row] = FindTrack_(trackId);
+        if (section != nullptr)
+            section->tracksModel->setData(section->tracksModel->index(row, 0), shown, MixerTracksModel::PanRole);
+    });
 }
 
-void MixerControllerTW::volumeTrackRequested(int trackId, double linearVolume)
+void MixerControllerTW::volumeTrackRequested(const QString& song, int trackId, double volumeScaledDb)
 {
-    ChangeShownSong_([&] {
-        engine_->SetTrackVolume(TrackId(trackId), MidiByte(MidiLevelOfDecibels(20.0 * std::log10(linearVolume))));
+    ChangeMix_([&] {
+        // The fader's decibels, 25 ln s (in single precision), as a MIDI level.
+        const double decibels = 25.0 * static_cast<double>(std::log(static_cast<float>(volumeScaledDb)));
+        engine_->SetTrackVolume(song.toStdString(), TrackId(trackId), MidiByte(MidiLevelOfDecibels(decibels)));
+        // The fader where it was put, within its range; a value that is not a number sent silence.
+        const double shown = std::isnan(volumeScaledDb) ? 0.0 : std::clamp(volumeScaledDb, 0.0, 1.0);
+        const auto [section, row] = FindTrack_(trackId);
+        if (section != nullptr)
+            section->tracksModel->setData(section->tracksModel->index(row, 0), shown,
+                                          MixerTracksModel::VolumeScaledDbRole);
     });
 }
 

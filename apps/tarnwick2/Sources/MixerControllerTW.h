@@ -9,6 +9,7 @@
 #include <memory>
 #include <source_location>
 #include <string>
+#include <utility>
 
 class Interface;
 class QQmlEngine;
@@ -21,6 +22,7 @@ class AppSettings;
 
 namespace brix::qt {
 
+class FrameShownWatch;
 class MixerModel;
 class MixerSectionItem;
 class MixerTrackItem;
@@ -28,20 +30,24 @@ class MixerTrackItem;
 // MixerControllerTW: the mixer of the product. It builds the mixer model of the current song from the
 // engine's mixer (tracks in two sections, "Instruments" and "Vocal Parts", each track with mute,
 // solo, program, pan and volume), sets it as the view's "mixerModel", and turns every change the view
-// makes into a call of the engine's mixer: track and section mute and solo (a solo silences every
+// asks for into one call of the engine's mixer: track and section mute and solo (a solo silences every
 // track not soloed through the muted-by-other-solo flag), volume, pan, program, the click volume
 // (also kept in the application settings), the mixer reset, tempo scale and transposition.
 //
 // Values: a fader's control value s gives dB = 25 ln s; a gain of dB decibels is the MIDI level
 // 127 e^(0.0575 dB), and every level, pan and program sent is held to 0-127.
 //
-// The model shows the mix of the song the engine had loaded when it was built. The engine may load
-// another song (an attacca, a song step) before the main window makes that song's mixer; until then an
-// operator's change here (track, section or reset) would reach the new song's mix, so it is refused
-// with the title "Mixer Change Refused" and a message naming both songs, and the engine's program
-// reports are not shown. The view reports a change of a track or a section with the song its row was
-// drawn for (and a press before the new song's rows were drawn with the song drawn): a change for
-// another song than this mixer's is refused in the same words, whatever track now sits at that row.
+// One road from a control to the engine: the view asks once, with the song its row was drawn for
+// and the track id (or section); the engine makes the change only for that song, checked under the
+// lock a song load takes, and refuses it when it has loaded another song (an attacca, a song step).
+// The model shows what the engine took: it is written once the engine has made the change, so after
+// a refused or failed change the view's controls go back to the values they showed. A refusal is told
+// in the mixer itself ("notice") and written to the error log, naming both songs: no dialog stops the
+// operator in the middle of a number. Any other failure is a "Mixer Error" dialog.
+//
+// "Shown" belongs to a frame: the view's rows of a new model count as drawn ("drawnModel",
+// "drawnSong") once the window has shown a frame that holds them (FrameShownWatch); until then the
+// view takes the presses on its rows and reports them (onPressOnRowsNotDrawn_).
 //
 // The engine must be a TarnwickInterface; any other leaves the controller inert (no model, no
 // connections, nothing sent). The main window makes a new controller for every loaded song: the new
@@ -63,20 +69,21 @@ public:
     void SetAppSettings(std::shared_ptr<brix::AppSettings> settings) override;
 
 public slots:
-    void instrumentTrackRequested(int trackId, int value);
-    void muteTrackRequested(int trackId, bool value);
-    void muteSectionRequested_(int index, bool value);
+    // The view's changes, each with the song its row (for a reset, the mixer) was drawn for.
+    void instrumentTrackRequested(const QString& song, int trackId, int value);
+    void muteTrackRequested(const QString& song, int trackId, bool value);
+    void muteSectionRequested_(const QString& song, int index, bool value);
     void onClickVolumeSet_(double valueDB);
     void onTempoScaleSet_(double value);
     void onTransposeSet_(double value);
-    void onResetClicked_();
-    void panTrackRequested(int trackId, double value);
-    void soloTrackRequested(int trackId, bool value);
-    void soloSectionRequested_(int index, bool value);
-    void volumeTrackRequested(int trackId, double linearVolume);
-    // The view's changes, each with the song its row was drawn for.
-    void onTrackChangeRequested_(const QString& song, int trackId, const QString& role, const QVariant& value);
-    void onSectionChangeRequested_(const QString& song, int index, const QString& role, bool value);
+    void onResetClicked_(const QString& song);
+    void panTrackRequested(const QString& song, int trackId, double value);
+    void soloTrackRequested(const QString& song, int trackId, bool value);
+    void soloSectionRequested_(const QString& song, int index, bool value);
+    // volumeScaledDb: the fader's control value.
+    void volumeTrackRequested(const QString& song, int trackId, double volumeScaledDb);
+    // A press on the mixer's rows before the window had drawn them: it was aimed at the rows of `song`
+    // (empty when none were drawn yet). Nothing is changed; the operator is told.
     void onPressOnRowsNotDrawn_(const QString& song);
 
 private:
@@ -86,26 +93,26 @@ private:
     void WireView_();
     // Builds the instrument lists and a new model from the engine and sets it on the view.
     void Build_();
-    void Connect_();
-    // Runs an operator's change of the shown song's mix through Guarded, or refuses it (see above)
-    // when the engine has loaded another song since the model was built, or when the change was
-    // drawn for another song (`drawn`, this mixer's song when not given).
-    template <class Body>
-    void ChangeShownSong_(Body&& body, const std::source_location& where = std::source_location::current());
-    template <class Body>
-    void ChangeShownSong_(const std::string& drawn, Body&& body,
-                          const std::source_location& where = std::source_location::current());
-    // The first section that holds the track, or null.
-    MixerSectionItem* SectionOf_(int trackId) const;
-    int RowOf_(const MixerSectionItem* section) const;
-    // The engine calls of a track mute and solo, without the section's state.
-    void MuteTrack_(int trackId, bool value);
-    void SoloTrack_(int trackId, bool value);
-    // A section's group mute or solo: each track whose flag differs from value gets setTrack (without
-    // its section step) and the new flag, then the section takes value. An index outside the sections
-    // is reported through error().
-    void SetGroup_(int index, bool value, bool MixerTrackItem::*trackFlag, bool MixerSectionItem::*sectionFlag,
-                   int role, void (MixerControllerTW::*setTrack)(int, bool));
+    // Reads the track's values from the engine's mix of the current song.
+    void ReadTrack_(MixerTrackItem& track) const;
+    // Shows the engine's values of this mixer's song in the model's rows, in place; nothing when the
+    // engine has loaded another song (the model still shows what it took of this one).
+    void ShowEngineValues_();
+    // Runs an operator's change of a song's mix: `change` calls the engine and then writes what it
+    // took into the model. A refusal is told (Refuse_); another failure is a "Mixer Error". After
+    // either the model shows the engine's values again.
+    template <class Change>
+    void ChangeMix_(Change&& change, const std::source_location& where = std::source_location::current());
+    // Tells the operator in the mixer that a change was not made, and records it.
+    void Refuse_(const std::string& message);
+    // The section that holds the track and the track's row in it; {null, -1} when none does.
+    std::pair<MixerSectionItem*, int> FindTrack_(int trackId) const;
+    // A section's group mute or solo: `set` gets the ids of the tracks whose flag differs from value;
+    // then those rows and the section show value. An index outside the sections is reported through
+    // error().
+    template <class Set>
+    void SetGroup_(const QString& song, int index, bool value, bool MixerTrackItem::*trackFlag, int trackRole,
+                   int sectionRole, Set&& set);
 
     std::shared_ptr<TarnwickInterface> engine_;
     std::shared_ptr<brix::AppSettings> settings_;
@@ -116,6 +123,8 @@ private:
     ListPointer instruments_;
     ListPointer drumSets_;
     ListPointer vocals_;
+    // Tells when the window has drawn the model's rows; null without a view item.
+    std::unique_ptr<FrameShownWatch> drawn_;
 };
 
 }  // namespace brix::qt

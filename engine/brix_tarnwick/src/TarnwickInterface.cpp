@@ -872,3 +872,35 @@ void TarnwickInterface::ResetMixerToDefaultSettings()
 {
     mixer_->ResetToDefaultSettings();
 }
+
+void TarnwickInterface::SetTracksAreMuted(const std::string& songNumber, const std::vector<std::uint16_t>& trackIds,
+                                          bool muted)
+{
+    mixer_->SetTracksAreMuted(songNumber, trackIds, muted);
+}
+
+void TarnwickInterface::SetTracksAreSoloed(const std::string& songNumber, const std::vector<std::uint16_t>& trackIds,
+                                           bool soloed)
+{
+    mixer_->SetTracksAreSoloed(songNumber, trackIds, soloed);
+}
+
+void TarnwickInterface::SetTrackPan(const std::string& songNumber, std::uint16_t trackId, std::uint8_t pan)
+{
+    mixer_->SetTrackPan(songNumber, trackId, pan);
+}
+
+void TarnwickInterface::SetTrackVolume(const std::string& songNumber, std::uint16_t trackId, std::uint8_t volume)
+{
+    mixer_->SetTrackVolume(songNumber, trackId, volume);
+}
+
+void TarnwickInterface::SetTrackProgramId(const std::string& songNumber, std::uint16_t trackId, std::uint8_t program)
+{
+    mixer_->SetTrackProgramId(songNumber, trackId, program);
+}
+
+void TarnwickInterface::ResetMixerToDefaultSettings(const std::string& songNumber)
+{
+    mixer_->ResetToDefaultSettings(songNumber);
+}

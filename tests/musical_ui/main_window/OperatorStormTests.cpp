@@ -6,7 +6,7 @@
 // and a new set-up of the show. After every step the window must agree with the engine:
 // - no error or warning dialog the step cannot raise (a slot that threw shows "Something Went Wrong");
 //   a mixer change is refused only when the engine had left the song the mixer shows, and the refusal
-//   names both songs;
+//   is told in the mixer (never in a dialog) naming both songs;
 // - no Qt or QML warning;
 // - the marker and event lists and the timeline's items show the change log the editor holds for the
 //   song, and the engine plays that log;
@@ -128,9 +128,6 @@ constexpr int kOscCode = 83;
 using Titles = std::set<QString>;
 const Titles kNoDialog{};
 const Titles kEditRefused{QStringLiteral("Edit Failed")};
-// A mixer change made after the engine loaded another song (an attacca), before the window made that
-// song's mixer.
-const Titles kMixerRefused{QStringLiteral("Mixer Change Refused")};
 
 // The checks of the header comment, each counted whenever it found something to check.
 enum class Check { kDialogs, kQtWarnings, kViewsShowTheLog, kEnginePlaysTheLog, kSaveState, kSilenceAfterStop,
@@ -434,15 +431,18 @@ private:
              }},
             {"mixer track", 4,
              [this](Titles& allowed) {
-                 return MixerChange(allowed, [this] { return MixerTrack(); });
+                 return MixerChange(allowed, MixerSong(), [this] { return MixerTrack(); });
              }},
             {"mixer reset or click volume", 1,
              [this](Titles& allowed) {
                  if (Chance(50)) {
-                     return MixerChange(allowed, [this] {
+                     // As the button asks: for the song whose rows the mixer has drawn.
+                     QObject* view = Find("mixerView");
+                     const QString drawn = view == nullptr ? QString() : view->property("drawnSong").toString();
+                     return MixerChange(allowed, drawn, [this, view, drawn] {
                          detail_ = " reset";
-                         if (QObject* view = Find("mixerView"))
-                             Signal(view, "resetMixerClicked");
+                         if (view != nullptr)
+                             QMetaObject::invokeMethod(view, "resetMixerClicked", Q_ARG(QString, drawn));
                          return std::string();
                      });
                  }
@@ -512,24 +512,32 @@ private:
         return model == nullptr ? QString() : model->property("song").toString();
     }
 
-    // A change of the shown song's mix. It may be refused only where the engine had loaded another song
-    // than the one the mixer shows, before or while the change was made, and the refusal names the two.
-    std::string MixerChange(Titles& allowed, const std::function<std::string()>& change)
+    // A change of the mix of the song `shown` (the song its control was drawn for). It may be refused
+    // only where the engine had loaded another song than that one, before or while the change was made;
+    // the refusal names the two, and it is told in the mixer (its notice), never in a dialog.
+    std::string MixerChange(Titles& allowed, const QString& shown, const std::function<std::string()>& change)
     {
-        const QString shown = MixerSong();
+        allowed = kNoDialog;
+        QObject* view = Find("mixerView");
+        if (view != nullptr)
+            view->setProperty("notice", QString());
         const QString before = QString::fromStdString(Engine().GetCurrentSongNumber());
         std::string fault = change();
         const QString after = QString::fromStdString(Engine().GetCurrentSongNumber());
-        allowed = kMixerRefused;
-        for (const QString& loaded : {before, after}) {
-            if (loaded != shown)
-                refusals_.insert(QStringLiteral("The mixer change was not made: song %1 was loaded while the mixer "
-                                                "showed song %2.")
-                                     .arg(loaded, shown));
-        }
         detail_ += " (song " + before.toStdString() + " loaded, " + after.toStdString() + " after; the mixer shows " +
                    shown.toStdString() + ")";
-        return fault;
+        const QString notice = view == nullptr ? QString() : view->property("notice").toString();
+        if (!fault.empty() || notice.isEmpty())
+            return fault;
+        for (const QString& loaded : {before, after}) {
+            if (loaded != shown &&
+                notice == QStringLiteral("The mixer change was not made: song %1 was loaded while the mixer "
+                                         "showed song %2.")
+                              .arg(loaded, shown))
+                return {};
+        }
+        return "a mixer change was refused though the engine had not left the song the mixer shows, or the "
+               "refusal names other songs: " + notice.toStdString();
     }
 
     std::string MixerView(const char* signal, double value)
@@ -933,12 +941,8 @@ private:
             if (dialog.type != QLatin1String("info") && allowed.count(dialog.title) == 0)
                 return "an " + dialog.type.toStdString() + " dialog \"" + dialog.title.toStdString() +
                        "\" was shown: " + dialog.text.toStdString();
-            if (kMixerRefused.count(dialog.title) != 0 && refusals_.count(dialog.text) == 0)
-                return "a mixer change was refused though the engine had not left the song the mixer shows, or "
-                       "the refusal names other songs: " + dialog.text.toStdString();
         }
         dialogs_.clear();
-        refusals_.clear();
         QStringList warnings = musical_test::TakeQtWarnings();
         Ran(Check::kQtWarnings);
         if (!warnings.isEmpty())
@@ -1041,8 +1045,6 @@ private:
     std::map<QString, QPointer<QObject>> announced_;
     std::map<QString, int> announcements_;
     std::vector<Dialog> dialogs_;
-    // The texts of the mixer refusals the current step may raise.
-    std::set<QString> refusals_;
     std::map<QString, int> dialogTally_;
     std::array<int, kCheckNames.size()> ran_{};
     int changes_ = 0;

@@ -122,7 +122,7 @@ TEST_F(MixerController, BuildsTheSongsTracksInTwoSectionsFromTheEngine)
 TEST_F(MixerController, TheViewsValuesReachThePlayerAsMidiValues)
 {
     Create();
-    Tracks(kVocals)->setMute(Row(kVocals, 2), false);  // a muted track's program would only be stored
+    Mute(2, false);  // a muted track's program would only be stored
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const int volume = 7;
     const int pan = 10;
@@ -135,68 +135,85 @@ TEST_F(MixerController, TheViewsValuesReachThePlayerAsMidiValues)
         std::function<int(RecordingEngine&, std::uint16_t)> read;
         int expected;
         int controller;  // the controller that carries it; 0: a program change
+        double shown;    // what the mixer shows then
     } cases[] = {
         {"fader at 0 dB", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 1.0, &RecordingEngine::GetTrackVolume,
-         127, volume},
+         127, volume, 1.0},
         {"fader at -15 dB", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, std::exp(-15.0 / 25.0),
-         &RecordingEngine::GetTrackVolume, 53, volume},
+         &RecordingEngine::GetTrackVolume, 53, volume, std::exp(-15.0 / 25.0)},
         {"fader at the bottom", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 0.0,
-         &RecordingEngine::GetTrackVolume, 0, volume},
+         &RecordingEngine::GetTrackVolume, 0, volume, 0.0},
         {"fader above the top", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 3.0,
-         &RecordingEngine::GetTrackVolume, 127, volume},
-        {"pan left", kInstruments, 1, MixerTracksModel::PanRole, -1.0, &RecordingEngine::GetTrackPan, 0, pan},
-        {"pan centre", kInstruments, 1, MixerTracksModel::PanRole, 0.0, &RecordingEngine::GetTrackPan, 63, pan},
-        {"pan right", kInstruments, 1, MixerTracksModel::PanRole, 1.0, &RecordingEngine::GetTrackPan, 127, pan},
-        {"pan past the right", kInstruments, 1, MixerTracksModel::PanRole, 2.5, &RecordingEngine::GetTrackPan, 127, pan},
-        {"pan past the left", kInstruments, 1, MixerTracksModel::PanRole, -4.0, &RecordingEngine::GetTrackPan, 0, pan},
-        {"pan not a number", kInstruments, 1, MixerTracksModel::PanRole, nan, &RecordingEngine::GetTrackPan, 0, pan},
-        {"program", kVocals, 2, MixerTracksModel::InstrumentRole, 40, &RecordingEngine::GetTrackProgramId, 40, 0},
+         &RecordingEngine::GetTrackVolume, 127, volume, 1.0},
+        {"pan left", kInstruments, 1, MixerTracksModel::PanRole, -1.0, &RecordingEngine::GetTrackPan, 0, pan, -1.0},
+        {"pan centre", kInstruments, 1, MixerTracksModel::PanRole, 0.0, &RecordingEngine::GetTrackPan, 63, pan, 0.0},
+        {"pan right", kInstruments, 1, MixerTracksModel::PanRole, 1.0, &RecordingEngine::GetTrackPan, 127, pan, 1.0},
+        {"pan past the right", kInstruments, 1, MixerTracksModel::PanRole, 2.5, &RecordingEngine::GetTrackPan, 127, pan,
+         1.0},
+        {"pan past the left", kInstruments, 1, MixerTracksModel::PanRole, -4.0, &RecordingEngine::GetTrackPan, 0, pan,
+         -1.0},
+        {"pan not a number", kInstruments, 1, MixerTracksModel::PanRole, nan, &RecordingEngine::GetTrackPan, 0, pan,
+         -1.0},
+        {"program", kVocals, 2, MixerTracksModel::InstrumentRole, 40, &RecordingEngine::GetTrackProgramId, 40, 0, 40},
         {"program past the last", kVocals, 2, MixerTracksModel::InstrumentRole, 300,
-         &RecordingEngine::GetTrackProgramId, 127, 0},
+         &RecordingEngine::GetTrackProgramId, 127, 0, 127},
     };
     for (const auto& c : cases) {
         MixerTracksModel* tracks = Tracks(c.section);
         ASSERT_NE(tracks, nullptr);
         const std::size_t before = DeviceCount();
-        ASSERT_TRUE(tracks->setData(tracks->index(Row(c.section, c.trackId), 0), c.value, c.role)) << c.what;
+        switch (c.role) {
+        case MixerTracksModel::VolumeScaledDbRole: Volume(c.trackId, c.value); break;
+        case MixerTracksModel::PanRole: Pan(c.trackId, c.value); break;
+        default: Program(c.trackId, static_cast<int>(c.value)); break;
+        }
+        EXPECT_NEAR(tracks->data(tracks->index(Row(c.section, c.trackId), 0), c.role).toDouble(), c.shown, 1e-6)
+            << c.what;
         EXPECT_EQ(c.read(*engine_, static_cast<std::uint16_t>(c.trackId)), c.expected) << c.what;
         const Message sent = c.controller == 0 ? Message{0xC0 | c.trackId, c.expected, 0}
                                                : Message{0xB0 | c.trackId, c.controller, c.expected};
         EXPECT_TRUE(Receives(before, sent)) << c.what;
     }
 
-    // Gains the fader cannot give: far above 0 dB (which would wrap around a byte) and negative.
+    // Fader values the fader cannot give: far above its top (which would wrap around a byte), negative
+    // and not a number.
     const struct {
-        double gain;
+        double value;
         int expected;
-    } gains[] = {{100.0, 127}, {-1.0, 0}, {nan, 0}, {0.0, 0}, {1.0, 127}};
-    for (const auto& g : gains) {
-        controller_->volumeTrackRequested(0, g.gain);
-        EXPECT_EQ(engine_->GetTrackVolume(0), g.expected) << g.gain;
+    } values[] = {{100.0, 127}, {-1.0, 0}, {nan, 0}, {0.0, 0}, {1.0, 127}};
+    for (const auto& v : values) {
+        Volume(0, v.value);
+        EXPECT_EQ(engine_->GetTrackVolume(0), v.expected) << v.value;
     }
 }
 
-TEST_F(MixerController, AProgramTheEngineReportsIsShownAndSentOnlyWhenItDiffers)
+// The engine's report of the program a track plays is shown; it sends nothing back. The operator's
+// choice of the program the track already plays sends nothing either (it would become the user's own).
+TEST_F(MixerController, AProgramTheEngineReportsIsShownAndAChoiceIsSentOnlyWhenItDiffers)
 {
     Create();
     MixerTracksModel* vocals = Tracks(kVocals);
     ASSERT_NE(vocals, nullptr);
     const int row = Row(kVocals, 2);
     const int own = engine_->GetTrackProgramId(2);
+    Mute(2, false);  // a muted track's program would only be stored
 
     const std::size_t before = DeviceCount();
-    controller_->SetTrackProgram(2, own, QStringLiteral("ignored"));
-    EXPECT_EQ(vocals->data(vocals->index(row, 0), MixerTracksModel::InstrumentRole).toInt(), own);
+    controller_->SetTrackProgram(2, (own + 1) % 128, QStringLiteral("ignored"));
+    EXPECT_EQ(vocals->data(vocals->index(row, 0), MixerTracksModel::InstrumentRole).toInt(), (own + 1) % 128);
     controller_->SetTrackProgram(77, 5, QString());  // not a track of the song: nothing
-    // A pan change of a sounding track afterwards marks the end of what the report could have sent.
-    Tracks(kInstruments)->setPan(Row(kInstruments, 0), 1.0);
+    Program(2, (own + 1) % 128);                      // what the mixer shows: nothing to send
+    // A pan change of a sounding track afterwards marks the end of what could have been sent.
+    Pan(0, 1.0);
     ASSERT_TRUE(Receives(before, {0xB0, 10, 127}));
     for (const Message& m : MessagesSince(before)) {
         EXPECT_NE(m.status, 0xC2) << "program " << m.data1;
     }
+    EXPECT_EQ(engine_->GetTrackProgramId(2), own);
 
-    controller_->SetTrackProgram(2, (own + 1) % 128, QString());
-    EXPECT_EQ(engine_->GetTrackProgramId(2), (own + 1) % 128);
+    Program(2, (own + 2) % 128);
+    EXPECT_EQ(engine_->GetTrackProgramId(2), (own + 2) % 128);
+    EXPECT_TRUE(Receives(before, {0xC2, (own + 2) % 128, 0}));
 }
 
 TEST_F(MixerController, ASoloSilencesEveryOtherTrackUntilTheLastSoloEnds)
@@ -206,10 +223,10 @@ TEST_F(MixerController, ASoloSilencesEveryOtherTrackUntilTheLastSoloEnds)
     MixerTracksModel* vocals = Tracks(kVocals);
     ASSERT_NE(instruments, nullptr);
     ASSERT_NE(vocals, nullptr);
-    vocals->setMute(Row(kVocals, 2), false);  // the strings sound
+    Mute(2, false);  // the strings sound
     QSignalSpy sectionChanged(ViewModel(), &QAbstractItemModel::dataChanged);
 
-    instruments->setSolo(Row(kInstruments, 0), true);
+    Solo(0, true);
     // Only the soloed piano sounds; every other track of both sections is muted by the solo.
     std::map<int, int> notes = PlayUntilHeard({0});
     for (int channel : {1, 9, 2}) {
@@ -223,13 +240,13 @@ TEST_F(MixerController, ASoloSilencesEveryOtherTrackUntilTheLastSoloEnds)
     EXPECT_FALSE(sectionChanged.isEmpty());
 
     // A second solo in the other section: both sound.
-    vocals->setSolo(Row(kVocals, 2), true);
+    Solo(2, true);
     notes = PlayUntilHeard({0, 2});
     EXPECT_EQ(notes[1], 0);
 
     // The last solo ends: every track that is not muted sounds again, the muted one does not.
-    instruments->setSolo(Row(kInstruments, 0), false);
-    vocals->setSolo(Row(kVocals, 2), false);
+    Solo(0, false);
+    Solo(2, false);
     notes = PlayUntilHeard({0, 1, 9, 2});
     EXPECT_EQ(notes[3], 0);
 }
@@ -239,12 +256,12 @@ TEST_F(MixerController, SoloingEveryTrackOfASectionSolosTheSection)
     Create();
     MixerTracksModel* vocals = Tracks(kVocals);
     ASSERT_NE(vocals, nullptr);
-    vocals->setSolo(0, true);
+    Solo(2, true);
     EXPECT_FALSE(ViewModel()->data(ViewModel()->index(1, 0), MixerModel::IsSoloRole).toBool());
-    vocals->setSolo(1, true);
+    Solo(3, true);
     EXPECT_TRUE(ViewModel()->data(ViewModel()->index(1, 0), MixerModel::IsSoloRole).toBool());
-    vocals->setMute(0, false);
-    vocals->setMute(1, false);
+    Mute(2, false);
+    Mute(3, false);
     EXPECT_FALSE(ViewModel()->data(ViewModel()->index(1, 0), MixerModel::IsMutedRole).toBool());
 }
 
@@ -252,8 +269,8 @@ TEST_F(MixerController, AGroupSoloSolosEachTrackOfTheSection)
 {
     Create();
     MixerModel* model = ViewModel();
-    Tracks(kVocals)->setMute(Row(kVocals, 2), false);  // the strings sound
-    ASSERT_TRUE(model->setData(model->index(1, 0), true, MixerModel::IsSoloRole));
+    Mute(2, false);  // the strings sound
+    SectionSolo(1, true);
 
     for (int track : {2, 3}) {
         EXPECT_TRUE(engine_->GetTrackIsSoloed(track)) << track;
@@ -277,13 +294,13 @@ TEST_F(MixerController, AGroupMuteChangesOnlyTheTracksThatDiffer)
     MixerModel* model = ViewModel();
     MixerTracksModel* instruments = Tracks(kInstruments);
     ASSERT_NE(instruments, nullptr);
-    Tracks(kVocals)->setMute(Row(kVocals, 2), false);  // the strings sound
+    Mute(2, false);  // the strings sound
     const int bass = Row(kInstruments, 1);
-    instruments->setMute(bass, true);
+    Mute(1, true);
     EXPECT_FALSE(model->data(model->index(0, 0), MixerModel::IsMutedRole).toBool());
 
     QSignalSpy rowsChanged(instruments, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(model->setData(model->index(0, 0), true, MixerModel::IsMutedRole));
+    SectionMute(0, true);
     ASSERT_EQ(rowsChanged.size(), 2);
     for (const QList<QVariant>& change : rowsChanged) {
         EXPECT_NE(change.at(0).toModelIndex().row(), bass);
@@ -298,7 +315,7 @@ TEST_F(MixerController, AGroupMuteChangesOnlyTheTracksThatDiffer)
         EXPECT_EQ(notes[channel], 0) << channel;
     }
 
-    ASSERT_TRUE(model->setData(model->index(0, 0), false, MixerModel::IsMutedRole));
+    SectionMute(0, false);
     EXPECT_FALSE(model->data(model->index(0, 0), MixerModel::IsMutedRole).toBool());
     PlayUntilHeard({0, 1, 9, 2});
 }
@@ -308,8 +325,8 @@ TEST_F(MixerController, AGroupRequestForASectionThatDoesNotExistIsAnError)
     Create();
     QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
     const std::size_t before = DeviceCount();
-    controller_->muteSectionRequested_(2, true);
-    controller_->soloSectionRequested_(-1, true);
+    SectionMute(2, true);
+    SectionSolo(-1, true);
     ASSERT_EQ(errors.size(), 2);
     for (const QList<QVariant>& error : errors) {
         EXPECT_EQ(error.at(0).value<std::string>(),
@@ -324,50 +341,96 @@ TEST_F(MixerController, AGroupRequestForASectionThatDoesNotExistIsAnError)
 
 // The engine may load another song (an attacca, a song step) before the main window has made that
 // song's mixer. Until then every change the operator makes in the old song's mixer is refused naming
-// both songs: it reaches neither the new song's mix (even on a track both songs have) nor the device,
-// and it never fails on a track the new song lacks.
+// both songs, in the mixer and in the error log, with no dialog to dismiss: it reaches neither the new
+// song's mix (even on a track both songs have) nor the device, and it never fails on a track the new
+// song lacks.
 TEST_F(MixerController, AChangeAfterTheEngineLoadedAnotherSongIsRefused)
 {
     Create();
     MixerModel* model = ViewModel();
-    MixerTracksModel* instruments = Tracks(kInstruments);
-    MixerTracksModel* vocals = Tracks(kVocals);
-    ASSERT_NE(instruments, nullptr);
-    ASSERT_NE(vocals, nullptr);
     LoadSong("2");
     ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(0), 1U);  // the piano: in both songs
     ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(3), 0U);  // the winds: not in song "2"
-    const auto mixOfSong2 = [this] { return EngineMix(); };
-    const std::vector<int> before = mixOfSong2();
+    const std::vector<int> before = EngineMix();
     const std::size_t sent = DeviceCount();
 
     const struct {
         const char* what;
         std::function<void()> change;
     } changes[] = {
-        {"program of a track song 2 lacks", [&] { vocals->setInstrument(Row(kVocals, 3), 40); }},
-        {"volume of a track song 2 lacks", [&] { vocals->setVolumeScaledDb(Row(kVocals, 3), 1.0); }},
-        {"program", [&] { instruments->setInstrument(Row(kInstruments, 0), 40); }},
-        {"volume", [&] { instruments->setVolumeScaledDb(Row(kInstruments, 0), std::exp(-15.0 / 25.0)); }},
-        {"pan", [&] { instruments->setPan(Row(kInstruments, 0), -1.0); }},
-        {"mute", [&] { instruments->setMute(Row(kInstruments, 0), true); }},
-        {"solo", [&] { instruments->setSolo(Row(kInstruments, 0), true); }},
-        {"group mute", [&] { model->setData(model->index(0, 0), true, MixerModel::IsMutedRole); }},
-        {"group solo", [&] { model->setData(model->index(0, 0), true, MixerModel::IsSoloRole); }},
-        {"reset", [&] { ASSERT_TRUE(QMetaObject::invokeMethod(view_, "resetMixerClicked")); }},
+        {"program of a track song 2 lacks", [&] { Program(3, 40); }},
+        {"volume of a track song 2 lacks", [&] { Volume(3, 1.0); }},
+        {"program", [&] { Program(0, 40); }},
+        {"volume", [&] { Volume(0, std::exp(-15.0 / 25.0)); }},
+        {"pan", [&] { Pan(0, -1.0); }},
+        {"mute", [&] { Mute(0, true); }},
+        {"solo", [&] { Solo(0, true); }},
+        {"group mute", [&] { SectionMute(0, true); }},
+        {"group solo", [&] { SectionSolo(0, true); }},
+        {"reset", [&] { Reset(); }},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+        view_->setProperty("notice", QString());
         c.change();
-        ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Change Refused");
-        EXPECT_EQ(errors.at(0).at(0).value<std::string>(),
-                  "The mixer change was not made: song 2 was loaded while the mixer showed song 1.");
+        ExpectRefused("The mixer change was not made: song 2 was loaded while the mixer showed song 1.", errors);
     }
-    EXPECT_EQ(mixOfSong2(), before);
+    EXPECT_EQ(EngineMix(), before);
     EXPECT_EQ(DeviceCount(), sent);
-    EXPECT_EQ(ViewModel(), model);  // the refused reset built no model
+    EXPECT_EQ(ViewModel(), model);
+}
+
+// A song the engine loads between the view's ask and the engine's change (an attacca at that moment)
+// never takes the change: the engine checks the song under the lock a song load takes. The change is
+// refused, neither song's mix changes, and the mixer still shows song "1" as the engine has it.
+TEST_F(MixerController, ASongLoadedBetweenTheAskAndTheEnginesChangeRefusesIt)
+{
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"volume", [&] { Volume(0, std::exp(-15.0 / 25.0)); }},
+        {"pan", [&] { Pan(0, -1.0); }},
+        {"mute", [&] { Mute(0, true); }},
+        {"solo", [&] { Solo(1, true); }},
+        {"program", [&] { Program(2, 40); }},
+        {"group mute", [&] { SectionMute(0, true); }},
+        {"reset", [&] { Reset(); }},
+    };
+    LoadSong("2");
+    const std::vector<int> song2 = EngineMix();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        LoadSong("1");
+        engine_->SetTrackVolume(1, 80);  // something for the reset to undo
+        const std::vector<int> song1 = EngineMix();
+        Create();
+        const MixerModel* model = ViewModel();
+        const auto shown = [&] {
+            std::vector<QVariant> values;
+            for (const auto* section : model->Sections()) {
+                const MixerTracksModel& tracks = *section->tracksModel;
+                for (int row = 0; row < tracks.rowCount(); ++row) {
+                    for (int role : {MixerTracksModel::IsMutedRole, MixerTracksModel::IsSoloRole,
+                                     MixerTracksModel::VolumeScaledDbRole, MixerTracksModel::PanRole,
+                                     MixerTracksModel::InstrumentRole})
+                        values.push_back(tracks.data(tracks.index(row, 0), role));
+                }
+            }
+            return values;
+        };
+        const std::vector<QVariant> shownBefore = shown();
+        QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+        engine_->beforeMixerChange = [this] { LoadSong("2"); };
+        c.change();
+        ASSERT_FALSE(engine_->beforeMixerChange) << "the change never reached the engine";
+        ExpectRefused("The mixer change was not made: song 2 was loaded while the mixer showed song 1.", errors);
+        EXPECT_EQ(EngineMix(), song2);
+        EXPECT_EQ(shown(), shownBefore);
+        LoadSong("1");
+        EXPECT_EQ(EngineMix(), song1);
+    }
 }
 
 // A change the engine fails to make is shown as "Mixer Error" (the detail goes to the error log) and
@@ -395,51 +458,36 @@ TEST_F(MixerController, AChangeTheEngineFailsIsShownAsAMixerErrorAndChangesNothi
         }
         return values;
     };
-    const auto mix = [this] { return EngineMix(); };
-    const auto track = [this](int id, const char* role, QVariant value) {
-        return [this, id, role, value] {
-            return QMetaObject::invokeMethod(view_, "trackChangeRequested", Q_ARG(QString, QStringLiteral("1")),
-                                             Q_ARG(int, id), Q_ARG(QString, QString::fromLatin1(role)),
-                                             Q_ARG(QVariant, value));
-        };
-    };
-    const auto section = [this](int index, const char* role) {
-        return [this, index, role] {
-            return QMetaObject::invokeMethod(view_, "sectionChangeRequested", Q_ARG(QString, QStringLiteral("1")),
-                                             Q_ARG(int, index), Q_ARG(QString, QString::fromLatin1(role)),
-                                             Q_ARG(bool, true));
-        };
-    };
     const struct {
         const char* what;
-        std::function<bool()> change;
+        std::function<void()> change;
     } changes[] = {
-        {"mute", track(0, "isMuted", true)},
-        {"solo", track(1, "isSolo", true)},
-        {"volume", track(0, "volumeScaledDb", std::exp(-15.0 / 25.0))},
-        {"pan", track(9, "pan", -1.0)},
-        {"program", track(2, "instrument", 40)},
-        {"section mute", section(0, "isMuted")},
-        {"section solo", section(1, "isSolo")},
-        {"reset", [this] { return QMetaObject::invokeMethod(view_, "resetMixerClicked"); }},
-        {"tempo scale", [this] { return QMetaObject::invokeMethod(view_, "tempoScaleSet", Q_ARG(double, -25.0)); }},
-        {"transposition", [this] { return QMetaObject::invokeMethod(view_, "transposeSet", Q_ARG(double, 3.0)); }},
+        {"mute", [&] { Mute(0, true); }},
+        {"solo", [&] { Solo(1, true); }},
+        {"volume", [&] { Volume(0, std::exp(-15.0 / 25.0)); }},
+        {"pan", [&] { Pan(9, -1.0); }},
+        {"program", [&] { Program(2, 40); }},
+        {"section mute", [&] { SectionMute(0, true); }},
+        {"section solo", [&] { SectionSolo(1, true); }},
+        {"reset", [&] { Reset(); }},
+        {"tempo scale", [this] { ASSERT_TRUE(QMetaObject::invokeMethod(view_, "tempoScaleSet", Q_ARG(double, -25.0))); }},
+        {"transposition", [this] { ASSERT_TRUE(QMetaObject::invokeMethod(view_, "transposeSet", Q_ARG(double, 3.0))); }},
     };
     const std::vector<QVariant> shownBefore = shown();
-    const std::vector<int> mixBefore = mix();
+    const std::vector<int> mixBefore = EngineMix();
     const std::size_t sent = DeviceCount();
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
         engine_->failing = true;
-        EXPECT_NO_THROW(EXPECT_TRUE(c.change()));
+        EXPECT_NO_THROW(c.change());
         engine_->failing = false;
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Error");
         EXPECT_NE(errors.at(0).at(0).value<std::string>().find("the engine failed"), std::string::npos);
         EXPECT_EQ(ViewModel(), model);
         EXPECT_EQ(shown(), shownBefore);
-        EXPECT_EQ(mix(), mixBefore);
+        EXPECT_EQ(EngineMix(), mixBefore);
     }
     EXPECT_TRUE(engine_->calls.empty());
     EXPECT_EQ(DeviceCount(), sent);
@@ -467,29 +515,28 @@ TEST_F(MixerController, AProgramReportAfterTheEngineLoadedAnotherSongChangesNoth
     EXPECT_EQ(DeviceCount(), before);
 }
 
-TEST_F(MixerController, ResetRestoresTheSongsDefaultsAndShowsThemInANewModel)
+// A reset shows the defaults in the rows the view already drew: the same tracks in the same places, so
+// the rows stay drawn and take the next press at once.
+TEST_F(MixerController, ResetRestoresTheSongsDefaultsAndShowsThemInTheSameRows)
 {
     Create();
     const int defaultVolume = engine_->GetTrackVolume(0);
-    Tracks(kInstruments)->setVolumeScaledDb(Row(kInstruments, 0), std::exp(-15.0 / 25.0));
+    Volume(0, std::exp(-15.0 / 25.0));
+    Mute(1, true);
     ASSERT_EQ(engine_->GetTrackVolume(0), 53);
-    QPointer<MixerModel> previous = ViewModel();
+    const MixerModel* before = ViewModel();
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "resetMixerClicked"));
+    Reset();
     EXPECT_EQ(engine_->GetTrackVolume(0), defaultVolume);
-    ASSERT_NE(ViewModel(), nullptr);
-    EXPECT_NE(ViewModel(), previous.data());
-    EXPECT_EQ(ViewModel(), controller_->GetMixerModel());
+    EXPECT_FALSE(engine_->GetTrackIsMuted(1));
+    EXPECT_EQ(ViewModel(), before);
     const MixerTracksModel* instruments = Tracks(kInstruments);
     EXPECT_NEAR(instruments->data(instruments->index(Row(kInstruments, 0), 0), MixerTracksModel::VolumeScaledDbRole)
                     .toDouble(),
                 std::exp(std::log(defaultVolume / 127.0) / 0.0575 / 25.0), 1e-6);
-    // The model the view no longer shows goes through the event loop.
-    musical_test::RunDeferredDeletes();
-    EXPECT_TRUE(previous.isNull());
+    EXPECT_FALSE(instruments->data(instruments->index(Row(kInstruments, 1), 0), MixerTracksModel::IsMutedRole).toBool());
 
-    // The new model's tracks reach the engine as the first ones did.
-    Tracks(kInstruments)->setPan(Row(kInstruments, 0), -1.0);
+    Pan(0, -1.0);
     EXPECT_EQ(engine_->GetTrackPan(0), 0);
 }
 
@@ -584,12 +631,12 @@ TEST_F(MixerController, TheMixSurvivesARestartOfTheEngine)
     MixerTracksModel* vocals = Tracks(kVocals);
     ASSERT_NE(instruments, nullptr);
     ASSERT_NE(vocals, nullptr);
-    instruments->setVolumeScaledDb(Row(kInstruments, 0), std::exp(-15.0 / 25.0));
-    instruments->setPan(Row(kInstruments, 0), -1.0);
-    instruments->setMute(Row(kInstruments, 1), true);
-    instruments->setSolo(Row(kInstruments, 9), true);
-    vocals->setInstrument(Row(kVocals, 2), 40);
-    vocals->setMute(Row(kVocals, 3), false);
+    Volume(0, std::exp(-15.0 / 25.0));
+    Pan(0, -1.0);
+    Mute(1, true);
+    Solo(9, true);
+    Program(2, 40);
+    Mute(3, false);
 
     controller_.reset();
     StopEngine();
@@ -618,7 +665,7 @@ TEST_F(MixerController, TheMixSurvivesARestartOfTheEngine)
 TEST_F(MixerController, ANewControllerPerSongShowsThatSongsMixAndReplacesTheOldOnesModel)
 {
     auto first = MakeController();
-    Tracks(kInstruments)->setVolumeScaledDb(Row(kInstruments, 0), std::exp(-15.0 / 25.0));
+    Volume(0, std::exp(-15.0 / 25.0));
     QPointer<MixerModel> firstModel = first->GetMixerModel();
 
     LoadSong("2");
@@ -660,7 +707,7 @@ TEST_F(MixerController, AnEngineWithoutTheProductsMixerLeavesTheControllerInert)
     EXPECT_NEAR(view_->property("clickVolumeControlValueScaledDb").toDouble(), 0.75, 1e-6);
     // Nothing is connected: the view's signals reach no engine (the strict fake fails on any call).
     ASSERT_TRUE(QMetaObject::invokeMethod(view_, "tempoScaleSet", Q_ARG(double, 10.0)));
-    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "resetMixerClicked"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "resetMixerClicked", Q_ARG(QString, QStringLiteral("1"))));
     controller->SetTrackProgram(0, 5, QString());
     controller->SetAppSettings(settings);
     ASSERT_TRUE(QMetaObject::invokeMethod(view_, "clickVolumeSet", Q_ARG(double, -6.0)));

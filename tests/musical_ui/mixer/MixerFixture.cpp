@@ -11,6 +11,7 @@ using musical_test::WaitFor;
 void MixerFixture::SetUp()
 {
     QmlTest::SetUp();
+    previousLog_ = brix::qt::SetGuardedFailureLog([this](std::string_view line) { failures_.emplace_back(line); });
     StartEngine();
     host_ = CreateFromQml("import QtQuick\nimport \"qrc:/qt/qml/com/fernwhistlestudios/musical_ui/qml\"\n"
                           "Window { width: 900; height: 720; visible: true; color: \"#202020\"\n"
@@ -25,7 +26,71 @@ void MixerFixture::TearDown()
     controller_.reset();
     host_.reset();
     StopEngine();
+    brix::qt::SetGuardedFailureLog(previousLog_);
     QmlTest::TearDown();
+}
+
+QString MixerFixture::SongOr(const QString& song) const
+{
+    if (!song.isEmpty())
+        return song;
+    const brix::qt::MixerModel* model = ViewModel();
+    return model != nullptr ? model->Song() : QString();
+}
+
+void MixerFixture::Mute(int trackId, bool value, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "muteTrackRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, trackId), Q_ARG(bool, value)));
+}
+
+void MixerFixture::Solo(int trackId, bool value, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "soloTrackRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, trackId), Q_ARG(bool, value)));
+}
+
+void MixerFixture::Volume(int trackId, double volumeScaledDb, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "volumeTrackRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, trackId), Q_ARG(double, volumeScaledDb)));
+}
+
+void MixerFixture::Pan(int trackId, double pan, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "panTrackRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, trackId), Q_ARG(double, pan)));
+}
+
+void MixerFixture::Program(int trackId, int program, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "instrumentTrackRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, trackId), Q_ARG(int, program)));
+}
+
+void MixerFixture::SectionMute(int section, bool value, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "muteSectionRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, section), Q_ARG(bool, value)));
+}
+
+void MixerFixture::SectionSolo(int section, bool value, const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "soloSectionRequested", Q_ARG(QString, SongOr(song)),
+                                          Q_ARG(int, section), Q_ARG(bool, value)));
+}
+
+void MixerFixture::Reset(const QString& song)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(view_, "resetMixerClicked", Q_ARG(QString, SongOr(song))));
+}
+
+void MixerFixture::ExpectRefused(const std::string& message, const QSignalSpy& errors) const
+{
+    EXPECT_EQ(errors.size(), 0) << "a dialog: " << errors.at(0).at(0).value<std::string>();
+    EXPECT_EQ(Notice().toStdString(), message);
+    ASSERT_FALSE(failures_.empty());
+    EXPECT_NE(failures_.back().find("(Mixer Change Refused): " + message), std::string::npos) << failures_.back();
 }
 
 void MixerFixture::StartEngine()

@@ -9,17 +9,21 @@
 #include <MixerControllerTW.h>
 #include <MixerModel.h>
 #include <MixerTracksModel.h>
+#include <guarded_slot.h>
 
 #include <brix_tarnwick2/Tarnwick2Interface.h>
 #include <winmm_virtual/VirtualMidi.h>
 
+#include <QSignalSpy>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer_test {
@@ -33,7 +37,8 @@ struct Message {
 };
 
 // The demo show's engine, recording the tempo scale and transposition it is given. While `failing`,
-// those calls and the current song's number throw, as an engine that fails does.
+// those calls, the current song's number and every mixer change throw, as an engine that fails does.
+// `beforeMixerChange`, when set, runs as a mixer change reaches the engine, before the engine takes it.
 class RecordingEngine : public brix::Tarnwick2Interface {
 public:
     RecordingEngine(const std::string& showFolder, const std::string& dataFolder)
@@ -64,10 +69,53 @@ public:
         Tarnwick2Interface::UpdateOnce();
     }
 
+    void SetTracksAreMuted(const std::string& song, const std::vector<std::uint16_t>& ids, bool muted) override
+    {
+        MixerChange("SetTracksAreMuted");
+        Tarnwick2Interface::SetTracksAreMuted(song, ids, muted);
+    }
+    void SetTracksAreSoloed(const std::string& song, const std::vector<std::uint16_t>& ids, bool soloed) override
+    {
+        MixerChange("SetTracksAreSoloed");
+        Tarnwick2Interface::SetTracksAreSoloed(song, ids, soloed);
+    }
+    void SetTrackPan(const std::string& song, std::uint16_t id, std::uint8_t pan) override
+    {
+        MixerChange("SetTrackPan");
+        Tarnwick2Interface::SetTrackPan(song, id, pan);
+    }
+    void SetTrackVolume(const std::string& song, std::uint16_t id, std::uint8_t volume) override
+    {
+        MixerChange("SetTrackVolume");
+        Tarnwick2Interface::SetTrackVolume(song, id, volume);
+    }
+    void SetTrackProgramId(const std::string& song, std::uint16_t id, std::uint8_t program) override
+    {
+        MixerChange("SetTrackProgramId");
+        Tarnwick2Interface::SetTrackProgramId(song, id, program);
+    }
+    void ResetMixerToDefaultSettings(const std::string& song) override
+    {
+        MixerChange("ResetMixerToDefaultSettings");
+        Tarnwick2Interface::ResetMixerToDefaultSettings(song);
+    }
+    // The unchecked forms stay reachable by name.
+    using Tarnwick2Interface::ResetMixerToDefaultSettings;
+    using Tarnwick2Interface::SetTrackPan;
+    using Tarnwick2Interface::SetTrackProgramId;
+    using Tarnwick2Interface::SetTrackVolume;
+
     std::vector<std::string> calls;
     bool failing = false;
+    std::function<void()> beforeMixerChange;
 
 private:
+    void MixerChange(const char* call)
+    {
+        FailWhenAsked(call);
+        if (beforeMixerChange)
+            std::exchange(beforeMixerChange, nullptr)();
+    }
     void FailWhenAsked(const char* call) const
     {
         if (failing)
@@ -95,6 +143,24 @@ protected:
     // The row of the track in the section's tracks model (a failed assertion when absent).
     int Row(const QString& section, int trackId) const;
 
+    // The view's asks, as its rows make them: with the song their rows were drawn for (the song of the
+    // model the view shows unless given).
+    void Mute(int trackId, bool value, const QString& song = {});
+    void Solo(int trackId, bool value, const QString& song = {});
+    void Volume(int trackId, double volumeScaledDb, const QString& song = {});
+    void Pan(int trackId, double pan, const QString& song = {});
+    void Program(int trackId, int program, const QString& song = {});
+    void SectionMute(int section, bool value, const QString& song = {});
+    void SectionSolo(int section, bool value, const QString& song = {});
+    void Reset(const QString& song = {});
+
+    // The failures recorded since the test began (the error log's lines), and the mixer's notice.
+    const std::vector<std::string>& Failures() const { return failures_; }
+    QString Notice() const { return view_->property("notice").toString(); }
+    // The last change was refused with that message: told in the mixer and recorded, and no dialog
+    // was asked for (`errors` spies on the controller's error signal).
+    void ExpectRefused(const std::string& message, const QSignalSpy& errors) const;
+
     std::size_t DeviceCount() const { return device_.GetEvents().size(); }
     std::vector<Message> MessagesSince(std::size_t from) const;
     // Waits until the device received the message at or after index `from`.
@@ -112,6 +178,12 @@ protected:
     std::unique_ptr<QObject> host_;
     QObject* view_ = nullptr;
     std::unique_ptr<brix::qt::MixerControllerTW> controller_;
+
+private:
+    QString SongOr(const QString& song) const;
+
+    std::vector<std::string> failures_;
+    brix::qt::GuardedFailureLog previousLog_;
 };
 
 }  // namespace mixer_test

@@ -1,4 +1,4 @@
-// The mixer's list models on their own: roles, what a write stores and which request it sends, and the
+// The mixer's list models on their own: roles, what a write stores and which views hear of it, and the
 // instrument names of a row. QAbstractItemModelTester watches every model (a broken contract is a Qt
 // warning, which fails the test).
 
@@ -67,56 +67,35 @@ TEST_F(MixerTracksModelTest, RolesAreNumberedInTheirOrderFromUserRolePlusOne)
     EXPECT_EQ(model_.data(model_.index(2, 0), MixerTracksModel::TrackIdRole).toInt(), 16);
 }
 
-TEST_F(MixerTracksModelTest, AWriteStoresTheValueAndRequestsItsEffectForTheTrack)
+// A write only shows a value (the engine has taken it already): it is stored and the views hear of that
+// role of that row.
+TEST_F(MixerTracksModelTest, AWriteStoresTheValueAndTellsTheViewsOfThatRole)
 {
-    struct Request {
+    const struct {
         const char* what;
         int role;
         QVariant value;
-        // The request signal it must send (null: none), and the arguments it must carry.
-        const char* signal;
-        QVariant expectedArgument;
+    } cases[] = {
+        {"mute", MixerTracksModel::IsMutedRole, true},
+        {"solo", MixerTracksModel::IsSoloRole, true},
+        {"pan", MixerTracksModel::PanRole, -0.25},
+        {"instrument", MixerTracksModel::InstrumentRole, 42},
+        {"volume", MixerTracksModel::VolumeScaledDbRole, std::exp(-6.0 / 25.0)},
+        {"mute enabled", MixerTracksModel::EnableMuteRole, false},
+        {"solo enabled", MixerTracksModel::EnableSoloRole, false},
+        {"name", MixerTracksModel::NameRole, QStringLiteral("Keys")},
     };
-    const Request cases[] = {
-        {"mute", MixerTracksModel::IsMutedRole, true, SIGNAL(muteTrackRequested(int, bool)), true},
-        {"solo", MixerTracksModel::IsSoloRole, true, SIGNAL(soloTrackRequested(int, bool)), true},
-        {"pan", MixerTracksModel::PanRole, -0.25, SIGNAL(panTrackRequested(int, double)), -0.25},
-        {"instrument", MixerTracksModel::InstrumentRole, 42, SIGNAL(instrumentTrackRequested(int, int)), 42},
-        // The fader at 0 dB is a gain of 1; at -6 fader dB (s = e^(-6/25)) a gain of 10^(-6/20).
-        {"volume 0 dB", MixerTracksModel::VolumeScaledDbRole, 1.0, SIGNAL(volumeTrackRequested(int, double)), 1.0},
-        {"volume -6 dB", MixerTracksModel::VolumeScaledDbRole, std::exp(-6.0 / 25.0),
-         SIGNAL(volumeTrackRequested(int, double)), std::pow(10.0, -6.0 / 20.0)},
-        {"volume at the bottom", MixerTracksModel::VolumeScaledDbRole, 0.0, SIGNAL(volumeTrackRequested(int, double)),
-         0.0},
-        {"mute enabled", MixerTracksModel::EnableMuteRole, false, nullptr, {}},
-        {"solo enabled", MixerTracksModel::EnableSoloRole, false, nullptr, {}},
-        {"name", MixerTracksModel::NameRole, QStringLiteral("Keys"), nullptr, {}},
-    };
-    const char* const allRequests[] = {SIGNAL(muteTrackRequested(int, bool)), SIGNAL(soloTrackRequested(int, bool)),
-                                       SIGNAL(panTrackRequested(int, double)),
-                                       SIGNAL(instrumentTrackRequested(int, int)),
-                                       SIGNAL(volumeTrackRequested(int, double))};
-    for (const Request& c : cases) {
-        std::vector<std::unique_ptr<QSignalSpy>> spies;
-        for (const char* signal : allRequests)
-            spies.push_back(std::make_unique<QSignalSpy>(&model_, signal));
+    for (const auto& c : cases) {
         QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
         const QModelIndex row = model_.index(1, 0);
-
         ASSERT_TRUE(model_.setData(row, c.value, c.role)) << c.what;
-        EXPECT_NEAR(model_.data(row, c.role).toDouble(), c.value.toDouble(), 1e-6) << c.what;
-        if (c.role == MixerTracksModel::NameRole) {
+        if (c.role == MixerTracksModel::NameRole)
             EXPECT_EQ(model_.data(row, c.role), c.value) << c.what;
-        }
-        EXPECT_FALSE(changed.isEmpty()) << c.what;
-        for (std::size_t i = 0; i < spies.size(); ++i) {
-            const bool expected = c.signal != nullptr && QByteArray(c.signal) == allRequests[i];
-            ASSERT_EQ(spies[i]->size(), expected ? 1 : 0) << c.what << " " << allRequests[i];
-            if (expected) {
-                EXPECT_EQ(spies[i]->at(0).at(0).toInt(), 9) << c.what;
-                EXPECT_NEAR(spies[i]->at(0).at(1).toDouble(), c.expectedArgument.toDouble(), 1e-6) << c.what;
-            }
-        }
+        else
+            EXPECT_NEAR(model_.data(row, c.role).toDouble(), c.value.toDouble(), 1e-6) << c.what;
+        ASSERT_EQ(changed.size(), 1) << c.what;
+        EXPECT_EQ(changed.at(0).at(0).toModelIndex(), row) << c.what;
+        EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{c.role}) << c.what;
     }
 }
 
@@ -126,19 +105,11 @@ TEST_F(MixerTracksModelTest, ListsAndInvalidRowsCannotBeWrittenAndReadEmpty)
     EXPECT_FALSE(model_.setData(model_.index(0, 0), QVariant(), MixerTracksModel::InstrumentModelRole));
     EXPECT_FALSE(model_.setData(model_.index(0, 0), 1, Qt::UserRole + 99));
     EXPECT_FALSE(model_.setData(QModelIndex(), true, MixerTracksModel::IsMutedRole));
+    EXPECT_FALSE(model_.setData(model_.index(3, 0), true, MixerTracksModel::IsMutedRole));
     EXPECT_TRUE(model_.data(model_.index(0, 0), MixerTracksModel::AllowInstrumentChangesRole).toBool());
     EXPECT_FALSE(model_.data(QModelIndex(), MixerTracksModel::NameRole).isValid());
     EXPECT_FALSE(model_.data(model_.index(0, 0), Qt::UserRole + 99).isValid());
     EXPECT_EQ(model_.data(model_.index(1, 0), MixerTracksModel::InstrumentModelRole).value<QObject*>(), &drumSets_);
-
-    // The invokable setters of an absent row do nothing.
-    QSignalSpy mute(&model_, &MixerTracksModel::muteTrackRequested);
-    model_.setMute(3, true);
-    model_.setMute(-1, true);
-    EXPECT_TRUE(mute.isEmpty());
-    model_.setMute(2, true);
-    ASSERT_EQ(mute.size(), 1);
-    EXPECT_EQ(mute.at(0).at(0).toInt(), 16);
 }
 
 TEST_F(MixerTracksModelTest, TheInstrumentNameIsThatOfTheRowsProgramInItsOwnList)
@@ -160,7 +131,7 @@ TEST_F(MixerTracksModelTest, TheInstrumentNameIsThatOfTheRowsProgramInItsOwnList
     };
     for (const auto& c : cases) {
         if (c.program >= 0)
-            model_.setInstrument(c.row, c.program);
+            model_.setData(model_.index(c.row, 0), c.program, MixerTracksModel::InstrumentRole);
         EXPECT_EQ(model_.instrumentDisplayName(c.row), QString::fromLatin1(c.name)) << c.row << " " << c.program;
     }
 }
@@ -202,11 +173,9 @@ TEST_F(MixerModelTest, SectionsShowTheirRolesAndBelongToTheModel)
     EXPECT_EQ(vocals_->tracksModel->parent(), vocals_);
 }
 
-TEST_F(MixerModelTest, WritingAGroupStateRequestsItAndOtherRolesAreNotWritten)
+TEST_F(MixerModelTest, AGroupStateAndTheNameAreWrittenAndOtherRolesAreNot)
 {
-    QSignalSpy mute(&model_, &MixerModel::muteSectionRequested);
-    QSignalSpy solo(&model_, &MixerModel::soloSectionRequested);
-
+    QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
     ASSERT_TRUE(model_.setData(model_.index(1, 0), true, MixerModel::IsMutedRole));
     ASSERT_TRUE(model_.setData(model_.index(0, 0), true, MixerModel::IsSoloRole));
     ASSERT_TRUE(model_.setData(model_.index(0, 0), QStringLiteral("Band"), MixerModel::NameRole));
@@ -215,10 +184,7 @@ TEST_F(MixerModelTest, WritingAGroupStateRequestsItAndOtherRolesAreNotWritten)
     EXPECT_FALSE(model_.setData(model_.index(0, 0), QStringLiteral("1"), MixerModel::SongRole));
     EXPECT_FALSE(model_.setData(model_.index(2, 0), true, MixerModel::IsMutedRole));
 
-    ASSERT_EQ(mute.size(), 1);
-    EXPECT_EQ(mute.at(0), (QVariantList{1, true}));
-    ASSERT_EQ(solo.size(), 1);
-    EXPECT_EQ(solo.at(0), (QVariantList{0, true}));
+    EXPECT_EQ(changed.size(), 3);
     EXPECT_TRUE(vocals_->isMuted);
     EXPECT_TRUE(instruments_->isSolo);
     EXPECT_EQ(instruments_->name, "Band");

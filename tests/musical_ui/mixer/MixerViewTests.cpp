@@ -21,7 +21,6 @@ using brix::qt::MixerControllerTW;
 using brix::qt::MixerTracksModel;
 using mixer_test::MixerFixture;
 
-const char* const kRefusedTitle = "Mixer Change Refused";
 const char* const kRefusedOneForTwo = "The mixer change was not made: song 2 was loaded while the mixer showed song 1.";
 
 class MixerView : public MixerFixture {
@@ -177,7 +176,8 @@ TEST_F(MixerView, AltRightClickOnAFaderResetsItAndTellsTheEngine)
     EXPECT_EQ(engine_->GetTrackVolume(0), static_cast<int>(127 * std::exp(0.0575 * -6.0)));  // 89
 
     // Still bound: a change of the model moves the fader.
-    Tracks(QStringLiteral("Instruments"))->setVolumeScaledDb(0, std::exp(-10.0 / 25.0));
+    MixerTracksModel* instruments = Tracks(QStringLiteral("Instruments"));
+    instruments->setData(instruments->index(0), std::exp(-10.0 / 25.0), MixerTracksModel::VolumeScaledDbRole);
     EXPECT_NEAR(fader->property("value").toDouble(), std::exp(-10.0 / 25.0), 1e-6);
 }
 
@@ -187,7 +187,7 @@ TEST_F(MixerView, TheGeneralRowsReportTheirValues)
     QSignalSpy click(view_, SIGNAL(clickVolumeSet(double)));
     QSignalSpy tempo(view_, SIGNAL(tempoScaleSet(double)));
     QSignalSpy transpose(view_, SIGNAL(transposeSet(double)));
-    QSignalSpy reset(view_, SIGNAL(resetMixerClicked()));
+    QSignalSpy reset(view_, SIGNAL(resetMixerClicked(QString)));
 
     Move(All(QStringLiteral("clickVolumeSlider")).value(0), std::exp(-15.0 / 25.0));
     ASSERT_EQ(click.size(), 1);
@@ -274,16 +274,9 @@ protected:
     // window draws no frame meanwhile.
     static void DeleteOldRows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // Each error is the refusal of a change drawn for song "1" after song "2" was loaded (a drag
-    // refuses each of its moves), and there is at least one.
-    static void ExpectRefused(const QSignalSpy& errors)
-    {
-        ASSERT_GE(errors.size(), 1);
-        for (const QList<QVariant>& error : errors) {
-            EXPECT_EQ(error.at(1).value<std::string>(), kRefusedTitle);
-            EXPECT_EQ(error.at(0).value<std::string>(), kRefusedOneForTwo);
-        }
-    }
+    // The press was refused as a change drawn for song "1" after song "2" was loaded, in the mixer and
+    // the error log, with no dialog (`errors` spies on the controller's error signal).
+    void ExpectRefusedOneForTwo(const QSignalSpy& errors) const { ExpectRefused(kRefusedOneForTwo, errors); }
 
     // A press, a move by `by` and a release at `at`, the song change (when given) after the press.
     void Gesture(QPoint at, QPoint by, const std::function<void()>& afterPress = {}) const
@@ -342,7 +335,7 @@ TEST_F(MixerAcrossASongChange, APressAfterTheNewSongsMixerWasMadeButBeforeItsRow
         ASSERT_FALSE(RowsDrawn());
         Gesture(at, control.by);
 
-        ExpectRefused(*errors);
+        ExpectRefusedOneForTwo(*errors);
         EXPECT_EQ(MixOfLoadedSong(), song2);
         WaitUntilDrawn();
         EXPECT_EQ(MixOfLoadedSong(), song2);
@@ -422,7 +415,7 @@ TEST_F(MixerAcrossASongChange, AClickOnTheOldSongsRowsAfterTheEngineMovedOnIsRef
         LoadSong("2");
         Gesture(Centre(item), control.by);
 
-        ExpectRefused(errors);
+        ExpectRefusedOneForTwo(errors);
         EXPECT_EQ(MixOfLoadedSong(), song2);
     }
 }

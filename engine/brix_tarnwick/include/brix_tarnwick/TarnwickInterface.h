@@ -154,6 +154,19 @@ public:
     void SetTrackVolume(std::uint16_t trackId, std::uint8_t volume);
     void SetTrackProgramId(std::uint16_t trackId, std::uint8_t program);
     void ResetMixerToDefaultSettings();
+    // The same changes for the song a mixer showed: made only while the player has that song loaded,
+    // checked under the lock a song load takes to switch songs; otherwise they throw
+    // MixerSongChangedError and change nothing. A mute or solo of several tracks is one change; a solo
+    // also sets every track's muted-by-other-solo flag (set while any track of the song is soloed and
+    // the track is not).
+    virtual void SetTracksAreMuted(const std::string& songNumber, const std::vector<std::uint16_t>& trackIds,
+                                   bool muted);
+    virtual void SetTracksAreSoloed(const std::string& songNumber, const std::vector<std::uint16_t>& trackIds,
+                                    bool soloed);
+    virtual void SetTrackPan(const std::string& songNumber, std::uint16_t trackId, std::uint8_t pan);
+    virtual void SetTrackVolume(const std::string& songNumber, std::uint16_t trackId, std::uint8_t volume);
+    virtual void SetTrackProgramId(const std::string& songNumber, std::uint16_t trackId, std::uint8_t program);
+    virtual void ResetMixerToDefaultSettings(const std::string& songNumber);
     // The click's volume (0-127): the volume of the track named "Click" (kClickTrackName), set through
     // the mixer (so stored in the song's mix, and heard on its channel when the track is not muted), in
     // the current song and in every song loaded later.

@@ -24,6 +24,11 @@ TEST_F(MixerPictures, TheFinaleWithEveryKindOfTrack)
     // As narrow as the main window's edit panel gives it.
     host_->setProperty("width", 430);
     Save(QStringLiteral("mixer_finale_narrow"));
+    // A change refused after the engine moved on: the notice in its two lines, nothing moved below.
+    LoadSong("2A");
+    Mute(0, true);
+    ASSERT_FALSE(Notice().isEmpty());
+    Save(QStringLiteral("mixer_finale_narrow_refused"));
 }
 
 TEST_F(MixerPictures, TheOvertureWithTempoScaleAndTranspose)

@@ -1,0 +1,274 @@
+// The mixer in a real window under the render loop the environment names (QSG_RENDER_LOOP: "basic",
+// where the GUI thread draws, or "threaded", where a render thread draws and reports its frames to the
+// GUI thread later), with the scene graph it names: the new song's rows take a press only once a frame
+// that holds them has been shown, whatever order the render thread's frames and their reports come in.
+//
+// The demo's song "1" shows Piano, Bass, Drums | Strings, Winds; song "2" Piano, Bass, Guitar |
+// Strings, Vocal Lead (16, muted), Vocal Harmony: the fifth mute button is Winds' in song "1" and
+// Vocal Lead's in song "2". Presses are sent to the window directly, so that nothing else of the event
+// loop runs meanwhile.
+
+#include "MixerFixture.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+using mixer_test::MixerFixture;
+using musical_test::WaitFor;
+using namespace std::chrono_literals;
+
+const char* const kRefusedOneForTwo = "The mixer change was not made: song 2 was loaded while the mixer showed song 1.";
+constexpr int kVocalLead = 16;
+
+// Holds the thread that draws the window in the next frame it synchronises, after that frame's
+// rendering and before its swap, until released. Only the render thread may be held: under the basic
+// loop the test's own thread draws. While it is held the GUI thread must not run the event loop: a
+// frame it would synchronise waits for the render thread.
+class RenderHold {
+public:
+    explicit RenderHold(QQuickWindow* window)
+    {
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this] {
+                const std::lock_guard lock(mutex_);
+                holdThisFrame_ = std::exchange(armed_, false);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::afterRendering, window,
+            [this] {
+                std::unique_lock lock(mutex_);
+                if (!std::exchange(holdThisFrame_, false))
+                    return;
+                held_ = true;
+                changed_.notify_all();
+                // A GUI thread that waits for this frame would wait for ever: the hold gives up.
+                if (!changed_.wait_for(lock, 10s, [this] { return !held_; })) {
+                    held_ = false;
+                    gaveUp_ = true;
+                }
+            },
+            Qt::DirectConnection);
+    }
+    ~RenderHold() { Release(); }
+
+    void Arm()
+    {
+        const std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    // Waits (without running the event loop) until the render thread is held; false after the time-out.
+    bool WaitUntilHeld()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [this] { return held_; });
+    }
+    void Release()
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = false;
+        armed_ = false;
+        holdThisFrame_ = false;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool holdThisFrame_ = false;
+    bool held_ = false;
+
+public:
+    // The render thread was let go because the test did not release it in time.
+    bool GaveUp()
+    {
+        const std::lock_guard lock(mutex_);
+        return gaveUp_;
+    }
+
+private:
+    bool gaveUp_ = false;
+};
+
+class MixerRenderLoop : public MixerFixture {
+protected:
+    void TearDown() override
+    {
+        if (hold_)
+            hold_->Release();
+        MixerFixture::TearDown();
+    }
+
+    void SetUp() override
+    {
+        MixerFixture::SetUp();
+        ASSERT_TRUE(musical_test::WaitForExposed(host_.get()));
+        threaded_ = qgetenv("QSG_RENDER_LOOP") == "threaded";
+        // Every frame the window synchronises and swaps, counted on the thread that draws.
+        QObject::connect(
+            Window(), &QQuickWindow::beforeSynchronizing, Window(), [this] { ++synced_; }, Qt::DirectConnection);
+    }
+
+    QQuickWindow* Window() const { return qobject_cast<QQuickWindow*>(host_.get()); }
+
+    QQuickItem* Item(const char* name, int index) const
+    {
+        QList<QQuickItem*> found;
+        Collect(qobject_cast<QQuickItem*>(view_), QString::fromLatin1(name), found);
+        return found.value(index);
+    }
+
+    bool RowsDrawn() const
+    {
+        QObject* shown = view_->property("mixerModel").value<QObject*>();
+        return shown != nullptr && view_->property("drawnModel").value<QObject*>() == shown;
+    }
+
+    // A click sent to the window at once, as the window system's events are delivered.
+    void Click(QPoint at) const
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, Window()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Window(), &event);
+        }
+    }
+
+    static QPoint Centre(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // Song "1"'s rows drawn, with the engine already on song "2" (an attacca): what the window shows
+    // when the engine's report of the new song reaches it. Returns where Winds' mute was drawn.
+    QPoint ShowSong1WhileSong2Plays()
+    {
+        LoadSong("1");
+        Create();
+        EXPECT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+        QQuickItem* winds = Item("trackMute", 4);
+        EXPECT_NE(winds, nullptr);
+        LoadSong("2");
+        EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
+        return winds == nullptr ? QPoint() : Centre(winds);
+    }
+
+    // What the main window does on the engine's report: song "2"'s mixer on the view, the old one gone.
+    void MakeSong2sMixer()
+    {
+        controller_ = MakeController();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Runs the event loop until the window has synchronised one more frame.
+    bool SyncAFrame()
+    {
+        const int before = synced_.load();
+        Window()->update();
+        return WaitFor([&] { return synced_.load() > before; });
+    }
+
+    bool threaded_ = false;
+    std::atomic<int> synced_{0};
+    std::unique_ptr<RenderHold> hold_;
+
+private:
+    static void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+    {
+        if (item == nullptr)
+            return;
+        if (item->objectName() == name && item->isVisible())
+            found.append(item);
+        for (QQuickItem* child : item->childItems())
+            Collect(child, name, found);
+    }
+};
+
+// A frame synchronised with song "1"'s rows is still being drawn when song "2"'s mixer is made; its
+// swap, and the render thread's report of it, come after the change. That frame does not show the new
+// rows: a press where Winds' mute was drawn is refused, and song "2"'s Vocal Lead, which lies there
+// undrawn, stays as it was. Once a frame with the new rows is shown, the same press acts on Vocal Lead.
+TEST_F(MixerRenderLoop, AFrameSynchronisedBeforeTheNewRowsDoesNotShowThemWhenItsSwapComesAfter)
+{
+    if (!threaded_)
+        GTEST_SKIP() << "only a render thread swaps a frame after the GUI thread has moved on";
+    const QPoint winds = ShowSong1WhileSong2Plays();
+    // Kept until the window is gone: the render thread calls it to the end.
+    hold_ = std::make_unique<RenderHold>(Window());
+    RenderHold& hold = *hold_;
+    hold.Arm();
+    ASSERT_TRUE(SyncAFrame());
+    ASSERT_TRUE(hold.WaitUntilHeld());
+
+    MakeSong2sMixer();
+    // The held frame's swap is reported after the mixer's watch is there.
+    std::atomic<bool> swapped{false};
+    const QMetaObject::Connection afterSwap = QObject::connect(
+        Window(), &QQuickWindow::frameSwapped, Window(), [&] { swapped = true; }, Qt::DirectConnection);
+    hold.Release();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!swapped && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    QObject::disconnect(afterSwap);
+    ASSERT_TRUE(swapped);
+    ASSERT_FALSE(hold.GaveUp());
+    // Every report the render thread posted, and nothing else of the event loop (no new frame).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+
+    EXPECT_FALSE(RowsDrawn());
+    QSignalSpy errors(controller_.get(), &brix::qt::MixerControllerTW::error);
+    Click(winds);
+    ExpectRefused(kRefusedOneForTwo, errors);
+    EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
+
+    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+    Click(winds);
+    EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
+}
+
+// Song "2"'s mixer is made and no frame has shown its rows yet: a press where Winds' mute was drawn is
+// refused; once a frame with the new rows has been shown, it acts on Vocal Lead, drawn there.
+TEST_F(MixerRenderLoop, TheNewRowsTakeAPressOnceAFrameHasShownThem)
+{
+    const QPoint winds = ShowSong1WhileSong2Plays();
+    MakeSong2sMixer();
+    QSignalSpy errors(controller_.get(), &brix::qt::MixerControllerTW::error);
+    ASSERT_FALSE(RowsDrawn());
+    Click(winds);
+    ExpectRefused(kRefusedOneForTwo, errors);
+    EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
+
+    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+    Click(winds);
+    EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
+}
+
+// A reset of the song shown keeps its rows where they are: they take the next press at once.
+TEST_F(MixerRenderLoop, AResetLeavesTheRowsDrawn)
+{
+    LoadSong("1");
+    Create();
+    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+    QQuickItem* bass = Item("trackMute", 1);
+    ASSERT_NE(bass, nullptr);
+    Click(Centre(Item("resetMixer", 0)));
+    ASSERT_TRUE(RowsDrawn());
+    Click(Centre(bass));
+    EXPECT_TRUE(engine_->GetTrackIsMuted(1));
+}
+
+}  // namespace
