@@ -3,7 +3,8 @@ import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// Lists the software components the program uses; the caller sets the whole text.
+// Lists the software components the program uses; the caller sets the whole text. Escape closes it
+// wherever the focus is, and so do Return and Enter unless a button takes them.
 Window {
     id: root
 
@@ -23,6 +24,20 @@ Window {
         anchors.fill: parent
         anchors.margins: 15
         spacing: 10
+        focus: true
+
+        Keys.onPressed: event => {
+            switch (event.key) {
+            case Qt.Key_Escape:
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+                root.close()
+                break
+            default:
+                return
+            }
+            event.accepted = true
+        }
 
         Text {
             objectName: "introduction"

@@ -6,7 +6,8 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 
 // The large glossy icon button of the transport bar. Holding it for `shortPressAndHoldDelay` ms emits
-// shortPressAndHold(); the release that follows still emits clicked().
+// shortPressAndHold(); the release that follows still emits clicked(). Return clicks it while it has the
+// focus, as Space does; a key held down clicks once (its auto-repeated presses and releases are dropped).
 Button {
     id: control
 
@@ -37,7 +38,9 @@ Button {
     implicitHeight: 52
     implicitWidth: implicitHeight
 
-    Keys.onReturnPressed: control.clicked()
+    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
+    Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
+    Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
     onPressed: holdTimer.restart()
     onReleased: holdTimer.stop()
     onCanceled: holdTimer.stop()

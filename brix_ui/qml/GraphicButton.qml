@@ -3,7 +3,8 @@ import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
 
 // Small icon-and-caption button of the editor tool bar. Reads the BrixTheme named `theme` in scope
-// where it is placed.
+// where it is placed. Return clicks it while it has the focus, as Space does; a key held down clicks
+// once (its auto-repeated presses and releases are dropped).
 Item {
     id: root
 
@@ -48,7 +49,9 @@ Item {
         focusPolicy: Qt.TabFocus
 
         onClicked: root.clicked()
-        Keys.onReturnPressed: root.clicked()
+        Keys.onReturnPressed: event => { if (!event.isAutoRepeat) root.clicked() }
+        Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
+        Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
 
         contentItem: Column {
             Image {

@@ -12,7 +12,10 @@
 #include <QtQml/QQmlError>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQml/qqml.h>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtQuickTest/quicktest.h>
+#include <QtTest/qtestkeyboard.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +57,32 @@ private:
     QTemporaryDir folder_;
 };
 
+// Keys that QtTest's keyPress and keyClick cannot send: a key held down, with its auto-repeats.
+class Keyboard : public QObject {
+    Q_OBJECT
+
+public:
+    // Holds `key` down in the window of `item`: the press, then `repeats` auto-repeated releases and
+    // presses, as a key held down sends them on the platforms that repeat both (others repeat only
+    // the press), then the release. The window's focus item gets them, through its shortcuts first.
+    // Returns false, sending nothing, when the item is in no window.
+    Q_INVOKABLE bool hold(QQuickItem* item, int key, int repeats)
+    {
+        QWindow* window = item != nullptr ? item->window() : nullptr;
+        if (window == nullptr)
+            return false;
+        const char ascii = QTest::keyToAscii(static_cast<Qt::Key>(key));
+        const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
+            QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+        }
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
+        return true;
+    }
+};
+
 class Setup : public QObject {
     Q_OBJECT
 
@@ -67,6 +96,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("galleryFolder"),
                                                   QString::fromUtf8(BRIX_UI_GALLERY_DIR));
         engine->rootContext()->setContextProperty(QStringLiteral("temporaryFiles"), &temporaryFiles_);
+        engine->rootContext()->setContextProperty(QStringLiteral("keyboard"), &keyboard_);
         connect(engine, &QQmlEngine::warnings, this, &Setup::RecordModuleWarnings);
     }
 
@@ -82,6 +112,7 @@ private:
 
     QStringList moduleWarnings_;
     TemporaryFiles temporaryFiles_;
+    Keyboard keyboard_;
 };
 
 }  // namespace

@@ -29,6 +29,17 @@ Item {
             ModeTabButton { text: "Edit" }
         }
     }
+    // Counts the key presses that get past the focused item inside it, as a window's own key handler
+    // (a dialog's Return) would see them.
+    Component {
+        id: keyCatcher
+        Item {
+            property int presses: 0
+            width: 200
+            height: 100
+            Keys.onPressed: ++presses
+        }
+    }
     SignalSpy { id: spy }
     SignalSpy { id: secondSpy }
 
@@ -208,6 +219,36 @@ Item {
             tryCompare(caption, "color", Qt.color("white"))
             button.enabled = false
             compare(caption.color, Qt.color("#666666"))
+        }
+    }
+
+    TestCase {
+        name: "HeldKey"
+        when: windowShown
+
+        // A key held on a focused button clicks it once, on the press (Return, Enter) or the release
+        // (Space): its auto-repeated presses and releases neither click it again nor reach the key
+        // handler around it. `focusItem` names the item inside the button that takes the keys.
+        function test_a_held_key_clicks_the_focused_button_once_data() {
+            return [
+                { tag: "FlatButton Return", button: flatButton, focusItem: "", key: Qt.Key_Return },
+                { tag: "FlatButton Enter", button: flatButton, focusItem: "", key: Qt.Key_Enter },
+                { tag: "FlatButton Space", button: flatButton, focusItem: "", key: Qt.Key_Space },
+                { tag: "BubbleButton Return", button: bubbleButton, focusItem: "", key: Qt.Key_Return },
+                { tag: "BubbleButton Space", button: bubbleButton, focusItem: "", key: Qt.Key_Space },
+                { tag: "GraphicButton Return", button: graphicButton, focusItem: "button", key: Qt.Key_Return },
+                { tag: "GraphicButton Space", button: graphicButton, focusItem: "button", key: Qt.Key_Space },
+            ]
+        }
+        function test_a_held_key_clicks_the_focused_button_once(data) {
+            var around = createTemporaryObject(keyCatcher, root)
+            var button = createTemporaryObject(data.button, around)
+            spy.clear(); spy.target = button; spy.signalName = "clicked"
+            var focusItem = data.focusItem === "" ? button : findChild(button, data.focusItem)
+            focusItem.forceActiveFocus()
+            verify(focusItem.activeFocus)
+            verify(keyboard.hold(focusItem, data.key, 5))
+            compare([spy.count, around.presses], [1, 0], "clicks, presses passed on")
         }
     }
 

@@ -384,5 +384,33 @@ Item {
             mouseClick(findChild(window.contentItem, "closeButton"))
             compare(window.visible, false)
         }
+
+        // Escape closes the window wherever the focus is, as it closes the other dialog windows; Return
+        // and Enter close it too, through the focused Close button or, as the other dialog windows
+        // take them, with no button focused.
+        function test_keys_close_the_window_data() {
+            return [
+                { tag: "Escape as opened", key: Qt.Key_Escape, focus: "" },
+                { tag: "Escape in the text", key: Qt.Key_Escape, focus: "acknowledgementText" },
+                { tag: "Escape on Close", key: Qt.Key_Escape, focus: "closeButton" },
+                { tag: "Return as opened", key: Qt.Key_Return, focus: "" },
+                { tag: "Enter in the text", key: Qt.Key_Enter, focus: "acknowledgementText" },
+                { tag: "Return on Close", key: Qt.Key_Return, focus: "closeButton" },
+            ]
+        }
+        function test_keys_close_the_window(data) {
+            var window = createTemporaryObject(acknowledgementsWindow, root, { acknowledgementText: "zlib: permissive licence" })
+            showActive(this, window)
+            // The window is active a moment before the keyboard reaches an item in it.
+            tryVerify(() => window.activeFocusItem !== null, 5000, "no item of the window has the keyboard")
+            if (data.focus === "acknowledgementText")
+                mouseClick(findChild(window.contentItem, data.focus), 5, 5)
+            else if (data.focus !== "")
+                tabTo(this, findChild(window.contentItem, data.focus))
+            if (data.focus !== "")
+                verify(findChild(window.contentItem, data.focus).activeFocus, data.focus + " has no focus")
+            keyClick(data.key)
+            compare(window.visible, false)
+        }
     }
 }

@@ -3,7 +3,8 @@ import com.fernwhistlestudios.brix_ui
 import QtQuick.Controls
 
 // Form row: a button, a switch and the switch's caption in one line. The button (click or Return)
-// emits clicked(); Return on the switch toggles it.
+// emits clicked(); Return on the switch toggles it, as Space does. A key held down on the switch
+// toggles it once (its auto-repeated presses and releases are dropped).
 Item {
     id: root
 
@@ -40,7 +41,9 @@ Item {
             objectName: "toggle"
             anchors.verticalCenter: parent.verticalCenter
             scale: activeFocus ? 0.75 : 0.65
-            Keys.onReturnPressed: toggle()
+            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) toggle() }
+            Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
+            Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
         }
         Text {
             id: caption

@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -475,6 +476,30 @@ TEST_F(OutputPathsManagerTest, TheWindowsToolCreatesAndEditsPathsThroughTheContr
 
     QMetaObject::invokeMethod(FindByName(window, QStringLiteral("closeButton")), "clicked");
     EXPECT_FALSE(window->property("visible").toBool());
+}
+
+// A key held down on the window's focused Delete deletes the current path only: its auto-repeats delete
+// no more, though the next path is then current and Delete still enabled.
+TEST_F(OutputPathsManagerTest, AKeyHeldOnTheFocusedDeleteDeletesOnePath)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        auto controller = Open(logPaths);
+        QSignalSpy removed(controller.get(), &OutputPathsManagerController::RemoveOutputPathSignal);
+        auto* window = qobject_cast<QQuickWindow*>(Window(*controller));
+        ASSERT_NE(window, nullptr);
+        window->setProperty("currentIndex", 0);
+        window->show();
+        auto* deleteButton = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("deleteButton")));
+        ASSERT_TRUE(musical_test::TabTo(window, deleteButton)) << "Tab does not reach Delete";
+
+        musical_test::HoldKey(window, key, 5);
+        EXPECT_EQ(removed.size(), 1) << "paths deleted";
+        EXPECT_EQ(SignalledPaths(removed), Paths{logPaths.at("p1")});
+        EXPECT_EQ(controller->GetModel()->rowCount(), 2);
+        EXPECT_TRUE(deleteButton->isEnabled());
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -361,13 +362,8 @@ TEST_F(OscManager, ReturnOrEnterOnAFocusedButtonPressesThatButton)
             if (c.inEditWindow)
                 Click(Find("newNetworkButton"));
             QQuickWindow* window = c.inEditWindow ? edit : manager;
-            window->requestActivate();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-            auto* button = qobject_cast<QQuickItem*>(Find(c.button));
-            ASSERT_NE(button, nullptr);
-            for (int tabs = 0; tabs < 20 && !button->hasActiveFocus(); ++tabs)
-                QTest::keyClick(window, Qt::Key_Tab);
-            ASSERT_TRUE(button->hasActiveFocus()) << "Tab does not reach the button";
+            ASSERT_TRUE(musical_test::TabTo(window, qobject_cast<QQuickItem*>(Find(c.button))))
+                << "Tab does not reach the button";
 
             QTest::keyClick(window, key);
             EXPECT_FALSE(edit->isVisible());
@@ -375,6 +371,27 @@ TEST_F(OscManager, ReturnOrEnterOnAFocusedButtonPressesThatButton)
             EXPECT_EQ(controller_->GetModel()->rowCount(), c.rows);
             EXPECT_TRUE(emissions_.empty());
         }
+    }
+}
+
+// A key held down on the manager's focused Delete deletes the selected destination only: the key's
+// auto-repeats delete no more, though the next destination is then selected and Delete still enabled.
+TEST_F(OscManager, AKeyHeldOnTheFocusedDeleteDeletesOneDestination)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Open({}, kShowNetworks);
+        auto* manager = qobject_cast<QQuickWindow*>(Window());
+        ASSERT_NE(manager, nullptr);
+        Select(0);
+        ASSERT_TRUE(musical_test::TabTo(manager, qobject_cast<QQuickItem*>(Find("deleteNetworkButton"))))
+            << "Tab does not reach Delete";
+
+        musical_test::HoldKey(manager, key, 5);
+        EXPECT_EQ(Ids().join(' ').toStdString(), "NETWORK1 NETWORK2");
+        EXPECT_TRUE(Find("deleteNetworkButton")->property("enabled").toBool());
+        EXPECT_TRUE(manager->isVisible());
+        EXPECT_TRUE(emissions_.empty());
     }
 }
 

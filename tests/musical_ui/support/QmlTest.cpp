@@ -17,6 +17,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTest>
 #include <QThread>
 #include <QWindow>
 
@@ -105,6 +106,30 @@ bool WaitForExposed(QObject* object, std::chrono::milliseconds timeout)
     const QPointer<QWindow> window = brix::qt::WindowOf(object);
     // A window deleted meanwhile (or none at all) ends the wait unexposed.
     return WaitFor([&window] { return window == nullptr || window->isExposed(); }, timeout) && window != nullptr;
+}
+
+bool TabTo(QQuickWindow* window, QQuickItem* item)
+{
+    if (window == nullptr || item == nullptr)
+        return false;
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    for (int tabs = 0; tabs < 20 && !item->hasActiveFocus(); ++tabs)
+        QTest::keyClick(window, Qt::Key_Tab);
+    return item->hasActiveFocus();
+}
+
+void HoldKey(QWindow* window, Qt::Key key, int repeats)
+{
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
+    QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+    }
+    QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
 }
 
 void RunDeferredDeletes()

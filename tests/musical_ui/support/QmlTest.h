@@ -15,6 +15,10 @@
 
 #include <QQmlEngine>
 
+class QQuickItem;
+class QQuickWindow;
+class QWindow;
+
 namespace musical_test {
 
 // The harness of the program's controller and window tests. RunQtTests is the tests' main: it makes
@@ -37,6 +41,15 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
 // queued call has no platform window until that call is delivered, and a close sent to it before then
 // is dropped. Returns whether it is exposed within the timeout.
 bool WaitForExposed(QObject* object, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Activates `window` and presses Tab in it, as the operator does, until `item` has the focus; returns
+// whether it has (false for no item, or one that Tab does not reach).
+bool TabTo(QQuickWindow* window, QQuickItem* item);
+
+// Holds `key` down in `window`: the press, then `repeats` auto-repeated releases and presses, as a key
+// held down sends them on the platforms that repeat both (others repeat only the press), then the
+// release. They go the way of the platform's keys, through the window's shortcuts to its focus item.
+void HoldKey(QWindow* window, Qt::Key key, int repeats);
 
 // Runs the event loop's deferred deletions (deleteLater) now.
 void RunDeferredDeletes();
