@@ -15,7 +15,12 @@
 //      changes to the new song's model: its notify signal reaches our connection, which Qt calls
 //      after the view's own bindings on the property, so the view has made the new rows by then;
 //  (c) first frame: from the start of that delivery to the swap of the first frame the window
-//      synchronized after the model was set (QQuickWindow::frameSwapped).
+//      synchronized after the model was set (QQuickWindow::frameSwapped);
+//  (d) song's work done: from the start of that delivery to the end of the delivery (of any event)
+//      in which the window took the new song's end tick ("endTick"), the last thing besides the mixer
+//      that the main window does for a song before its timeline and lists: the same delivery when the
+//      main window does all its work at once, a later one when it waits for the mixer's frame;
+//  (e) the GUI thread's time in those deliveries: (a), plus the later one's when there is one.
 // Each change is made once unmeasured first, then REPEATS times (default 20); medians and largest
 // values are printed, nothing is asserted. The window is drawn with the Qt Quick renderer the program
 // would choose (its line is printed). Needs a display:
@@ -227,11 +232,14 @@ struct Sample {
     double handling;  // (a)
     double mixerModel;  // (b)
     double frame;  // (c)
+    double workDone;  // (d)
+    double guiTime;  // (e)
 };
 
 // Times the main window's handling of one song-loaded event: the application reports each delivery
 // of a queued call to the controller (Begin, End); the one during which the mixer view's model became
-// the awaited song's is the song-loaded event's. Then waits for the first frame synchronized after the
+// the awaited song's is the song-loaded event's. It also reports every delivery (BeginAny, EndAny):
+// the one during which the window took the song's end tick did the song's work. Then waits for the first frame synchronized after the
 // model was set. GUI thread, but the frame signals may come from a render thread.
 class SongChangeTimer : public QObject {
     Q_OBJECT
@@ -243,7 +251,11 @@ public:
         const QMetaObject* meta = mixerView->metaObject();
         const QMetaMethod changed = meta->property(meta->indexOfProperty("mixerModel")).notifySignal();
         const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("MixerModelChanged()"));
-        connected_ = changed.isValid() && connect(mixerView, changed, this, slot, Qt::DirectConnection);
+        const QMetaObject* windowMeta = window.metaObject();
+        const QMetaMethod endTick = windowMeta->property(windowMeta->indexOfProperty("endTick")).notifySignal();
+        const QMetaMethod workSlot = metaObject()->method(metaObject()->indexOfSlot("EndTickChanged()"));
+        connected_ = changed.isValid() && connect(mixerView, changed, this, slot, Qt::DirectConnection) &&
+                     endTick.isValid() && connect(&window, endTick, this, workSlot, Qt::DirectConnection);
         connect(
             &window, &QQuickWindow::beforeSynchronizing, this,
             [this] {
@@ -275,11 +287,32 @@ public:
         awaitFrame_ = false;
         synced_ = false;
         frameAt_ = -1;
+        workDone_ = false;
     }
-    bool Done() const { return handled_ && frameAt_ >= 0; }
+    bool Done() const { return handled_ && frameAt_ >= 0 && workDone_; }
     Sample Taken() const
     {
-        return {Ms(end_ - start_), Ms(modelSet_ - start_), frameAt_ >= 0 ? Ms(frameAt_ - start_) : -1.0};
+        const double handling = Ms(end_ - start_);
+        const double workDelivery = Ms(workEnd_ - workStart_);
+        return {handling, Ms(modelSet_ - start_), frameAt_ >= 0 ? Ms(frameAt_ - start_) : -1.0,
+                Ms(workEnd_ - start_), workStart_ == start_ ? handling : handling + workDelivery};
+    }
+
+    // Every delivery of an event at the top of the GUI thread's loop.
+    void BeginAny()
+    {
+        anyStart_ = Now();
+        workSeen_ = false;
+    }
+    void EndAny()
+    {
+        // The song-loaded delivery itself (End comes first) or one after it.
+        if (!workSeen_ || !handled_ || workDone_)
+            return;
+        workSeen_ = false;
+        workStart_ = anyStart_;
+        workEnd_ = Now();
+        workDone_ = true;
     }
     std::int64_t LastFrame() const { return lastFrame_; }
 
@@ -302,6 +335,12 @@ public:
     }
 
 public slots:
+    void EndTickChanged()
+    {
+        // Counts from the song-loaded delivery on (EndAny).
+        workSeen_ = true;
+    }
+
     void MixerModelChanged()
     {
         const std::int64_t now = Now();
@@ -327,6 +366,11 @@ private:
     std::int64_t start_ = 0;
     std::int64_t modelSet_ = 0;
     std::int64_t end_ = 0;
+    std::int64_t anyStart_ = 0;
+    bool workSeen_ = false;
+    bool workDone_ = false;
+    std::int64_t workStart_ = 0;
+    std::int64_t workEnd_ = 0;
     std::atomic<bool> awaitFrame_{false};
     std::atomic<bool> synced_{false};
     std::atomic<std::int64_t> frameAt_{-1};
@@ -341,20 +385,25 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (timer == nullptr || delivering_ || receiver != timer->Controller() || event->type() != QEvent::MetaCall)
+        if (timer == nullptr || depth_ > 0)
             return GuardedApplication::notify(receiver, event);
-        delivering_ = true;
-        timer->Begin();
+        const bool controllerCall = receiver == timer->Controller() && event->type() == QEvent::MetaCall;
+        ++depth_;
+        timer->BeginAny();
+        if (controllerCall)
+            timer->Begin();
         const bool handled = GuardedApplication::notify(receiver, event);
-        timer->End();
-        delivering_ = false;
+        if (controllerCall)
+            timer->End();
+        timer->EndAny();
+        --depth_;
         return handled;
     }
 
     SongChangeTimer* timer = nullptr;
 
 private:
-    bool delivering_ = false;
+    int depth_ = 0;
 };
 
 // Runs the event loop (waiting for events, as the program's loop does) until `done` holds or the
@@ -392,7 +441,7 @@ void Print(const char* change, const std::vector<Sample>& samples, int failures)
 {
     std::printf("%s: %zu song changes measured", change, samples.size());
     if (failures > 0)
-        std::printf(", %d not (no mixer model or no frame within 10 s)", failures);
+        std::printf(", %d not (no mixer model, frame or song's work within 10 s)", failures);
     std::printf("\n");
     if (samples.empty())
         return;
@@ -406,6 +455,8 @@ void Print(const char* change, const std::vector<Sample>& samples, int failures)
     line("(a) handling of the song-loaded event:", &Sample::handling);
     line("(b) from its start to the new mixer model on the view:", &Sample::mixerModel);
     line("(c) from its start to the first frame after that:", &Sample::frame);
+    line("(d) from its start to the song's work done:", &Sample::workDone);
+    line("(e) the GUI thread's time in the song's work:", &Sample::guiTime);
 }
 
 // One song change: `trigger` makes the engine load `song`; the handling of its song-loaded event is

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -226,6 +227,71 @@ TEST_F(MixerView, TheGeneralRowsReportTheirValues)
     // And reach the engine.
     EXPECT_EQ(engine_->calls.back(), "update");
     EXPECT_NE(std::find(engine_->calls.begin(), engine_->calls.end(), "transposition -6"), engine_->calls.end());
+}
+
+// A change the engine does not take leaves every control showing the engine's value: one refused
+// because the engine loaded song "2" as the change reached it, and one an engine fails to make. Nothing
+// of either song's mix changes.
+TEST_F(MixerView, AControlShowsTheEnginesValueAgainWhenTheEngineDoesNotTakeItsChange)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        int index;
+        const char* shown;  // the control's property that shows its value
+        std::function<void(QQuickItem*)> act;
+    } controls[] = {
+        {"Piano's mute", "trackMute", 0, "checked", [this](QQuickItem* item) { Click(item); }},
+        {"Bass' solo", "trackSolo", 1, "checked", [this](QQuickItem* item) { Click(item); }},
+        {"Piano's fader", "volumeSlider", 0, "value", [](QQuickItem* item) { Move(item, std::exp(-15.0 / 25.0)); }},
+        {"Bass' pan", "panDial", 1, "value", [](QQuickItem* item) { Move(item, -1.0); }},
+        {"Strings' program", "instrumentBox", 0, "currentValue",
+         [](QQuickItem* item) {
+             item->setProperty("currentIndex", 40);
+             ASSERT_TRUE(QMetaObject::invokeMethod(item, "activated", Q_ARG(int, 40)));
+         }},
+        {"the instruments' mute", "sectionMute", 0, "checked", [this](QQuickItem* item) { Click(item); }},
+        {"the vocal parts' solo", "sectionSolo", 1, "checked", [this](QQuickItem* item) { Click(item); }},
+    };
+    for (const bool refused : {true, false}) {
+        for (const auto& control : controls) {
+            SCOPED_TRACE(std::string(control.what) + (refused ? ", refused" : ", failed"));
+            if (engine_->GetCurrentSongNumber() != "1")
+                LoadSong("1");
+            Create();
+            WaitUntilDrawn();
+            QQuickItem* item = All(QString::fromLatin1(control.name)).value(control.index);
+            ASSERT_NE(item, nullptr);
+            const QVariant before = item->property(control.shown);
+            const auto mix = [this] {
+                std::vector<int> values;
+                for (const auto& [id, name] : engine_->GetTrackNamesByTrackId())
+                    values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
+                                                 engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
+                                                 engine_->GetTrackIsSoloed(id)});
+                return values;
+            };
+            const std::vector<int> song1 = mix();
+            QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+            if (refused)
+                engine_->beforeMixerChange = [this] { LoadSong("2"); };
+            else
+                engine_->failing = true;
+            control.act(item);
+            engine_->failing = false;
+            ASSERT_FALSE(engine_->beforeMixerChange) << "the change never reached the engine";
+
+            EXPECT_EQ(item->property(control.shown), before);
+            if (refused) {
+                ExpectRefused(kRefusedOneForTwo, errors);
+                LoadSong("1");
+            } else {
+                ASSERT_EQ(errors.size(), 1);
+                EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Error");
+            }
+            EXPECT_EQ(mix(), song1);
+        }
+    }
 }
 
 // The engine runs into another song (an attacca) and the main window makes that song's mixer while
