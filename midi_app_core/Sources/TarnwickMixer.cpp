@@ -297,14 +297,21 @@ void TarnwickMixer::OnSongLoaded()
 template <class Change>
 unsigned long long TarnwickMixer::ChangeSong_(const std::string& songNumber, Change change)
 {
-    const Lock lock(mixerLock);
-    const auto guard = activeSongNumber.Lock();
-    const std::string& active = activeSongNumber.GetLocked(guard);
-    if (active != songNumber) {
-        throw MixerSongChangedError(songNumber, active);
+    unsigned long long loads = 0;
+    {
+        const Lock lock(mixerLock);
+        const auto guard = activeSongNumber.Lock();
+        const std::string& active = activeSongNumber.GetLocked(guard);
+        if (active != songNumber) {
+            throw MixerSongChangedError(songNumber, active);
+        }
+        change(songMixers.at(songNumber));
+        loads = songLoads_;
     }
-    change(songMixers.at(songNumber));
-    return songLoads_;
+    if (changeStoredHook_) {
+        changeStoredHook_();
+    }
+    return loads;
 }
 
 template <class Set>

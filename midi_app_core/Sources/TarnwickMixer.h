@@ -5,6 +5,7 @@
 
 #include <brix_core/SongData.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -96,6 +97,9 @@ public:
     void SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan);
     void SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program);
     void ResetToDefaultSettings(const std::string& songNumber);
+    // Called on the changing thread after a song-checked change was stored, with no lock held, before
+    // the player hears it (the moment a song load may come between); for tests that make it come.
+    void SetChangeStoredHook(std::function<void()> hook) { changeStoredHook_ = std::move(hook); }
 
     // Sends the GUI the reported program of every track of the active song, in ascending track id.
     void NotifyGuiProgramIds();
@@ -156,6 +160,7 @@ private:
     std::map<unsigned short, unsigned char> currentProgramIds;
     // The songs loaded so far (OnSongLoaded), under mixerLock.
     unsigned long long songLoads_ = 0;
+    std::function<void()> changeStoredHook_;
     ActiveSongNumber& activeSongNumber;
     MidiPlayer& player;
 };

@@ -1,6 +1,7 @@
 #include "MixerFixtures.h"
 #include "PlayerHarness.h"
 
+#include "MixerSongChangedError.h"
 #include "TarnwickMixer.h"
 
 #include <brix_core/CallbackDispatcher.h>
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarnwick_mixer_player_test {
@@ -228,6 +231,148 @@ TEST(TarnwickMixerWithPlayer, AnAttaccaSongGetsItsMixAndAStopRightAfterDoesNotHa
     EXPECT_TRUE(show.WaitForMessage(before, {0xB1, 7, 77}));
     show.Player().Stop();
     EXPECT_EQ(show.Player().GetActiveSongNumber().Get(), "2");
+}
+
+// A change for the song a mixer showed is made only while the player has that song loaded: for
+// another song it is refused naming both, and neither song's mix changes.
+TEST(TarnwickMixerWithPlayer, AChangeForASongIsMadeOnlyWhileThePlayerHasThatSongLoaded)
+{
+    TempShowFolder folder;
+    MixedShow show;
+    show.Player().LoadSong("2");
+    const std::size_t before = show.harness.EventCount();
+    show.mixer.SetTrackVolume("2", kBassTrack, 77);
+    EXPECT_TRUE(show.WaitForMessage(before, {0xB1, 7, 77}));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } refused[] = {
+        {"volume", [&] { show.mixer.SetTrackVolume("1", kBassTrack, 20); }},
+        {"pan", [&] { show.mixer.SetTrackPan("1", kBassTrack, 20); }},
+        {"program", [&] { show.mixer.SetTrackProgramId("1", kBassTrack, 20); }},
+        {"mute", [&] { show.mixer.SetTracksAreMuted("1", {kPianoTrack, kBassTrack}, true); }},
+        {"solo", [&] { show.mixer.SetTracksAreSoloed("1", {kBassTrack}, true); }},
+        {"reset", [&] { show.mixer.ResetToDefaultSettings("1"); }},
+        {"a track the loaded song lacks", [&] { show.mixer.SetTrackVolume("1", kWinds, 20); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.change();
+            ADD_FAILURE() << "made";
+        } catch (const MixerSongChangedError& error) {
+            EXPECT_STREQ(error.what(), "The mixer change was not made: song 2 was loaded while the mixer showed song 1.");
+            EXPECT_EQ(error.ShownSong(), "1");
+            EXPECT_EQ(error.LoadedSong(), "2");
+        }
+    }
+    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 77);
+    EXPECT_EQ(show.mixer.GetTrackPan(kBassTrack), 64);
+    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kBassTrack));
+    EXPECT_FALSE(show.mixer.GetTrackIsSoloed(kBassTrack));
+    show.Player().LoadSong("1");
+    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 90);
+    EXPECT_FALSE(show.mixer.GetTrackHasProgramId(kBassTrack));
+    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
+
+    // A group change names a track the song lacks: none of its tracks changes.
+    EXPECT_THROW(show.mixer.SetTracksAreMuted("1", {kPianoTrack, kGuitar}, true), std::out_of_range);
+    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
+}
+
+// Songs load on another thread (attaccas, a remote control's steps) while the mixer changes song "2":
+// every change is either made on song "2" or refused; song "1" never takes one; and once the loads end,
+// the player plays the loaded song's own mix, even when a change's message reached it after that song's
+// mix was sent.
+TEST(TarnwickMixerWithPlayer, SongsLoadedWhileTheMixerChangesASongNeverTakeItsChanges)
+{
+    TempShowFolder folder;
+    MixedShow show;
+    show.Player().LoadSong("2");
+    std::atomic<bool> loading{true};
+    std::thread loader([&] {
+        for (int i = 0; i < 40; ++i)
+            show.Player().LoadSong(i % 2 == 0 ? "1" : "2");
+        show.Player().LoadSong("1");
+        loading = false;
+    });
+    int made = 0;
+    int refusedCount = 0;
+    unsigned char lastMade = 0;
+    for (unsigned char volume = 30; loading; volume = volume == 100 ? 30 : volume + 1) {
+        try {
+            show.mixer.SetTrackVolume("2", kBassTrack, volume);
+            ++made;
+            lastMade = volume;
+            show.mixer.SetTracksAreMuted("2", {kPianoTrack}, volume % 2 == 0);
+            ++made;
+        } catch (const MixerSongChangedError& error) {
+            EXPECT_EQ(error.ShownSong(), "2");
+            EXPECT_EQ(error.LoadedSong(), "1");
+            ++refusedCount;
+        }
+    }
+    loader.join();
+    EXPECT_GT(made + refusedCount, 0);
+
+    const std::size_t settled = show.harness.EventCount();
+    ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), "1");
+    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 90);
+    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
+    // The last bass volume the device heard is song "1"'s.
+    const auto heard = show.Messages(0, settled);
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), [](const Message& m) {
+        return m.status == 0xB1 && m.data1 == 7;
+    });
+    ASSERT_NE(last, heard.rend());
+    EXPECT_EQ(last->data2, 90);
+    show.Player().LoadSong("2");
+    if (made > 0) {
+        EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), lastMade);
+    }
+}
+
+// A song loaded after a change for song "2" was made but before the player heard it: the change
+// reaches the player after the loaded song's mix, so the loaded song's mix is sent again and the player
+// plays it, not song "2"'s value. Held at that moment: the load comes from the mixer's hook.
+TEST(TarnwickMixerWithPlayer, AChangeThePlayerHearsAfterASongLoadLeavesThatSongsMixPlaying)
+{
+    TempShowFolder folder;
+    MixedShow show;
+    show.Player().LoadSong("2");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Message song2;  // what song "2"'s change sends
+        Message song1;  // song "1"'s own value of it
+    } changes[] = {
+        {"volume", [&] { show.mixer.SetTrackVolume("2", kBassTrack, 33); }, {0xB1, 7, 33}, {0xB1, 7, 90}},
+        {"pan", [&] { show.mixer.SetTrackPan("2", kBassTrack, 5); }, {0xB1, 10, 5}, {0xB1, 10, 64}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        show.Player().LoadSong("2");
+        bool loaded = false;
+        show.mixer.SetChangeStoredHook([&] {
+            show.Player().LoadSong("1");
+            loaded = true;
+        });
+        const std::size_t before = show.harness.EventCount();
+        c.change();
+        show.mixer.SetChangeStoredHook(nullptr);
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(show.WaitForMessage(before, c.song2));
+        // The last of that controller the device heard is song "1"'s value (it may come a while later).
+        const auto lastIsSong1 = [&] {
+            const auto heard = show.Messages(before);
+            const auto last = std::find_if(heard.rbegin(), heard.rend(), [&](const Message& m) {
+                return m.status == c.song1.status && m.data1 == c.song1.data1;
+            });
+            return last != heard.rend() && *last == c.song1;
+        };
+        EXPECT_TRUE(show.harness.WaitUntil(lastIsSong1));
+    }
 }
 
 }  // namespace
