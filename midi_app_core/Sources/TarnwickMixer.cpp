@@ -339,86 +339,87 @@ void TarnwickMixer::ResendWhenASongWasLoaded_(unsigned long long songLoadsAtChan
     }
 }
 
-std::vector<TarnwickTrackSettings> TarnwickMixer::Copies_(SongMixer& song, const std::vector<unsigned short>& trackIds)
+std::vector<TarnwickTrackSettings> TarnwickMixer::SetFlag_(SongMixer& song, const std::vector<unsigned short>& trackIds,
+                                                          void (TarnwickTrackSettings::*set)(bool), bool value)
 {
     std::vector<TarnwickTrackSettings> copies;
     copies.reserve(trackIds.size());
     for (const unsigned short trackId : trackIds) {
-        copies.push_back(song.GetTrackSettings(trackId));
+        copies.push_back(song.GetTrackSettings(trackId));  // every id first: an unknown one changes nothing
+    }
+    for (TarnwickTrackSettings& copy : copies) {
+        (copy.*set)(value);
+        song.GetTrackSettings(copy.GetTrackId()) = copy;
     }
     return copies;
 }
 
-void TarnwickMixer::SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
-                                      bool muted)
+template <class Change>
+void TarnwickMixer::ChangeTracks_(const std::string& songNumber, Change change)
 {
     std::vector<TarnwickTrackSettings> changed;
-    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) {
-        Copies_(song, trackIds);  // every id first: an unknown one changes nothing
-        for (const unsigned short trackId : trackIds) {
-            song.GetTrackSettings(trackId).SetIsMuted(muted);
-        }
-        changed = Copies_(song, trackIds);
-    });
+    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) { changed = change(song); });
     for (const TarnwickTrackSettings& track : changed) {
         SendTrackDataToPlayer_(track);
     }
     ResendWhenASongWasLoaded_(loads);
 }
 
+void TarnwickMixer::SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
+                                      bool muted)
+{
+    ChangeTracks_(songNumber,
+                  [&](SongMixer& song) { return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted); });
+}
+
 void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
                                        bool soloed)
 {
-    std::vector<TarnwickTrackSettings> changed;
-    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) {
-        Copies_(song, trackIds);  // every id first: an unknown one changes nothing
-        for (const unsigned short trackId : trackIds) {
-            song.GetTrackSettings(trackId).SetIsSoloed(soloed);
-        }
+    ChangeTracks_(songNumber, [&](SongMixer& song) {
+        SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsSoloed, soloed);
         bool anySolo = false;
         for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
             anySolo = anySolo || track.GetIsSoloed();
         }
+        std::vector<TarnwickTrackSettings> changed;
         for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
             TarnwickTrackSettings& settings = song.GetTrackSettings(trackId);
             settings.SetIsMutedByOtherSolo(anySolo && !settings.GetIsSoloed());
             changed.push_back(settings);
         }
+        return changed;
     });
-    for (const TarnwickTrackSettings& track : changed) {
-        SendTrackDataToPlayer_(track);
+}
+
+template <class Set, class Send>
+void TarnwickMixer::ChangeSoundingTrack_(const std::string& songNumber, unsigned short trackId, Set set, Send send)
+{
+    const auto [track, loads] = ChangeSongTrack_(songNumber, trackId, set);
+    if (!track.GetIsMutedByMuteOrSolo()) {
+        send(track);
     }
     ResendWhenASongWasLoaded_(loads);
 }
 
 void TarnwickMixer::SetTrackVolume(const std::string& songNumber, unsigned short trackId, unsigned char volume)
 {
-    const auto [track, loads] =
-        ChangeSongTrack_(songNumber, trackId, [volume](TarnwickTrackSettings& settings) { settings.SetVolume(volume); });
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        player.SetTrackVolume(trackId, track.GetVolume());
-    }
-    ResendWhenASongWasLoaded_(loads);
+    ChangeSoundingTrack_(
+        songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
+        [this, trackId](const TarnwickTrackSettings& track) { player.SetTrackVolume(trackId, track.GetVolume()); });
 }
 
 void TarnwickMixer::SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan)
 {
-    const auto [track, loads] =
-        ChangeSongTrack_(songNumber, trackId, [pan](TarnwickTrackSettings& settings) { settings.SetPan(pan); });
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        player.SetTrackPan(trackId, track.GetPan());
-    }
-    ResendWhenASongWasLoaded_(loads);
+    ChangeSoundingTrack_(
+        songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
+        [this, trackId](const TarnwickTrackSettings& track) { player.SetTrackPan(trackId, track.GetPan()); });
 }
 
 void TarnwickMixer::SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program)
 {
-    const auto [track, loads] =
-        ChangeSongTrack_(songNumber, trackId, [program](TarnwickTrackSettings& settings) { settings.SetProgramId(program); });
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        player.SetTrackProgramId(trackId, track.GetProgramId());
-    }
-    ResendWhenASongWasLoaded_(loads);
+    ChangeSoundingTrack_(
+        songNumber, trackId, [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
+        [this, trackId](const TarnwickTrackSettings& track) { player.SetTrackProgramId(trackId, track.GetProgramId()); });
 }
 
 void TarnwickMixer::ResetToDefaultSettings(const std::string& songNumber)

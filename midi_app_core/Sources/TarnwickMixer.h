@@ -150,11 +150,20 @@ private:
     template <class Set>
     std::pair<TarnwickTrackSettings, unsigned long long> ChangeSongTrack_(const std::string& songNumber,
                                                                          unsigned short trackId, Set set);
+    // A change of tracks of the song, checked as ChangeSong_: change(song's mixer) returns the tracks'
+    // settings to send (SendTrackDataToPlayer_).
+    template <class Change>
+    void ChangeTracks_(const std::string& songNumber, Change change);
+    // One track's change of the song (ChangeSongTrack_), then send(track) when the track sounds.
+    template <class Set, class Send>
+    void ChangeSoundingTrack_(const std::string& songNumber, unsigned short trackId, Set set, Send send);
     // After the player heard a change made at `songLoadsAtChange`: a song loaded since may have sent
     // its mix before the change reached the player, so the active song's mix is sent again.
     void ResendWhenASongWasLoaded_(unsigned long long songLoadsAtChange);
-    // The copies of the tracks' settings of the song (std::out_of_range for an id it lacks).
-    static std::vector<TarnwickTrackSettings> Copies_(SongMixer& song, const std::vector<unsigned short>& trackIds);
+    // Sets a flag of the song's tracks with `set` and returns their settings; an id the song lacks
+    // throws std::out_of_range before any track is changed.
+    static std::vector<TarnwickTrackSettings> SetFlag_(SongMixer& song, const std::vector<unsigned short>& trackIds,
+                                                       void (TarnwickTrackSettings::*set)(bool), bool value);
 
     std::map<std::string, SongMixer> songMixers;
     std::map<unsigned short, unsigned char> currentProgramIds;

@@ -295,16 +295,30 @@ void MixerControllerTW::instrumentTrackRequested(const QString& song, int trackI
     });
 }
 
+void MixerControllerTW::ShowTrackValue_(int trackId, const QVariant& value, int role)
+{
+    const auto [section, row] = FindTrack_(trackId);
+    if (section != nullptr)
+        section->tracksModel->setData(section->tracksModel->index(row, 0), value, role);
+}
+
+void MixerControllerTW::ShowTrackFlag_(int trackId, bool value, int trackRole, int sectionRole,
+                                       bool (MixerTracksModel::*all)() const)
+{
+    const auto [section, row] = FindTrack_(trackId);
+    if (section == nullptr)
+        return;
+    MixerTracksModel& tracks = *section->tracksModel;
+    tracks.setData(tracks.index(row, 0), value, trackRole);
+    model_->setData(model_->index(RowOf(*model_, section), 0), (tracks.*all)(), sectionRole);
+}
+
 void MixerControllerTW::muteTrackRequested(const QString& song, int trackId, bool value)
 {
     ChangeMix_([&] {
         engine_->SetTracksAreMuted(song.toStdString(), {TrackId(trackId)}, value);
-        const auto [section, row] = FindTrack_(trackId);
-        if (section == nullptr)
-            return;
-        MixerTracksModel& tracks = *section->tracksModel;
-        tracks.setData(tracks.index(row, 0), value, MixerTracksModel::IsMutedRole);
-        model_->setData(model_->index(RowOf(*model_, section), 0), tracks.AllMuted(), MixerModel::IsMutedRole);
+        ShowTrackFlag_(trackId, value, MixerTracksModel::IsMutedRole, MixerModel::IsMutedRole,
+                       &MixerTracksModel::AllMuted);
     });
 }
 
@@ -312,12 +326,8 @@ void MixerControllerTW::soloTrackRequested(const QString& song, int trackId, boo
 {
     ChangeMix_([&] {
         engine_->SetTracksAreSoloed(song.toStdString(), {TrackId(trackId)}, value);
-        const auto [section, row] = FindTrack_(trackId);
-        if (section == nullptr)
-            return;
-        MixerTracksModel& tracks = *section->tracksModel;
-        tracks.setData(tracks.index(row, 0), value, MixerTracksModel::IsSoloRole);
-        model_->setData(model_->index(RowOf(*model_, section), 0), tracks.AllSoloed(), MixerModel::IsSoloRole);
+        ShowTrackFlag_(trackId, value, MixerTracksModel::IsSoloRole, MixerModel::IsSoloRole,
+                       &MixerTracksModel::AllSoloed);
     });
 }
 
@@ -415,10 +425,8 @@ void MixerControllerTW::panTrackRequested(const QString& song, int trackId, doub
         const std::uint8_t pan = MidiByte((value + 1.0) * 0.5 * 127.0);
         engine_->SetTrackPan(song.toStdString(), TrackId(trackId), pan);
         // The dial where it was put, within its range; a value that is not a number shows the pan sent.
-        const double shown = std::isnan(value) ? 2.0 * (pan / 127.0) - 1.0 : std::clamp(value, -1.0, 1.0);
-        const auto [section, row] = FindTrack_(trackId);
-        if (section != nullptr)
-            section->tracksModel->setData(section->tracksModel->index(row, 0), shown, MixerTracksModel::PanRole);
+        ShowTrackValue_(trackId, std::isnan(value) ? 2.0 * (pan / 127.0) - 1.0 : std::clamp(value, -1.0, 1.0),
+                        MixerTracksModel::PanRole);
     });
 }
 
@@ -429,11 +437,8 @@ void MixerControllerTW::volumeTrackRequested(const QString& song, int trackId, d
         const double decibels = 25.0 * static_cast<double>(std::log(static_cast<float>(volumeScaledDb)));
         engine_->SetTrackVolume(song.toStdString(), TrackId(trackId), MidiByte(MidiLevelOfDecibels(decibels)));
         // The fader where it was put, within its range; a value that is not a number sent silence.
-        const double shown = std::isnan(volumeScaledDb) ? 0.0 : std::clamp(volumeScaledDb, 0.0, 1.0);
-        const auto [section, row] = FindTrack_(trackId);
-        if (section != nullptr)
-            section->tracksModel->setData(section->tracksModel->index(row, 0), shown,
-                                          MixerTracksModel::VolumeScaledDbRole);
+        ShowTrackValue_(trackId, std::isnan(volumeScaledDb) ? 0.0 : std::clamp(volumeScaledDb, 0.0, 1.0),
+                        MixerTracksModel::VolumeScaledDbRole);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <source_location>
@@ -26,6 +27,7 @@ class FrameShownWatch;
 class MixerModel;
 class MixerSectionItem;
 class MixerTrackItem;
+class MixerTracksModel;
 
 // MixerControllerTW: the mixer of the product. It builds the mixer model of the current song from the
 // engine's mixer (tracks in two sections, "Instruments" and "Vocal Parts", each track with mute,
@@ -105,6 +107,10 @@ private:
     void ChangeMix_(Change&& change, const std::source_location& where = std::source_location::current());
     // Tells the operator in the mixer that a change was not made, and records it.
     void Refuse_(const std::string& message);
+    // What the engine took, in the track's row (nothing when the model has no such track); a flag
+    // also in its section's state, which all(tracks) gives.
+    void ShowTrackValue_(int trackId, const QVariant& value, int role);
+    void ShowTrackFlag_(int trackId, bool value, int trackRole, int sectionRole, bool (MixerTracksModel::*all)() const);
     // The section that holds the track and the track's row in it; {null, -1} when none does.
     std::pair<MixerSectionItem*, int> FindTrack_(int trackId) const;
     // A section's group mute or solo: `set` gets the ids of the tracks whose flag differs from value;

@@ -49,6 +49,25 @@ protected:
         }
         return values;
     }
+
+    // What the mixer shows: each section's flags and each track's values.
+    std::vector<QVariant> Shown() const
+    {
+        std::vector<QVariant> values;
+        const MixerModel* model = ViewModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int role : {MixerModel::IsMutedRole, MixerModel::IsSoloRole})
+                values.push_back(model->data(model->index(row, 0), role));
+            const MixerTracksModel& tracks = *model->Sections().at(row)->tracksModel;
+            for (int track = 0; track < tracks.rowCount(); ++track) {
+                for (int role : {MixerTracksModel::IsMutedRole, MixerTracksModel::IsSoloRole,
+                                 MixerTracksModel::VolumeScaledDbRole, MixerTracksModel::PanRole,
+                                 MixerTracksModel::InstrumentRole})
+                    values.push_back(tracks.data(tracks.index(track, 0), role));
+            }
+        }
+        return values;
+    }
 };
 
 TEST_F(MixerController, BuildsTheSongsTracksInTwoSectionsFromTheEngine)
@@ -406,28 +425,14 @@ TEST_F(MixerController, ASongLoadedBetweenTheAskAndTheEnginesChangeRefusesIt)
         engine_->SetTrackVolume(1, 80);  // something for the reset to undo
         const std::vector<int> song1 = EngineMix();
         Create();
-        const MixerModel* model = ViewModel();
-        const auto shown = [&] {
-            std::vector<QVariant> values;
-            for (const auto* section : model->Sections()) {
-                const MixerTracksModel& tracks = *section->tracksModel;
-                for (int row = 0; row < tracks.rowCount(); ++row) {
-                    for (int role : {MixerTracksModel::IsMutedRole, MixerTracksModel::IsSoloRole,
-                                     MixerTracksModel::VolumeScaledDbRole, MixerTracksModel::PanRole,
-                                     MixerTracksModel::InstrumentRole})
-                        values.push_back(tracks.data(tracks.index(row, 0), role));
-                }
-            }
-            return values;
-        };
-        const std::vector<QVariant> shownBefore = shown();
+        const std::vector<QVariant> shownBefore = Shown();
         QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
         engine_->beforeMixerChange = [this] { LoadSong("2"); };
         c.change();
         ASSERT_FALSE(engine_->beforeMixerChange) << "the change never reached the engine";
         ExpectRefused("The mixer change was not made: song 2 was loaded while the mixer showed song 1.", errors);
         EXPECT_EQ(EngineMix(), song2);
-        EXPECT_EQ(shown(), shownBefore);
+        EXPECT_EQ(Shown(), shownBefore);
         LoadSong("1");
         EXPECT_EQ(EngineMix(), song1);
     }
@@ -441,23 +446,6 @@ TEST_F(MixerController, AChangeTheEngineFailsIsShownAsAMixerErrorAndChangesNothi
     Create();
     const MixerModel* model = ViewModel();
     ASSERT_NE(model, nullptr);
-    // What the mixer shows: each section's flags and each track's values.
-    const auto shown = [this] {
-        std::vector<QVariant> values;
-        const MixerModel* now = ViewModel();
-        for (int row = 0; row < now->rowCount(); ++row) {
-            for (int role : {MixerModel::IsMutedRole, MixerModel::IsSoloRole})
-                values.push_back(now->data(now->index(row, 0), role));
-            const MixerTracksModel& tracks = *now->Sections().at(row)->tracksModel;
-            for (int track = 0; track < tracks.rowCount(); ++track) {
-                for (int role : {MixerTracksModel::IsMutedRole, MixerTracksModel::IsSoloRole,
-                                 MixerTracksModel::VolumeScaledDbRole, MixerTracksModel::PanRole,
-                                 MixerTracksModel::InstrumentRole})
-                    values.push_back(tracks.data(tracks.index(track, 0), role));
-            }
-        }
-        return values;
-    };
     const struct {
         const char* what;
         std::function<void()> change;
@@ -473,7 +461,7 @@ TEST_F(MixerController, AChangeTheEngineFailsIsShownAsAMixerErrorAndChangesNothi
         {"tempo scale", [this] { ASSERT_TRUE(QMetaObject::invokeMethod(view_, "tempoScaleSet", Q_ARG(double, -25.0))); }},
         {"transposition", [this] { ASSERT_TRUE(QMetaObject::invokeMethod(view_, "transposeSet", Q_ARG(double, 3.0))); }},
     };
-    const std::vector<QVariant> shownBefore = shown();
+    const std::vector<QVariant> shownBefore = Shown();
     const std::vector<int> mixBefore = EngineMix();
     const std::size_t sent = DeviceCount();
     for (const auto& c : changes) {
@@ -486,7 +474,7 @@ TEST_F(MixerController, AChangeTheEngineFailsIsShownAsAMixerErrorAndChangesNothi
         EXPECT_EQ(errors.at(0).at(1).value<std::string>(), "Mixer Error");
         EXPECT_NE(errors.at(0).at(0).value<std::string>().find("the engine failed"), std::string::npos);
         EXPECT_EQ(ViewModel(), model);
-        EXPECT_EQ(shown(), shownBefore);
+        EXPECT_EQ(Shown(), shownBefore);
         EXPECT_EQ(EngineMix(), mixBefore);
     }
     EXPECT_TRUE(engine_->calls.empty());

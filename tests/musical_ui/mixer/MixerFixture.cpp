@@ -2,6 +2,10 @@
 
 #include "DeviceWait.h"
 
+#include <QPointF>
+#include <QQuickItem>
+#include <QQuickWindow>
+
 #include <algorithm>
 
 namespace mixer_test {
@@ -28,6 +32,43 @@ void MixerFixture::TearDown()
     StopEngine();
     brix::qt::SetGuardedFailureLog(previousLog_);
     QmlTest::TearDown();
+}
+
+QQuickWindow* MixerFixture::Window() const
+{
+    return qobject_cast<QQuickWindow*>(host_.get());
+}
+
+namespace {
+
+void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
+{
+    if (item == nullptr)
+        return;
+    if (item->objectName() == name && item->isVisible())
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        Collect(child, name, found);
+}
+
+}  // namespace
+
+QList<QQuickItem*> MixerFixture::All(const QString& name) const
+{
+    QList<QQuickItem*> found;
+    Collect(qobject_cast<QQuickItem*>(view_), name, found);
+    return found;
+}
+
+bool MixerFixture::RowsDrawn() const
+{
+    QObject* shown = view_->property("mixerModel").value<QObject*>();
+    return shown != nullptr && view_->property("drawnModel").value<QObject*>() == shown;
+}
+
+QPoint MixerFixture::Centre(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 QString MixerFixture::SongOr(const QString& song) const

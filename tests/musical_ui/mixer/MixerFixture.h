@@ -14,6 +14,8 @@
 #include <brix_tarnwick2/Tarnwick2Interface.h>
 #include <winmm_virtual/VirtualMidi.h>
 
+#include <QList>
+#include <QPoint>
 #include <QSignalSpy>
 #include <QString>
 
@@ -25,6 +27,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class QQuickItem;
+class QQuickWindow;
 
 namespace mixer_test {
 
@@ -160,6 +165,14 @@ protected:
     // The last change was refused with that message: told in the mixer and recorded, and no dialog
     // was asked for (`errors` spies on the controller's error signal).
     void ExpectRefused(const std::string& message, const QSignalSpy& errors) const;
+
+    // The window holding the view; the view's visible items of that objectName, in the order they were
+    // made (section by section, row by row); whether the window has drawn the rows of the model the view
+    // shows (the mixer takes presses on them); an item's centre in the window.
+    QQuickWindow* Window() const;
+    QList<QQuickItem*> All(const QString& name) const;
+    bool RowsDrawn() const;
+    static QPoint Centre(QQuickItem* item);
 
     std::size_t DeviceCount() const { return device_.GetEvents().size(); }
     std::vector<Message> MessagesSince(std::size_t from) const;

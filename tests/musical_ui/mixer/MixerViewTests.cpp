@@ -34,31 +34,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
-    // The view's items of that objectName, in the order they were made (section by section, row by row).
-    QList<QQuickItem*> All(const QString& name) const
-    {
-        QList<QQuickItem*> found;
-        Collect(qobject_cast<QQuickItem*>(view_), name, found);
-        return found;
-    }
-
-    QQuickWindow* Window() const { return qobject_cast<QQuickWindow*>(host_.get()); }
-
     // Waits until the window has drawn the rows of the model the view shows (its layouts have placed
     // them and the mixer takes presses on them).
     void WaitUntilDrawn() const
     {
         EXPECT_TRUE(musical_test::WaitFor([this] { return RowsDrawn(); }));
-    }
-    bool RowsDrawn() const
-    {
-        QObject* shown = view_->property("mixerModel").value<QObject*>();
-        return shown != nullptr && view_->property("drawnModel").value<QObject*>() == shown;
-    }
-
-    static QPoint Centre(QQuickItem* item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
     // Clicks the item's centre once the window has drawn the rows.
@@ -78,16 +58,6 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(control, "moved"));
     }
 
-private:
-    static void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
-    {
-        if (item == nullptr)
-            return;
-        if (item->objectName() == name && item->isVisible())
-            found.append(item);
-        for (QQuickItem* child : item->childItems())
-            Collect(child, name, found);
-    }
 };
 
 TEST_F(MixerView, ShowsEverySectionAndTrackOfTheSong)

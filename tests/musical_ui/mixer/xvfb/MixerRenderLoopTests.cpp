@@ -123,20 +123,7 @@ protected:
             Window(), &QQuickWindow::beforeSynchronizing, Window(), [this] { ++synced_; }, Qt::DirectConnection);
     }
 
-    QQuickWindow* Window() const { return qobject_cast<QQuickWindow*>(host_.get()); }
-
-    QQuickItem* Item(const char* name, int index) const
-    {
-        QList<QQuickItem*> found;
-        Collect(qobject_cast<QQuickItem*>(view_), QString::fromLatin1(name), found);
-        return found.value(index);
-    }
-
-    bool RowsDrawn() const
-    {
-        QObject* shown = view_->property("mixerModel").value<QObject*>();
-        return shown != nullptr && view_->property("drawnModel").value<QObject*>() == shown;
-    }
+    QQuickItem* Item(const char* name, int index) const { return All(QString::fromLatin1(name)).value(index); }
 
     // A click sent to the window at once, as the window system's events are delivered.
     void Click(QPoint at) const
@@ -146,11 +133,6 @@ protected:
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(Window(), &event);
         }
-    }
-
-    static QPoint Centre(QQuickItem* item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
 
     // Song "1"'s rows drawn, with the engine already on song "2" (an attacca): what the window shows
@@ -174,6 +156,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A press where Winds' mute was drawn is refused and leaves Vocal Lead, which lies there undrawn,
+    // as it was; once a frame has shown song "2"'s rows, the same press unmutes Vocal Lead.
+    void ExpectRefusedUntilShownThenActing(QPoint winds)
+    {
+        QSignalSpy errors(controller_.get(), &brix::qt::MixerControllerTW::error);
+        Click(winds);
+        ExpectRefused(kRefusedOneForTwo, errors);
+        EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
+
+        ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+        Click(winds);
+        EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
+    }
+
     // Runs the event loop until the window has synchronised one more frame.
     bool SyncAFrame()
     {
@@ -186,16 +182,6 @@ protected:
     std::atomic<int> synced_{0};
     std::unique_ptr<RenderHold> hold_;
 
-private:
-    static void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& found)
-    {
-        if (item == nullptr)
-            return;
-        if (item->objectName() == name && item->isVisible())
-            found.append(item);
-        for (QQuickItem* child : item->childItems())
-            Collect(child, name, found);
-    }
 };
 
 // A frame synchronised with song "1"'s rows is still being drawn when song "2"'s mixer is made; its
@@ -230,14 +216,7 @@ TEST_F(MixerRenderLoop, AFrameSynchronisedBeforeTheNewRowsDoesNotShowThemWhenIts
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 
     EXPECT_FALSE(RowsDrawn());
-    QSignalSpy errors(controller_.get(), &brix::qt::MixerControllerTW::error);
-    Click(winds);
-    ExpectRefused(kRefusedOneForTwo, errors);
-    EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
-
-    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
-    Click(winds);
-    EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
+    ExpectRefusedUntilShownThenActing(winds);
 }
 
 // Song "2"'s mixer is made and no frame has shown its rows yet: a press where Winds' mute was drawn is
@@ -246,15 +225,8 @@ TEST_F(MixerRenderLoop, TheNewRowsTakeAPressOnceAFrameHasShownThem)
 {
     const QPoint winds = ShowSong1WhileSong2Plays();
     MakeSong2sMixer();
-    QSignalSpy errors(controller_.get(), &brix::qt::MixerControllerTW::error);
     ASSERT_FALSE(RowsDrawn());
-    Click(winds);
-    ExpectRefused(kRefusedOneForTwo, errors);
-    EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
-
-    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
-    Click(winds);
-    EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
+    ExpectRefusedUntilShownThenActing(winds);
 }
 
 // A reset of the song shown keeps its rows where they are: they take the next press at once.
