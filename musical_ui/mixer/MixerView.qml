@@ -213,7 +213,7 @@ Item {
                         objectName: "mixerNotice"
                         Layout.columnSpan: 3
                         Layout.fillWidth: true
-                        Layout.preferredHeight: 2 * fontMetrics.height
+                        Layout.preferredHeight: 2 * fontMetrics.lineSpacing + 2
                         text: root.notice
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

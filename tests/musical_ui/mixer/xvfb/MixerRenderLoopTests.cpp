@@ -10,6 +10,7 @@
 
 #include "MixerFixture.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QQuickItem>
@@ -170,11 +171,13 @@ protected:
         EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
     }
 
-    // Runs the event loop until the window has synchronised one more frame.
+    // Runs the event loop until the window has synchronised one more frame, one that draws something
+    // (a render loop may leave a frame with nothing new undrawn).
     bool SyncAFrame()
     {
         const int before = synced_.load();
-        Window()->update();
+        const QColor colour = Window()->color();
+        Window()->setColor(colour == QColor(0x202020) ? QColor(0x212121) : QColor(0x202020));
         return WaitFor([&] { return synced_.load() > before; });
     }
 
