@@ -434,6 +434,34 @@ TEST_F(MixerAcrossASongChange, AGestureThatSpansTheSongChangeChangesNoTrackOfThe
     }
 }
 
+// The controls that belong to no song (click volume, tempo scale, transposition) keep their places at
+// a song change and act while the new song's rows are not yet drawn.
+TEST_F(MixerAcrossASongChange, TheControlsOfNoSongActWhileTheNewRowsAreNotDrawn)
+{
+    view_->setProperty("showTempoScale", true);
+    view_->setProperty("showTranspose", true);
+    ShowSong1();
+    QQuickItem* click = All(QStringLiteral("clickVolumeSlider")).value(0);
+    QQuickItem* tempo = All(QStringLiteral("tempoScaleSlider")).value(0);
+    QQuickItem* transpose = All(QStringLiteral("transposeSlider")).value(0);
+    ASSERT_TRUE(click != nullptr && tempo != nullptr && transpose != nullptr);
+    const auto leftEnd = [](QQuickItem* slider) {
+        return slider->mapToScene(QPointF(4, slider->height() / 2)).toPoint();
+    };
+    QSignalSpy clickVolume(view_, SIGNAL(clickVolumeSet(double)));
+    LoadSong("2");
+    const auto errors = MakeSong2sMixer();
+    ASSERT_FALSE(RowsDrawn());
+    for (QQuickItem* slider : {click, tempo, transpose})
+        Gesture(leftEnd(slider), {});
+
+    EXPECT_EQ(clickVolume.size(), 1);
+    EXPECT_EQ(engine_->calls, (std::vector<std::string>{"tempo scale " + std::to_string(0.5), "update",
+                                                        "transposition -6", "update"}));
+    EXPECT_EQ(errors->size(), 0);
+    EXPECT_TRUE(Notice().isEmpty());
+}
+
 // The engine has loaded song "2" but the window has not yet made its mixer: a click on song "1"'s
 // drawn rows is refused by song "1"'s mixer.
 TEST_F(MixerAcrossASongChange, AClickOnTheOldSongsRowsAfterTheEngineMovedOnIsRefused)
