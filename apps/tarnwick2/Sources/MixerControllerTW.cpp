@@ -375,12 +375,13 @@ void MixerControllerTW::soloSectionRequested_(const QString& song, int index, bo
 
 void MixerControllerTW::onPressOnRowsNotDrawn_(const QString& song)
 {
-    const std::string loaded = engine_->GetCurrentSongNumber();
-    if (song.isEmpty() || song.toStdString() == loaded) {
-        Refuse_("The mixer change was not made: the mixer had not yet drawn the tracks of song " + loaded + ".");
-        return;
-    }
-    Refuse_(MixerSongChangedError(song.toStdString(), loaded).what());
+    Guarded(kMixerErrorTitle, [&] {
+        const std::string loaded = engine_->GetCurrentSongNumber();
+        if (song.isEmpty() || song.toStdString() == loaded)
+            Refuse_("The mixer change was not made: the mixer had not yet drawn the tracks of song " + loaded + ".");
+        else
+            Refuse_(MixerSongChangedError(song.toStdString(), loaded).what());
+    });
 }
 
 void MixerControllerTW::onClickVolumeSet_(double valueDB)
@@ -412,6 +413,11 @@ void MixerControllerTW::onTransposeSet_(double value)
 
 void MixerControllerTW::onResetClicked_(const QString& song)
 {
+    // Before the window has drawn any rows the reset was aimed at none.
+    if (song.isEmpty()) {
+        onPressOnRowsNotDrawn_(song);
+        return;
+    }
     // The same tracks in the same rows: the model shows the defaults in place, so its rows stay drawn.
     ChangeMix_([&] {
         engine_->ResetMixerToDefaultSettings(song.toStdString());

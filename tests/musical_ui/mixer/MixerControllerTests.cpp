@@ -400,6 +400,22 @@ TEST_F(MixerController, AChangeAfterTheEngineLoadedAnotherSongIsRefused)
     EXPECT_EQ(ViewModel(), model);
 }
 
+// A press before the window had drawn any rows of the mixer (the reset, or a press on the rows, asks
+// for no song) is told in the mixer and changes nothing.
+TEST_F(MixerController, APressBeforeAnyRowsWereDrawnIsToldAndChangesNothing)
+{
+    Create();
+    const std::vector<int> before = EngineMix();
+    for (const char* signal : {"resetMixerClicked", "pressOnRowsNotDrawn"}) {
+        SCOPED_TRACE(signal);
+        QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
+        view_->setProperty("notice", QString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(view_, signal, Q_ARG(QString, QString())));
+        ExpectRefused("The mixer change was not made: the mixer had not yet drawn the tracks of song 1.", errors);
+    }
+    EXPECT_EQ(EngineMix(), before);
+}
+
 // A song the engine loads between the view's ask and the engine's change (an attacca at that moment)
 // never takes the change: the engine checks the song under the lock a song load takes. The change is
 // refused, neither song's mix changes, and the mixer still shows song "1" as the engine has it.
