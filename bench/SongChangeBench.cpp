@@ -246,7 +246,7 @@ class SongChangeTimer : public QObject {
 
 public:
     SongChangeTimer(QObject* controller, QObject* mixerView, QQuickWindow& window)
-        : controller_(controller), mixerView_(mixerView)
+        : controller_(controller), mixerView_(mixerView), window_(window)
     {
         const QMetaObject* meta = mixerView->metaObject();
         const QMetaMethod changed = meta->property(meta->indexOfProperty("mixerModel")).notifySignal();
@@ -278,6 +278,7 @@ public:
 
     bool Connected() const { return connected_; }
     QObject* Controller() const { return controller_; }
+    QQuickWindow& Window() const { return window_; }
 
     // Awaits the handling of the load of `song`.
     void Arm(const QString& song)
@@ -295,7 +296,7 @@ public:
         const double handling = Ms(end_ - start_);
         const double workDelivery = Ms(workEnd_ - workStart_);
         return {handling, Ms(modelSet_ - start_), frameAt_ >= 0 ? Ms(frameAt_ - start_) : -1.0,
-                Ms(workEnd_ - start_), workStart_ == start_ ? handling : handling + workDelivery};
+                Ms(workEnd_ - start_), workInSongLoadedDelivery_ ? handling : handling + workDelivery};
     }
 
     // Every delivery of an event at the top of the GUI thread's loop.
@@ -303,6 +304,7 @@ public:
     {
         anyStart_ = Now();
         workSeen_ = false;
+        songLoadedDelivery_ = false;
     }
     void EndAny()
     {
@@ -310,6 +312,7 @@ public:
         if (!workSeen_ || !handled_ || workDone_)
             return;
         workSeen_ = false;
+        workInSongLoadedDelivery_ = songLoadedDelivery_;
         workStart_ = anyStart_;
         workEnd_ = Now();
         workDone_ = true;
@@ -332,6 +335,13 @@ public:
         modelSet_ = modelSetNow_;
         end_ = end;
         handled_ = true;
+        songLoadedDelivery_ = true;
+    }
+    // What a measurement that did not end lacked.
+    std::string Missing() const
+    {
+        return std::string(handled_ ? "" : " no mixer model") + (frameAt_ >= 0 ? "" : " no frame") +
+               (workDone_ ? "" : " no song's work");
     }
 
 public slots:
@@ -357,6 +367,7 @@ public slots:
 private:
     QObject* controller_;
     QObject* mixerView_;
+    QQuickWindow& window_;
     bool connected_ = false;
     QString song_;
     bool delivering_ = false;
@@ -369,6 +380,8 @@ private:
     std::int64_t anyStart_ = 0;
     bool workSeen_ = false;
     bool workDone_ = false;
+    bool songLoadedDelivery_ = false;
+    bool workInSongLoadedDelivery_ = false;
     std::int64_t workStart_ = 0;
     std::int64_t workEnd_ = 0;
     std::atomic<bool> awaitFrame_{false};
@@ -465,8 +478,14 @@ std::optional<Sample> Measure(SongChangeTimer& timer, const char* song, const st
 {
     timer.Arm(QString::fromLatin1(song));
     trigger();
-    if (!RunUntil([&timer] { return timer.Done(); }, std::chrono::seconds(10)))
+    if (!RunUntil([&timer] { return timer.Done(); }, std::chrono::seconds(10))) {
+        const auto* work = timer.Controller()->findChild<QTimer*>(QStringLiteral("songWorkTimer"));
+        std::fprintf(stderr, "song %s not measured:%s (song work timer %s, window's song title %s, end tick %d)\n",
+                     song, timer.Missing().c_str(), work == nullptr ? "none" : work->isActive() ? "active" : "idle",
+                     qPrintable(timer.Window().property("songTitle").toString()),
+                     timer.Window().property("endTick").toInt());
         return std::nullopt;
+    }
     return timer.Taken();
 }
 

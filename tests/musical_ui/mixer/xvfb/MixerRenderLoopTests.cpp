@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <atomic>
 #include <chrono>
@@ -195,6 +196,10 @@ TEST_F(MixerRenderLoop, AFrameSynchronisedBeforeTheNewRowsDoesNotShowThemWhenIts
 {
     if (!threaded_)
         GTEST_SKIP() << "only a render thread swaps a frame after the GUI thread has moved on";
+    // The software scene graph's render thread may hand a frame's last step to the GUI thread, which
+    // must not run its event loop while the frame is held: only the OpenGL one is held here.
+    if (Window()->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+        GTEST_SKIP() << "a held frame of the software scene graph may wait for the GUI thread";
     const QPoint winds = ShowSong1WhileSong2Plays();
     // Kept until the window is gone: the render thread calls it to the end.
     hold_ = std::make_unique<RenderHold>(Window());
