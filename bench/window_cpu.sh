@@ -6,7 +6,8 @@
 #   idle    - after "Next": the second song, without a vamp at its start; nothing changes on screen;
 #   playing - after "Play": the second song plays, the playhead and the banner move.
 # The buttons are clicked where the window (at the screen's top left, its least size) shows them, after
-# the welcome window's "OK".
+# the welcome window's "OK". With --mixer the edit panel's Mixer tab is clicked after the "OK", so every
+# state is measured with the mixer's rows shown (without it the panel shows the Marker List).
 # Each state is measured for SECONDS after a short settling time; the whole is repeated RUNS times and
 # the medians are printed. The states are measured under the Qt Quick renderer that the program chose
 # (its console says which) and, with --both, again under the other one (OpenGL or the software scene
@@ -17,14 +18,21 @@
 # default zoom, which the bench never changes); the beats from the banner's log (brix.banner.beat):
 # the beats a second, and how many times the banner's beat did not follow on from the one before.
 #
-#   xvfb-run -a -s "-screen 0 1600x1000x24" bench/window_cpu.sh [--both] [BUILD_DIR] [SECONDS] [RUNS]
+#   xvfb-run -a -s "-screen 0 1600x1000x24" bench/window_cpu.sh [--both] [--mixer] [BUILD_DIR] [SECONDS] [RUNS]
 #   (defaults build, 10 and 3; xdotool, installed by scripts/install-deps.sh, makes the clicks;
 #   software OpenGL as on a machine without a graphics driver)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 both=0
-if [ "${1:-}" = "--both" ]; then both=1; shift; fi
+mixer=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --both) both=1; shift ;;
+        --mixer) mixer=1; shift ;;
+        *) break ;;
+    esac
+done
 build="${1:-build}"
 seconds="${2:-10}"
 runs="${3:-3}"
@@ -35,8 +43,10 @@ settle=3
 [ -n "${DISPLAY:-}" ] || { echo "window_cpu: no display; run it under xvfb-run" >&2; exit 2; }
 command -v xdotool >/dev/null || { echo "window_cpu: needs xdotool (apt-get install xdotool)" >&2; exit 2; }
 
-# Screen points of the welcome window's "OK" and of the transport's "Next" and "Play".
+# Screen points of the welcome window's "OK", of the edit panel's "Mixer" tab and of the transport's
+# "Next" and "Play".
 welcome_ok="161 318"
+mixer_tab="602 425"
 next_button="90 84"
 play_button="196 84"
 
@@ -124,6 +134,7 @@ measure_all() {
         renderer=$(renderer_line)
         sleep "$settle"
         click "$welcome_ok"
+        if [ "$mixer" = 1 ]; then click "$mixer_tab"; fi
         echo "waiting $(measure)" >> "$results"
         click "$next_button"
         echo "idle $(measure)" >> "$results"
@@ -150,7 +161,7 @@ measure_all() {
     done
 }
 
-echo "tarnwick2 on the demo show, $runs runs of ${seconds} s per state (medians; CPU of the whole process)"
+echo "tarnwick2 on the demo show, $runs runs of ${seconds} s per state (medians; CPU of the whole process)$([ "$mixer" = 1 ] && echo ", Mixer tab shown")"
 measure_all
 if [ "$both" = 1 ]; then
     # The other renderer than the one chosen: the user's own setting, which the program keeps.
