@@ -14,6 +14,8 @@ struct FrameShownWatch::Frames {
     std::atomic<unsigned long long> marked{0};
     // The change the frame being rendered holds: written at its synchronisation, read at its swap.
     std::atomic<unsigned long long> synchronised{0};
+    // The change last reported shown: a frame with nothing new reports nothing.
+    std::atomic<unsigned long long> reported{0};
     std::mutex mutex;
     FrameShownWatch* watch = nullptr;
 };
@@ -31,6 +33,8 @@ FrameShownWatch::FrameShownWatch(QQuickWindow* window, QObject* parent)
         window, &QQuickWindow::frameSwapped, window,
         [frames = frames_] {
             const unsigned long long change = frames->synchronised.load();
+            if (change == 0 || frames->reported.exchange(change) == change)
+                return;
             const std::lock_guard lock(frames->mutex);
             if (frames->watch != nullptr) {
                 FrameShownWatch* watch = frames->watch;

@@ -262,8 +262,11 @@ void MixerControllerTW::ChangeMix_(Change&& change, const std::source_location& 
 void MixerControllerTW::Refuse_(const std::string& message)
 {
     LogShownFailure(kChangeRefusedTitle, message);
-    if (QObject* view = GetQmlObject())
+    if (QObject* view = GetQmlObject()) {
+        // Cleared first, so that the same words again are a new notice and stay their full time.
+        view->setProperty(kNoticeProperty, QString());
         view->setProperty(kNoticeProperty, QString::fromStdString(message));
+    }
 }
 
 void MixerControllerTW::SetTrackProgram(int trackId, int program, const QString& /*text*/)
