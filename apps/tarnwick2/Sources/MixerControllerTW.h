@@ -3,7 +3,6 @@
 #include <MixerController.h>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
