@@ -524,6 +524,26 @@ TEST_F(MainWindowTest, LearnedCommandsAndSongLoadsReachTheirReceivers)
     EXPECT_EQ(unlearned.at(0).at(0).toInt(), 7);
 }
 
+// The song's work after its mixer waits for a frame; the engine's events that come meanwhile wait with
+// it and are handled after it, in their order: the playhead the engine sent after the load is the one
+// shown, not the tick read when the song's work ran.
+TEST_F(MainWindowTest, EngineEventsAfterASongLoadAreHandledAfterTheSongsWorkInTheirOrder)
+{
+    Create();
+    ON_CALL(Fake(), GetCurrentSongNumber()).WillByDefault(Return("2"));
+    ON_CALL(Fake(), GetSongAudioStartTick("2")).WillByDefault(Return(480u));
+    ON_CALL(Fake(), GetSongAudioEndTick("2")).WillByDefault(Return(29280u));
+    ON_CALL(Fake(), GetTickIndex()).WillByDefault(Return(480u));
+    notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "2");
+    notify::SendEngineEvent(EngineEvent::Playhead, 960);
+    notify::SendEngineEvent(EngineEvent::Playhead, 1440);
+    ASSERT_TRUE(WaitFor([&] { return Window()->property("endTick").toInt() == 29280; }));
+    ASSERT_TRUE(WaitFor([&] { return Window()->property("currentTick").toInt() == 1440; }));
+    // Nothing later puts the tick read by the song's work back.
+    musical_test::RunDeferredDeletes();
+    EXPECT_EQ(Window()->property("currentTick").toInt(), 1440);
+}
+
 TEST_F(MainWindowTest, EventsPostedWhileTheWindowClosesAreDropped)
 {
     Create();
