@@ -107,7 +107,8 @@ TEST(TarnwickMixerSongMix, TheReadOfASongThePlayerHasNotLoadedIsRefused)
             show.mixer.GetSongMix(asked);
             ADD_FAILURE() << "read";
         } catch (const MixerSongChangedError& error) {
-            EXPECT_EQ(error.what(), "The mixer could not read the mix of song " + asked + ": song 2 was loaded meanwhile.");
+            EXPECT_EQ(error.what(),
+                      "The mixer could not read the mix of song " + asked + ": song 2 was loaded meanwhile.");
             EXPECT_EQ(error.ShownSong(), asked);
             EXPECT_EQ(error.LoadedSong(), "2");
         }

@@ -44,9 +44,10 @@ class MixerTracksModel;
 // The model shows what the engine took: it is written once the engine has made the change, so after
 // a refused or failed change the view's controls go back to the values they showed. It reads the
 // engine's values of its song in one call (the song's whole mix, when built and after a reset), which
-// the engine refuses, like a change, once it has loaded another song: never a value of that song. A refusal is told
-// in the mixer itself ("notice") and written to the error log, naming both songs: no dialog stops the
-// operator in the middle of a number. Any other failure is a "Mixer Error" dialog.
+// the engine refuses, like a change, once it has loaded another song: it never shows a value of that
+// song. A refusal is told in the mixer itself ("notice") and written to the error log, naming both
+// songs: no dialog stops the operator in the middle of a number. Any other failure is a "Mixer Error"
+// dialog.
 //
 // "Shown" belongs to a frame: the view's rows of a new model count as drawn ("drawnModel",
 // "drawnSong") once the window has shown a frame that holds them (FrameShownWatch); until then the

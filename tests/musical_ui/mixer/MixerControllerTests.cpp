@@ -634,9 +634,10 @@ protected:
     {
         MixerFixture::SetUp();
         LoadSong("10");
-        const auto names = LoadedMix().tracks;
-        const auto click = std::find_if(names.begin(), names.end(), [](const auto& t) { return t.second.name == "Click"; });
-        ASSERT_NE(click, names.end());
+        const auto tracks = LoadedMix().tracks;
+        const auto click =
+            std::find_if(tracks.begin(), tracks.end(), [](const auto& t) { return t.second.name == "Click"; });
+        ASSERT_NE(click, tracks.end());
         click_ = click->first;
     }
 
