@@ -139,15 +139,19 @@ unsigned char TarnwickMixer::GetTrackPan(unsigned short trackId)
     return GetActiveTrack(trackId).GetPan();
 }
 
-unsigned char TarnwickMixer::GetTrackProgramId(unsigned short trackId)
+unsigned char TarnwickMixer::ProgramInForce_(unsigned short trackId, const TarnwickTrackSettings& track) const
 {
-    const Lock lock(mixerLock);
-    const TarnwickTrackSettings& track = GetActiveTrack(trackId);
     if (track.GetHasProgramId()) {
         return track.GetProgramId();
     }
     const auto reported = currentProgramIds.find(trackId);
     return reported != currentProgramIds.end() ? reported->second : track.GetDefaultProgramId();
+}
+
+unsigned char TarnwickMixer::GetTrackProgramId(unsigned short trackId)
+{
+    const Lock lock(mixerLock);
+    return ProgramInForce_(trackId, GetActiveTrack(trackId));
 }
 
 unsigned char TarnwickMixer::GetTrackDefaultProgramId(unsigned short trackId)
@@ -202,6 +206,24 @@ bool TarnwickMixer::GetVocalTracksAreMuted()
 {
     const Lock lock(mixerLock);
     return GetActiveSongMixer().GetVocalTracksAreMuted();
+}
+
+SongMix TarnwickMixer::GetSongMix(const std::string& songNumber)
+{
+    const Lock lock(mixerLock);
+    const auto guard = activeSongNumber.Lock();
+    const std::string& active = activeSongNumber.GetLocked(guard);
+    if (active != songNumber) {
+        throw MixerSongChangedError(songNumber, active, MixerSongChangedError::Refused::Read);
+    }
+    const SongMixer& song = songMixers.at(songNumber);
+    SongMix mix{songNumber, {}, song.GetVocalTracksAreMuted()};
+    for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
+        mix.tracks.emplace(trackId, TrackMix{song.GetTrackName(trackId), track.GetIsVocalTrack(), track.GetVolume(),
+                                             track.GetPan(), ProgramInForce_(trackId, track), track.GetIsMuted(),
+                                             track.GetIsSoloed(), track.GetIsMutedByOtherSolo()});
+    }
+    return mix;
 }
 
 template <class Set>

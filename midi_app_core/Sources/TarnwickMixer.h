@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Mixer.h"
+#include "MixerTypes.h"
 #include "SongMixer.h"
 
 #include <brix_core/SongData.h>
@@ -24,7 +25,9 @@ class MidiPlayer;
 // thread that loads a song; OnReportCurrentProgramIds on the MIDI engine's clock thread.
 // Lock: mixerLock (recursive) guards songMixers and currentProgramIds. The player is called only
 // after it is released, so the mixer never holds it while waiting for a player or output lock. GUI
-// notices are sent under it (GUI listeners must not block).
+// notices are sent under it (GUI listeners must not block). Lock order: mixerLock, then the active song
+// number's guard (the song-checked changes and GetSongMix take both); a song load takes the guard to
+// switch songs and mixerLock only after releasing it.
 //
 // Loading keeps the file's mix as it is when it matches the show (ShowDataMatchesMixerData).
 // Otherwise it keeps the stored mix of every song whose tracks (ids, names, default programs) still
@@ -67,6 +70,12 @@ public:
     std::string GetTrackName(unsigned short trackId);
     std::map<unsigned short, std::string> GetTrackNamesByTrackId();
     bool GetVocalTracksAreMuted();
+
+    // The whole mix of the song a mixer shows, read in one step while the player has that song loaded:
+    // under the mixer lock and the active song number's guard, which a song load takes to switch songs,
+    // so every value is that song's as it stood at one moment. For another song it throws
+    // MixerSongChangedError (Refused::Read) and reads nothing.
+    SongMix GetSongMix(const std::string& songNumber);
 
     // Store the value (clamped to 0-127); the player hears it only when the track is not muted.
     void SetTrackVolume(unsigned short trackId, unsigned char volume);
@@ -137,6 +146,8 @@ private:
     // Throws std::out_of_range when there is no mix for the active song. Call with mixerLock held.
     SongMixer& GetActiveSongMixer();
     TarnwickTrackSettings& GetActiveTrack(unsigned short trackId);
+    // The track's program in force (see GetTrackProgramId). Call with mixerLock held.
+    unsigned char ProgramInForce_(unsigned short trackId, const TarnwickTrackSettings& track) const;
     // Keeps the loaded mix of each song that matches the show, builds the defaults for the others.
     void MatchToShowData(const brix_midi::ShowData& showData);
     // Stores a value with set(track) and returns the track's copy; call without mixerLock.

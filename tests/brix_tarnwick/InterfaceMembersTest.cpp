@@ -3,6 +3,7 @@
 #include "BrixMidiError.h"
 #include "LearnedCommand.h"
 #include "MidiEndPoint.h"
+#include "MixerSongChangedError.h"
 #include "TimelineSequence.h"
 
 #include <brix_core/Editor.h>
@@ -602,59 +603,65 @@ INSTANTIATE_TEST_SUITE_P(Engine, EveryInterfaceMember, ::testing::ValuesIn(kMemb
 
 namespace {
 
-// The mixer of the current song, reached as the mixer window reaches it: through TarnwickInterface.
+// The mixer of the loaded song, reached as the mixer window reaches it: through TarnwickInterface, for
+// the song it shows.
 struct MixerCase {
     const char* operation;
-    std::function<void(TarnwickInterface&, std::uint16_t track)> set;
-    std::function<bool(TarnwickInterface&, std::uint16_t track)> changed;
+    std::function<void(TarnwickInterface&, const std::string& song, std::uint16_t track)> set;
+    std::function<bool(const TrackMix&)> changed;
 };
 
 const std::vector<MixerCase> kMixerCases = {
-    {"volume", [](TarnwickInterface& m, std::uint16_t t) { m.SetTrackVolume(t, 33); },
-     [](TarnwickInterface& m, std::uint16_t t) { return m.GetTrackVolume(t) == 33; }},
-    {"pan", [](TarnwickInterface& m, std::uint16_t t) { m.SetTrackPan(t, 10); },
-     [](TarnwickInterface& m, std::uint16_t t) { return m.GetTrackPan(t) == 10; }},
-    {"program", [](TarnwickInterface& m, std::uint16_t t) { m.SetTrackProgramId(t, 42); },
-     [](TarnwickInterface& m, std::uint16_t t) { return m.GetTrackProgramId(t) == 42; }},
-    {"mute", [](TarnwickInterface& m, std::uint16_t t) { m.SetTrackIsMuted(t, true); },
-     [](TarnwickInterface& m, std::uint16_t t) { return m.GetTrackIsMuted(t); }},
-    {"solo", [](TarnwickInterface& m, std::uint16_t t) { m.SetTrackIsSoloed(t, true); },
-     [](TarnwickInterface& m, std::uint16_t t) { return m.GetTrackIsSoloed(t); }},
+    {"volume", [](TarnwickInterface& m, const std::string& s, std::uint16_t t) { m.SetTrackVolume(s, t, 33); },
+     [](const TrackMix& t) { return t.volume == 33; }},
+    {"pan", [](TarnwickInterface& m, const std::string& s, std::uint16_t t) { m.SetTrackPan(s, t, 10); },
+     [](const TrackMix& t) { return t.pan == 10; }},
+    {"program", [](TarnwickInterface& m, const std::string& s, std::uint16_t t) { m.SetTrackProgramId(s, t, 42); },
+     [](const TrackMix& t) { return t.programId == 42; }},
+    {"mute", [](TarnwickInterface& m, const std::string& s, std::uint16_t t) { m.SetTracksAreMuted(s, {t}, true); },
+     [](const TrackMix& t) { return t.isMuted; }},
+    {"solo", [](TarnwickInterface& m, const std::string& s, std::uint16_t t) { m.SetTracksAreSoloed(s, {t}, true); },
+     [](const TrackMix& t) { return t.isSoloed; }},
 };
 
 TEST(EngineMixer, KeepsEverySettingOfTheCurrentSongUntilReset)
 {
     Engine e;
     TarnwickInterface& mixer = *e.engine;
-    const auto tracks = mixer.GetTrackNamesByTrackId();
-    ASSERT_FALSE(tracks.empty());
-    const std::uint16_t track = tracks.begin()->first;
+    const std::string song = mixer.GetCurrentSongNumber();
+    const SongMix defaults = mixer.GetSongMix(song);
+    ASSERT_FALSE(defaults.tracks.empty());
+    const std::uint16_t track = defaults.tracks.begin()->first;
     for (const MixerCase& c : kMixerCases) {
         SCOPED_TRACE(c.operation);
-        ASSERT_FALSE(c.changed(mixer, track));
-        c.set(mixer, track);
-        EXPECT_TRUE(c.changed(mixer, track));
-        mixer.ResetMixerToDefaultSettings();
-        EXPECT_FALSE(c.changed(mixer, track));
+        ASSERT_FALSE(c.changed(mixer.GetSongMix(song).tracks.at(track)));
+        c.set(mixer, song, track);
+        EXPECT_TRUE(c.changed(mixer.GetSongMix(song).tracks.at(track)));
+        mixer.ResetMixerToDefaultSettings(song);
+        EXPECT_EQ(mixer.GetSongMix(song), defaults);
     }
-    EXPECT_THROW(mixer.GetTrackVolume(0x7FFF), std::out_of_range);
+    EXPECT_THROW(mixer.SetTrackVolume(song, 0x7FFF, 33), std::out_of_range);
+    // The mix of a song the player has not loaded is not read.
+    ASSERT_NE(song, "2");
+    EXPECT_THROW(mixer.GetSongMix("2"), MixerSongChangedError);
 }
 
 TEST(EngineMixer, AVocalTrackMutedByAnotherSoloFallsSilent)
 {
     Engine e;
     TarnwickInterface& mixer = *e.engine;
+    SongMix mix;
     for (const auto& [song, name] : mixer.GetSongNamesBySongNumber()) {
         mixer.LoadSong(song);
-        if (mixer.GetTrackNamesByTrackId().contains(16)) {
+        mix = mixer.GetSongMix(mixer.GetCurrentSongNumber());
+        if (mix.tracks.contains(16)) {
             break;
         }
     }
-    ASSERT_TRUE(mixer.GetTrackNamesByTrackId().contains(16));
-    EXPECT_TRUE(mixer.GetTrackIsVocalTrack(16));
-    EXPECT_FALSE(mixer.GetTrackIsVocalTrack(0));
-    mixer.SetTrackIsMutedByOtherSolo(0, true);
-    mixer.SetTrackIsSoloed(1, true);
+    ASSERT_TRUE(mix.tracks.contains(16));
+    EXPECT_TRUE(mix.tracks.at(16).isVocalTrack);
+    EXPECT_FALSE(mix.tracks.at(0).isVocalTrack);
+    mixer.SetTracksAreSoloed(mix.songNumber, {1}, true);
     mixer.SetTempoScale(2.0);
     mixer.Play();
     ASSERT_TRUE(e.events.WaitFor(EngineEvent::BarBeat, "0002|01"));

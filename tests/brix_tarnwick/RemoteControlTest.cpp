@@ -154,7 +154,7 @@ TEST(EngineShowFolder, TheMixerSavesIntoItsOwnShowFolderWhateverShowWasOpenedSin
 {
     Engine e;
     auto& engine = static_cast<TarnwickInterface&>(*e.engine);
-    engine.SetTrackVolume(0, 33);
+    engine.SetTrackVolume(engine.GetCurrentSongNumber(), 0, 33);
     const std::filesystem::path other = e.show.DataFolder() / "another show";
     std::filesystem::create_directories(other);
     directories.SetShowDirectory(other.string());  // the process opened another show meanwhile
@@ -165,7 +165,7 @@ TEST(EngineShowFolder, TheMixerSavesIntoItsOwnShowFolderWhateverShowWasOpenedSin
 
     // The next engine of the show finds its mix.
     brix::Tarnwick2Interface again(e.show.Folder().string(), e.show.DataFolder().string(), nullptr);
-    EXPECT_EQ(again.GetTrackVolume(0), 33);
+    EXPECT_EQ(again.GetSongMix(again.GetCurrentSongNumber()).tracks.at(0).volume, 33);
 }
 
 TEST(EngineShowFolder, LoadShowDataReadsTheScoreArchiveAgainIntoTheSameStream)

@@ -116,14 +116,15 @@ TEST(EngineVolume, TheClickVolumeIsTheVolumeOfTheClickTrackThroughTheMixer)
     engine.SetClickVolume(70);
 
     e.engine->LoadSong("10");
-    ASSERT_EQ(engine.GetTrackNamesByTrackId().at(kClick), "Click");
-    EXPECT_EQ(engine.GetTrackVolume(kClick), 70) << "a song loaded later gets the click volume";
+    ASSERT_EQ(engine.GetSongMix("10").tracks.at(kClick).name, "Click");
+    EXPECT_EQ(engine.GetSongMix("10").tracks.at(kClick).volume, 70) << "a song loaded later gets the click volume";
     engine.SetClickVolume(40);
-    EXPECT_EQ(engine.GetTrackVolume(kClick), 40);
+    EXPECT_EQ(engine.GetSongMix("10").tracks.at(kClick).volume, 40);
     // Songs without a click track are left alone.
     e.engine->LoadSong("1");
-    EXPECT_THROW(engine.GetTrackVolume(kClick), std::out_of_range);
-    EXPECT_EQ(engine.GetTrackVolume(0), 90);
+    const SongMix song1 = engine.GetSongMix("1");
+    EXPECT_FALSE(song1.tracks.contains(kClick));
+    EXPECT_EQ(song1.tracks.at(0).volume, 90);
 }
 
 TEST(EngineVolume, TheClickVolumeIsSentOnTheClickChannelWhenTheTrackSounds)
@@ -133,7 +134,7 @@ TEST(EngineVolume, TheClickVolumeIsSentOnTheClickChannelWhenTheTrackSounds)
     auto& engine = static_cast<TarnwickInterface&>(*e.engine);
     constexpr std::uint16_t kClick = (1 << 4) | 9;
     e.engine->LoadSong("10");
-    engine.SetTrackIsMuted(kClick, false);
+    engine.SetTracksAreMuted("10", {kClick}, false);
     e.engine->SetVolume(0.5);
     const std::size_t from = e.device.GetEvents().size();
     engine.SetClickVolume(100);

@@ -8,6 +8,7 @@
 #include <StringValueListModel.h>
 
 #include <MixerSongChangedError.h>
+#include <MixerTypes.h>
 #include <brix_tarnwick/TarnwickInterface.h>
 
 #include <QQuickItem>
@@ -58,6 +59,17 @@ std::shared_ptr<StringValueListModel> MakeList(const std::vector<gm::InstrumentE
                                                [](StringValueListModel* model) { model->deleteLater(); });
     gm::AddEntries(*list, entries);
     return list;
+}
+
+// The track's values as the view shows them, from the engine's mix of its song.
+void ReadTrack(MixerTrackItem& track, const TrackMix& values)
+{
+    track.isMuted = values.isMuted;
+    track.isSolo = values.isSoloed;
+    track.pan = static_cast<float>(2.0 * (values.pan / 127.0) - 1.0);
+    track.volumeScaledDb =
+        values.volume == 0 ? 0.0F : static_cast<float>(std::exp(std::log(values.volume / 127.0) / 0.0575 / 25.0));
+    track.instrument = values.programId;
 }
 
 // The section's row in the model.
@@ -144,18 +156,6 @@ void MixerControllerTW::WireView_()
             Qt::UniqueConnection);
 }
 
-void MixerControllerTW::ReadTrack_(MixerTrackItem& track) const
-{
-    const auto id = TrackId(track.trackId);
-    track.isMuted = engine_->GetTrackIsMuted(id);
-    track.isSolo = engine_->GetTrackIsSoloed(id);
-    track.pan = static_cast<float>(2.0 * (engine_->GetTrackPan(id) / 127.0) - 1.0);
-    const std::uint8_t volume = engine_->GetTrackVolume(id);
-    track.volumeScaledDb =
-        volume == 0 ? 0.0F : static_cast<float>(std::exp(std::log(volume / 127.0) / 0.0575 / 25.0));
-    track.instrument = engine_->GetTrackProgramId(id);
-}
-
 void MixerControllerTW::Build_()
 {
     const std::vector<gm::InstrumentEntry> programs = gm::BuildProgramList();
@@ -163,21 +163,27 @@ void MixerControllerTW::Build_()
     ListPointer drumSets = MakeList(gm::BuildDrumSetList());
     ListPointer vocals = MakeList(programs);
 
-    // Read before the tracks: the model is this song's. A song loaded while they are read refuses
-    // every change of this model (the engine checks the song), until the main window makes the new
-    // song's mixer.
+    // The song the engine reports loaded, and its mix read in one call. A song loaded in between
+    // refuses the read: the model has no rows and the operator is told; the engine's report of that
+    // load makes the loaded song's mixer.
     std::string song = engine_->GetCurrentSongNumber();
     auto model = std::make_unique<MixerModel>(QString::fromStdString(song));
+    SongMix mix;
+    try {
+        mix = engine_->GetSongMix(song);
+    } catch (const MixerSongChangedError& refused) {
+        Refuse_(refused.what());
+    }
     auto instrumentSection = std::make_unique<MixerSectionItem>(QStringLiteral("Instruments"), QString());
     auto vocalSection = std::make_unique<MixerSectionItem>(
         QStringLiteral("Vocal Parts"), QStringLiteral("Virtual instrument representation of vocal parts"));
 
-    for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
-        const bool vocal = engine_->GetTrackIsVocalTrack(id);
+    for (const auto& [id, values] : mix.tracks) {
+        const bool vocal = values.isVocalTrack;
         auto track = std::make_unique<MixerTrackItem>();
-        track->name = QString::fromStdString(name);
+        track->name = QString::fromStdString(values.name);
         track->trackId = id;
-        ReadTrack_(*track);
+        ReadTrack(*track, values);
         track->allowInstrumentChanges = vocal;
         track->instrumentModel = id == 9 ? drumSets.get() : (vocal ? vocals.get() : instruments.get());
         (vocal ? vocalSection : instrumentSection)->tracksModel->AddTrack(std::move(track));
@@ -207,13 +213,14 @@ void MixerControllerTW::Build_()
 
 void MixerControllerTW::ShowEngineValues_()
 {
-    if (model_ == nullptr || engine_->GetCurrentSongNumber() != song_)
+    if (model_ == nullptr)
         return;
+    const SongMix mix = engine_->GetSongMix(song_);
     for (MixerSectionItem* section : model_->Sections()) {
         MixerTracksModel& tracks = *section->tracksModel;
         for (int row = 0; row < tracks.rowCount(); ++row) {
             MixerTrackItem& track = *tracks.Tracks()[static_cast<std::size_t>(row)];
-            ReadTrack_(track);
+            ReadTrack(track, mix.tracks.at(TrackId(track.trackId)));
             tracks.NotifyRowChanged(row);
         }
         section->isMuted = tracks.AllMuted();
@@ -251,9 +258,11 @@ void MixerControllerTW::ChangeMix_(Change&& change, const std::source_location& 
         where);
     if (made)
         return;
-    // The failure or refusal is already told; an engine that fails here too is only recorded.
+    // The failure or refusal is already told; an engine that fails here too is only recorded, and one
+    // that has loaded another song leaves the model as it was until that song's mixer is made.
     try {
         ShowEngineValues_();
+    } catch (const MixerSongChangedError&) {
     } catch (const std::exception& e) {
         LogGuardedFailure(SlotName(where), kMixerErrorTitle, e.what());
     }

@@ -42,9 +42,12 @@ class MixerTracksModel;
 // and the track id (or section); the engine makes the change only for that song, checked under the
 // lock a song load takes, and refuses it when it has loaded another song (an attacca, a song step).
 // The model shows what the engine took: it is written once the engine has made the change, so after
-// a refused or failed change the view's controls go back to the values they showed. A refusal is told
-// in the mixer itself ("notice") and written to the error log, naming both songs: no dialog stops the
-// operator in the middle of a number. Any other failure is a "Mixer Error" dialog.
+// a refused or failed change the view's controls go back to the values they showed. It reads the
+// engine's values of its song in one call (the song's whole mix, when built and after a reset), which
+// the engine refuses, like a change, once it has loaded another song: it never shows a value of that
+// song. A refusal is told in the mixer itself ("notice") and written to the error log, naming both
+// songs: no dialog stops the operator in the middle of a number. Any other failure is a "Mixer Error"
+// dialog.
 //
 // "Shown" belongs to a frame: the view's rows of a new model count as drawn ("drawnModel",
 // "drawnSong") once the window has shown a frame that holds them (FrameShownWatch); until then the
@@ -92,12 +95,13 @@ private:
 
     void ApplyClickVolume_();
     void WireView_();
-    // Builds the instrument lists and a new model from the engine and sets it on the view.
+    // Builds the instrument lists and a new model of the song the engine reports loaded, from that
+    // song's mix read in one call, and sets it on the view. When the engine has loaded another song
+    // meanwhile the read is refused: the model has no rows and the refusal is told (Refuse_).
     void Build_();
-    // Reads the track's values from the engine's mix of the current song.
-    void ReadTrack_(MixerTrackItem& track) const;
-    // Shows the engine's values of this mixer's song in the model's rows, in place; nothing when the
-    // engine has loaded another song (the model still shows what it took of this one).
+    // Shows the engine's values of this mixer's song in the model's rows, in place, from its mix read
+    // in one call. Throws MixerSongChangedError when the engine has loaded another song (the model
+    // still shows what it took of this one).
     void ShowEngineValues_();
     // Runs an operator's change of a song's mix: `change` calls the engine and then writes what it
     // took into the model. A refusal is told (Refuse_); another failure is a "Mixer Error". After

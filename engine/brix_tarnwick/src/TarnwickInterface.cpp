@@ -803,74 +803,9 @@ MidiShowControl& TarnwickInterface::GetMidiShowControl()
     return GetMidiPlayer().GetMidiShowControl();
 }
 
-std::map<std::uint16_t, std::string> TarnwickInterface::GetTrackNamesByTrackId()
+SongMix TarnwickInterface::GetSongMix(const std::string& songNumber)
 {
-    return mixer_->GetTrackNamesByTrackId();
-}
-
-bool TarnwickInterface::GetTrackIsVocalTrack(std::uint16_t trackId)
-{
-    return mixer_->GetTrackIsVocalTrack(trackId);
-}
-
-bool TarnwickInterface::GetTrackIsMuted(std::uint16_t trackId)
-{
-    return mixer_->GetTrackIsMuted(trackId);
-}
-
-bool TarnwickInterface::GetTrackIsSoloed(std::uint16_t trackId)
-{
-    return mixer_->GetTrackIsSoloed(trackId);
-}
-
-std::uint8_t TarnwickInterface::GetTrackPan(std::uint16_t trackId)
-{
-    return mixer_->GetTrackPan(trackId);
-}
-
-std::uint8_t TarnwickInterface::GetTrackVolume(std::uint16_t trackId)
-{
-    return mixer_->GetTrackVolume(trackId);
-}
-
-std::uint8_t TarnwickInterface::GetTrackProgramId(std::uint16_t trackId)
-{
-    return mixer_->GetTrackProgramId(trackId);
-}
-
-void TarnwickInterface::SetTrackIsMuted(std::uint16_t trackId, bool muted)
-{
-    mixer_->SetTrackIsMuted(trackId, muted);
-}
-
-void TarnwickInterface::SetTrackIsSoloed(std::uint16_t trackId, bool soloed)
-{
-    mixer_->SetTrackIsSoloed(trackId, soloed);
-}
-
-void TarnwickInterface::SetTrackIsMutedByOtherSolo(std::uint16_t trackId, bool muted)
-{
-    mixer_->SetTrackIsMutedByOtherSolo(trackId, muted);
-}
-
-void TarnwickInterface::SetTrackPan(std::uint16_t trackId, std::uint8_t pan)
-{
-    mixer_->SetTrackPan(trackId, pan);
-}
-
-void TarnwickInterface::SetTrackVolume(std::uint16_t trackId, std::uint8_t volume)
-{
-    mixer_->SetTrackVolume(trackId, volume);
-}
-
-void TarnwickInterface::SetTrackProgramId(std::uint16_t trackId, std::uint8_t program)
-{
-    mixer_->SetTrackProgramId(trackId, program);
-}
-
-void TarnwickInterface::ResetMixerToDefaultSettings()
-{
-    mixer_->ResetToDefaultSettings();
+    return mixer_->GetSongMix(songNumber);
 }
 
 void TarnwickInterface::SetTracksAreMuted(const std::string& songNumber, const std::vector<std::uint16_t>& trackIds,

@@ -21,7 +21,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,11 +45,8 @@ protected:
     std::vector<int> EngineMix() const
     {
         std::vector<int> values;
-        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId()) {
-            values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
-                                         engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
-                                         engine_->GetTrackIsSoloed(id)});
-        }
+        for (const auto& [id, track] : LoadedMix().tracks)
+            values.insert(values.end(), {track.volume, track.pan, track.programId, track.isMuted, track.isSoloed});
         return values;
     }
 
@@ -68,17 +68,43 @@ protected:
         }
         return values;
     }
+
+    // A track's name, mute, solo and program, by track id: as the mixer shows them, and as a mix has them.
+    using Rows = std::map<int, std::tuple<QString, bool, bool, int>>;
+    Rows ShownRows() const
+    {
+        Rows rows;
+        for (const brix::qt::MixerSectionItem* section : ViewModel()->Sections()) {
+            const MixerTracksModel& tracks = *section->tracksModel;
+            for (int row = 0; row < tracks.rowCount(); ++row) {
+                const QModelIndex at = tracks.index(row, 0);
+                rows[tracks.data(at, MixerTracksModel::TrackIdRole).toInt()] = {
+                    tracks.data(at, MixerTracksModel::NameRole).toString(),
+                    tracks.data(at, MixerTracksModel::IsMutedRole).toBool(),
+                    tracks.data(at, MixerTracksModel::IsSoloRole).toBool(),
+                    tracks.data(at, MixerTracksModel::InstrumentRole).toInt()};
+            }
+        }
+        return rows;
+    }
+    static Rows RowsOf(const SongMix& mix)
+    {
+        Rows rows;
+        for (const auto& [id, track] : mix.tracks)
+            rows[id] = {QString::fromStdString(track.name), track.isMuted, track.isSoloed, track.programId};
+        return rows;
+    }
 };
 
 TEST_F(MixerController, BuildsTheSongsTracksInTwoSectionsFromTheEngine)
 {
     // Values at the player and what the view must show of them.
-    engine_->SetTrackVolume(0, 0);
-    engine_->SetTrackVolume(1, 127);
-    engine_->SetTrackPan(0, 64);
-    engine_->SetTrackPan(1, 0);
-    engine_->SetTrackPan(9, 127);
-    engine_->SetTrackProgramId(9, 25);
+    engine_->SetTrackVolume("1", 0, 0);
+    engine_->SetTrackVolume("1", 1, 127);
+    engine_->SetTrackPan("1", 0, 64);
+    engine_->SetTrackPan("1", 1, 0);
+    engine_->SetTrackPan("1", 9, 127);
+    engine_->SetTrackProgramId("1", 9, 25);
     Create();
 
     const MixerModel* model = ViewModel();
@@ -131,7 +157,7 @@ TEST_F(MixerController, BuildsTheSongsTracksInTwoSectionsFromTheEngine)
         if (r.instrumentName != nullptr) {
             EXPECT_EQ(tracks->instrumentDisplayName(row), r.instrumentName) << r.name;
         }
-        EXPECT_EQ(tracks->data(at, MixerTracksModel::IsMutedRole).toBool(), engine_->GetTrackIsMuted(r.trackId));
+        EXPECT_EQ(tracks->data(at, MixerTracksModel::IsMutedRole).toBool(), LoadedTrack(r.trackId).isMuted);
     }
     EXPECT_EQ(Tracks(kInstruments)->rowCount(), 3);
     EXPECT_EQ(Tracks(kVocals)->rowCount(), 2);
@@ -151,31 +177,31 @@ TEST_F(MixerController, TheViewsValuesReachThePlayerAsMidiValues)
         int trackId;
         int role;
         double value;
-        std::function<int(RecordingEngine&, std::uint16_t)> read;
+        std::uint8_t TrackMix::*read;  // the engine's value
         int expected;
         int controller;  // the controller that carries it; 0: a program change
         double shown;    // what the mixer shows then
     } cases[] = {
-        {"fader at 0 dB", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 1.0, &RecordingEngine::GetTrackVolume,
+        {"fader at 0 dB", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 1.0, &TrackMix::volume,
          127, volume, 1.0},
         {"fader at -15 dB", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, std::exp(-15.0 / 25.0),
-         &RecordingEngine::GetTrackVolume, 53, volume, std::exp(-15.0 / 25.0)},
+         &TrackMix::volume, 53, volume, std::exp(-15.0 / 25.0)},
         {"fader at the bottom", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 0.0,
-         &RecordingEngine::GetTrackVolume, 0, volume, 0.0},
+         &TrackMix::volume, 0, volume, 0.0},
         {"fader above the top", kInstruments, 0, MixerTracksModel::VolumeScaledDbRole, 3.0,
-         &RecordingEngine::GetTrackVolume, 127, volume, 1.0},
-        {"pan left", kInstruments, 1, MixerTracksModel::PanRole, -1.0, &RecordingEngine::GetTrackPan, 0, pan, -1.0},
-        {"pan centre", kInstruments, 1, MixerTracksModel::PanRole, 0.0, &RecordingEngine::GetTrackPan, 63, pan, 0.0},
-        {"pan right", kInstruments, 1, MixerTracksModel::PanRole, 1.0, &RecordingEngine::GetTrackPan, 127, pan, 1.0},
-        {"pan past the right", kInstruments, 1, MixerTracksModel::PanRole, 2.5, &RecordingEngine::GetTrackPan, 127, pan,
+         &TrackMix::volume, 127, volume, 1.0},
+        {"pan left", kInstruments, 1, MixerTracksModel::PanRole, -1.0, &TrackMix::pan, 0, pan, -1.0},
+        {"pan centre", kInstruments, 1, MixerTracksModel::PanRole, 0.0, &TrackMix::pan, 63, pan, 0.0},
+        {"pan right", kInstruments, 1, MixerTracksModel::PanRole, 1.0, &TrackMix::pan, 127, pan, 1.0},
+        {"pan past the right", kInstruments, 1, MixerTracksModel::PanRole, 2.5, &TrackMix::pan, 127, pan,
          1.0},
-        {"pan past the left", kInstruments, 1, MixerTracksModel::PanRole, -4.0, &RecordingEngine::GetTrackPan, 0, pan,
+        {"pan past the left", kInstruments, 1, MixerTracksModel::PanRole, -4.0, &TrackMix::pan, 0, pan,
          -1.0},
-        {"pan not a number", kInstruments, 1, MixerTracksModel::PanRole, nan, &RecordingEngine::GetTrackPan, 0, pan,
+        {"pan not a number", kInstruments, 1, MixerTracksModel::PanRole, nan, &TrackMix::pan, 0, pan,
          -1.0},
-        {"program", kVocals, 2, MixerTracksModel::InstrumentRole, 40, &RecordingEngine::GetTrackProgramId, 40, 0, 40},
+        {"program", kVocals, 2, MixerTracksModel::InstrumentRole, 40, &TrackMix::programId, 40, 0, 40},
         {"program past the last", kVocals, 2, MixerTracksModel::InstrumentRole, 300,
-         &RecordingEngine::GetTrackProgramId, 127, 0, 127},
+         &TrackMix::programId, 127, 0, 127},
     };
     for (const auto& c : cases) {
         MixerTracksModel* tracks = Tracks(c.section);
@@ -188,7 +214,7 @@ TEST_F(MixerController, TheViewsValuesReachThePlayerAsMidiValues)
         }
         EXPECT_NEAR(tracks->data(tracks->index(Row(c.section, c.trackId), 0), c.role).toDouble(), c.shown, 1e-6)
             << c.what;
-        EXPECT_EQ(c.read(*engine_, static_cast<std::uint16_t>(c.trackId)), c.expected) << c.what;
+        EXPECT_EQ(LoadedTrack(static_cast<std::uint16_t>(c.trackId)).*c.read, c.expected) << c.what;
         const Message sent = c.controller == 0 ? Message{0xC0 | c.trackId, c.expected, 0}
                                                : Message{0xB0 | c.trackId, c.controller, c.expected};
         EXPECT_TRUE(Receives(before, sent)) << c.what;
@@ -202,7 +228,7 @@ TEST_F(MixerController, TheViewsValuesReachThePlayerAsMidiValues)
     } values[] = {{100.0, 127}, {-1.0, 0}, {nan, 0}, {0.0, 0}, {1.0, 127}};
     for (const auto& v : values) {
         Volume(0, v.value);
-        EXPECT_EQ(engine_->GetTrackVolume(0), v.expected) << v.value;
+        EXPECT_EQ(LoadedTrack(0).volume, v.expected) << v.value;
     }
 }
 
@@ -214,7 +240,7 @@ TEST_F(MixerController, AProgramTheEngineReportsIsShownAndAChoiceIsSentOnlyWhenI
     MixerTracksModel* vocals = Tracks(kVocals);
     ASSERT_NE(vocals, nullptr);
     const int row = Row(kVocals, 2);
-    const int own = engine_->GetTrackProgramId(2);
+    const int own = LoadedTrack(2).programId;
     Mute(2, false);  // a muted track's program would only be stored
 
     const std::size_t before = DeviceCount();
@@ -228,10 +254,10 @@ TEST_F(MixerController, AProgramTheEngineReportsIsShownAndAChoiceIsSentOnlyWhenI
     for (const Message& m : MessagesSince(before)) {
         EXPECT_NE(m.status, 0xC2) << "program " << m.data1;
     }
-    EXPECT_EQ(engine_->GetTrackProgramId(2), own);
+    EXPECT_EQ(LoadedTrack(2).programId, own);
 
     Program(2, (own + 2) % 128);
-    EXPECT_EQ(engine_->GetTrackProgramId(2), (own + 2) % 128);
+    EXPECT_EQ(LoadedTrack(2).programId, (own + 2) % 128);
     EXPECT_TRUE(Receives(before, {0xC2, (own + 2) % 128, 0}));
 }
 
@@ -252,9 +278,9 @@ TEST_F(MixerController, ASoloSilencesEveryOtherTrackUntilTheLastSoloEnds)
         EXPECT_EQ(notes[channel], 0) << channel;
     }
     // The tracks' own mute flags stay as they were.
-    EXPECT_FALSE(engine_->GetTrackIsMuted(1));
-    EXPECT_FALSE(engine_->GetTrackIsMuted(2));
-    EXPECT_TRUE(engine_->GetTrackIsMuted(3));
+    EXPECT_FALSE(LoadedTrack(1).isMuted);
+    EXPECT_FALSE(LoadedTrack(2).isMuted);
+    EXPECT_TRUE(LoadedTrack(3).isMuted);
     EXPECT_FALSE(ViewModel()->data(ViewModel()->index(0, 0), MixerModel::IsSoloRole).toBool());
     EXPECT_FALSE(sectionChanged.isEmpty());
 
@@ -292,10 +318,10 @@ TEST_F(MixerController, AGroupSoloSolosEachTrackOfTheSection)
     SectionSolo(1, true);
 
     for (int track : {2, 3}) {
-        EXPECT_TRUE(engine_->GetTrackIsSoloed(track)) << track;
+        EXPECT_TRUE(LoadedTrack(track).isSoloed) << track;
     }
     for (int track : {0, 1, 9}) {
-        EXPECT_FALSE(engine_->GetTrackIsSoloed(track)) << track;
+        EXPECT_FALSE(LoadedTrack(track).isSoloed) << track;
     }
     const std::map<int, int> notes = PlayUntilHeard({2});
     for (int channel : {0, 1, 9}) {
@@ -326,7 +352,7 @@ TEST_F(MixerController, AGroupMuteChangesOnlyTheTracksThatDiffer)
         EXPECT_EQ(change.at(2).value<QList<int>>(), QList<int>{MixerTracksModel::IsMutedRole});
     }
     for (int track : {0, 1, 9}) {
-        EXPECT_TRUE(engine_->GetTrackIsMuted(track)) << track;
+        EXPECT_TRUE(LoadedTrack(track).isMuted) << track;
     }
     EXPECT_TRUE(model->data(model->index(0, 0), MixerModel::IsMutedRole).toBool());
     std::map<int, int> notes = PlayUntilHeard({2});
@@ -353,7 +379,7 @@ TEST_F(MixerController, AGroupRequestForASectionThatDoesNotExistIsAnError)
         EXPECT_EQ(error.at(1).value<std::string>(), "Error Muting Section");
     }
     for (int track : {0, 1, 9}) {
-        EXPECT_FALSE(engine_->GetTrackIsMuted(track) || engine_->GetTrackIsSoloed(track)) << track;
+        EXPECT_FALSE(LoadedTrack(track).isMuted || LoadedTrack(track).isSoloed) << track;
     }
     EXPECT_EQ(DeviceCount(), before);
 }
@@ -368,8 +394,8 @@ TEST_F(MixerController, AChangeAfterTheEngineLoadedAnotherSongIsRefused)
     Create();
     MixerModel* model = ViewModel();
     LoadSong("2");
-    ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(0), 1U);  // the piano: in both songs
-    ASSERT_EQ(engine_->GetTrackNamesByTrackId().count(3), 0U);  // the winds: not in song "2"
+    ASSERT_EQ(LoadedMix().tracks.count(0), 1U);  // the piano: in both songs
+    ASSERT_EQ(LoadedMix().tracks.count(3), 0U);  // the winds: not in song "2"
     const std::vector<int> before = EngineMix();
     const std::size_t sent = DeviceCount();
 
@@ -438,7 +464,7 @@ TEST_F(MixerController, ASongLoadedBetweenTheAskAndTheEnginesChangeRefusesIt)
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         LoadSong("1");
-        engine_->SetTrackVolume(1, 80);  // something for the reset to undo
+        engine_->SetTrackVolume("1", 1, 80);  // something for the reset to undo
         const std::vector<int> song1 = EngineMix();
         Create();
         const std::vector<QVariant> shownBefore = Shown();
@@ -451,6 +477,53 @@ TEST_F(MixerController, ASongLoadedBetweenTheAskAndTheEnginesChangeRefusesIt)
         EXPECT_EQ(Shown(), shownBefore);
         LoadSong("1");
         EXPECT_EQ(EngineMix(), song1);
+    }
+}
+
+// A song loaded while the mixer reads its song's mix from the engine, as it builds its rows or as it
+// shows the engine's values after a Reset: the engine refuses the read, and the mixer tells it in its
+// notice and the error log, with no dialog, showing no value of the loaded song (no rows when built;
+// after the Reset, what it showed before). The mixer the main window makes on the engine's report of
+// that load shows the loaded song's own mix.
+TEST_F(MixerController, ASongLoadedWhileTheMixerReadsTheMixIsToldAndTheLoadedSongsMixerFollows)
+{
+    const std::string refused = "The mixer could not read the mix of song 1: song 2 was loaded meanwhile.";
+    LoadSong("2");
+    const SongMix song2 = LoadedMix();
+    for (const bool atReset : {false, true}) {
+        SCOPED_TRACE(atReset ? "reset" : "build");
+        LoadSong("1");
+        engine_->SetTrackVolume("1", 1, 80);  // something for the reset to undo
+        std::vector<QVariant> shownBefore;
+        if (atReset) {
+            Create();
+            shownBefore = Shown();
+        }
+        view_->setProperty("notice", QString());
+        engine_->whileMixerReads = [this] { LoadSong("2"); };
+        std::unique_ptr<QSignalSpy> errors;
+        if (atReset) {
+            errors = std::make_unique<QSignalSpy>(controller_.get(), &MixerControllerTW::error);
+            Reset();
+        } else {
+            ASSERT_NO_THROW(Create());
+            errors = std::make_unique<QSignalSpy>(controller_.get(), &MixerControllerTW::error);
+        }
+        ASSERT_FALSE(engine_->whileMixerReads) << "the mixer never read the engine's mix";
+
+        ExpectRefused(refused, *errors);
+        EXPECT_EQ(ViewModel()->Song(), "1");
+        if (atReset)
+            EXPECT_EQ(Shown(), shownBefore);
+        else
+            EXPECT_EQ(ViewModel()->rowCount(), 0);
+
+        Create();
+        EXPECT_EQ(ViewModel()->Song(), "2");
+        EXPECT_EQ(ShownRows(), RowsOf(song2));
+        // The reset itself was made before the load.
+        LoadSong("1");
+        EXPECT_EQ(LoadedTrack(1).volume, atReset ? 90 : 80);
     }
 }
 
@@ -509,13 +582,13 @@ TEST_F(MixerController, AProgramReportAfterTheEngineLoadedAnotherSongChangesNoth
     const int shown = instruments->data(instruments->index(piano, 0), MixerTracksModel::InstrumentRole).toInt();
     QSignalSpy errors(controller_.get(), &MixerControllerTW::error);
     LoadSong("2");
-    const int pianoOfSong2 = engine_->GetTrackProgramId(0);
+    const int pianoOfSong2 = LoadedTrack(0).programId;
     const std::size_t before = DeviceCount();
     controller_->SetTrackProgram(3, 5, QString());  // Winds: not in song "2"
     controller_->SetTrackProgram(0, (pianoOfSong2 + 1) % 128, QString());  // the piano: in both songs
     EXPECT_EQ(errors.size(), 0) << errors.at(0).at(0).value<std::string>();
     EXPECT_EQ(instruments->data(instruments->index(piano, 0), MixerTracksModel::InstrumentRole).toInt(), shown);
-    EXPECT_EQ(engine_->GetTrackProgramId(0), pianoOfSong2);
+    EXPECT_EQ(LoadedTrack(0).programId, pianoOfSong2);
     EXPECT_EQ(DeviceCount(), before);
 }
 
@@ -524,15 +597,15 @@ TEST_F(MixerController, AProgramReportAfterTheEngineLoadedAnotherSongChangesNoth
 TEST_F(MixerController, ResetRestoresTheSongsDefaultsAndShowsThemInTheSameRows)
 {
     Create();
-    const int defaultVolume = engine_->GetTrackVolume(0);
+    const int defaultVolume = LoadedTrack(0).volume;
     Volume(0, std::exp(-15.0 / 25.0));
     Mute(1, true);
-    ASSERT_EQ(engine_->GetTrackVolume(0), 53);
+    ASSERT_EQ(LoadedTrack(0).volume, 53);
     const MixerModel* before = ViewModel();
 
     Reset();
-    EXPECT_EQ(engine_->GetTrackVolume(0), defaultVolume);
-    EXPECT_FALSE(engine_->GetTrackIsMuted(1));
+    EXPECT_EQ(LoadedTrack(0).volume, defaultVolume);
+    EXPECT_FALSE(LoadedTrack(1).isMuted);
     EXPECT_EQ(ViewModel(), before);
     const MixerTracksModel* instruments = Tracks(kInstruments);
     EXPECT_NEAR(instruments->data(instruments->index(Row(kInstruments, 0), 0), MixerTracksModel::VolumeScaledDbRole)
@@ -541,7 +614,7 @@ TEST_F(MixerController, ResetRestoresTheSongsDefaultsAndShowsThemInTheSameRows)
     EXPECT_FALSE(instruments->data(instruments->index(Row(kInstruments, 1), 0), MixerTracksModel::IsMutedRole).toBool());
 
     Pan(0, -1.0);
-    EXPECT_EQ(engine_->GetTrackPan(0), 0);
+    EXPECT_EQ(LoadedTrack(0).pan, 0);
 }
 
 TEST_F(MixerController, TempoScaleAndTranspositionGoToTheEngine)
@@ -561,9 +634,10 @@ protected:
     {
         MixerFixture::SetUp();
         LoadSong("10");
-        const auto names = engine_->GetTrackNamesByTrackId();
-        const auto click = std::find_if(names.begin(), names.end(), [](const auto& t) { return t.second == "Click"; });
-        ASSERT_NE(click, names.end());
+        const auto tracks = LoadedMix().tracks;
+        const auto click =
+            std::find_if(tracks.begin(), tracks.end(), [](const auto& t) { return t.second.name == "Click"; });
+        ASSERT_NE(click, tracks.end());
         click_ = click->first;
     }
 
@@ -594,7 +668,7 @@ TEST_F(MixerClickVolume, TheStoredClickVolumeIsSentHeldToTheMidiRange)
         settings->SetClickVolumeLinear(c.stored);
         view_->setProperty("clickVolumeControlValueScaledDb", 0.75);
         Create(settings);
-        EXPECT_EQ(engine_->GetTrackVolume(click_), c.level) << c.stored;
+        EXPECT_EQ(LoadedTrack(click_).volume, c.level) << c.stored;
         EXPECT_NEAR(view_->property("clickVolumeControlValueScaledDb").toDouble(),
                     std::max(c.slider, std::exp(-15.0 / 25.0)), 1e-6)  // the slider's own range
             << c.stored;
@@ -605,10 +679,10 @@ TEST_F(MixerClickVolume, WithoutSettingsTheClickIsSilentAndTheSliderLeftAlone)
 {
     view_->setProperty("clickVolumeControlValueScaledDb", 0.75);
     Create();
-    EXPECT_EQ(engine_->GetTrackVolume(click_), 0);
+    EXPECT_EQ(LoadedTrack(click_).volume, 0);
     EXPECT_NEAR(view_->property("clickVolumeControlValueScaledDb").toDouble(), 0.75, 1e-6);
     ASSERT_TRUE(QMetaObject::invokeMethod(view_, "clickVolumeSet", Q_ARG(double, 0.0)));
-    EXPECT_EQ(engine_->GetTrackVolume(click_), 127);
+    EXPECT_EQ(LoadedTrack(click_).volume, 127);
 }
 
 TEST_F(MixerClickVolume, AClickVolumeFromTheViewIsSentAndSavedAtOnce)
@@ -621,7 +695,7 @@ TEST_F(MixerClickVolume, AClickVolumeFromTheViewIsSentAndSavedAtOnce)
     } cases[] = {{0.0, 127, 1.0}, {-15.0, 53, std::pow(10.0, -0.75)}, {-80.0, 1, 1e-4}};
     for (const auto& c : cases) {
         ASSERT_TRUE(QMetaObject::invokeMethod(view_, "clickVolumeSet", Q_ARG(double, c.decibels)));
-        EXPECT_EQ(engine_->GetTrackVolume(click_), c.level) << c.decibels;
+        EXPECT_EQ(LoadedTrack(click_).volume, c.level) << c.decibels;
         auto reread = Settings();
         reread->Load();
         EXPECT_NEAR(reread->GetClickVolumeLinear(), c.linear, 1e-9) << c.decibels;
@@ -653,7 +727,7 @@ TEST_F(MixerController, TheMixSurvivesARestartOfTheEngine)
     ASSERT_NE(instruments, nullptr);
     ASSERT_NE(vocals, nullptr);
     const auto value = [](MixerTracksModel* tracks, int row, int role) { return tracks->data(tracks->index(row, 0), role); };
-    EXPECT_EQ(engine_->GetTrackVolume(0), 53);
+    EXPECT_EQ(LoadedTrack(0).volume, 53);
     EXPECT_NEAR(value(instruments, Row(kInstruments, 0), MixerTracksModel::VolumeScaledDbRole).toDouble(),
                 std::exp(-15.0 / 25.0), 0.01);
     EXPECT_NEAR(value(instruments, Row(kInstruments, 0), MixerTracksModel::PanRole).toDouble(), -1.0, 1e-6);

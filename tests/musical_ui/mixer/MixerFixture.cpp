@@ -153,6 +153,11 @@ void MixerFixture::LoadSong(const std::string& number)
     ASSERT_TRUE(WaitFor([&] { return engine_->GetCurrentSongNumber() == number; })) << number;
 }
 
+SongMix MixerFixture::LoadedMix() const
+{
+    return engine_->Tarnwick2Interface::GetSongMix(engine_->Tarnwick2Interface::GetCurrentSongNumber());
+}
+
 std::unique_ptr<brix::qt::MixerControllerTW> MixerFixture::MakeController(std::shared_ptr<brix::AppSettings> settings)
 {
     return std::make_unique<brix::qt::MixerControllerTW>(view_, Engine(), engine_, std::move(settings));

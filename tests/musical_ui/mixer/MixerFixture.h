@@ -42,8 +42,11 @@ struct Message {
 };
 
 // The demo show's engine, recording the tempo scale and transposition it is given. While `failing`,
-// those calls, the current song's number and every mixer change throw, as an engine that fails does.
-// `beforeMixerChange`, when set, runs as a mixer change reaches the engine, before the engine takes it.
+// those calls, the current song's number and every mixer change and read throw, as an engine that
+// fails does. `beforeMixerChange`, when set, runs once as a mixer change reaches the engine, before the
+// engine takes it. `whileMixerReads`, when set, runs once as the mixer reads the engine's values: right
+// after the engine has answered which song is loaded (a mixer asks that before it reads), or as a
+// song's mix is asked for, before the engine reads it.
 class RecordingEngine : public brix::Tarnwick2Interface {
 public:
     RecordingEngine(const std::string& showFolder, const std::string& dataFolder)
@@ -53,7 +56,15 @@ public:
     std::string GetCurrentSongNumber() override
     {
         FailWhenAsked("GetCurrentSongNumber");
-        return Tarnwick2Interface::GetCurrentSongNumber();
+        std::string song = Tarnwick2Interface::GetCurrentSongNumber();
+        MixerRead();
+        return song;
+    }
+    SongMix GetSongMix(const std::string& song) override
+    {
+        FailWhenAsked("GetSongMix");
+        MixerRead();
+        return Tarnwick2Interface::GetSongMix(song);
     }
     void SetTempoScale(double tempoScale) override
     {
@@ -104,17 +115,18 @@ public:
         MixerChange("ResetMixerToDefaultSettings");
         Tarnwick2Interface::ResetMixerToDefaultSettings(song);
     }
-    // The unchecked forms stay reachable by name.
-    using Tarnwick2Interface::ResetMixerToDefaultSettings;
-    using Tarnwick2Interface::SetTrackPan;
-    using Tarnwick2Interface::SetTrackProgramId;
-    using Tarnwick2Interface::SetTrackVolume;
 
     std::vector<std::string> calls;
     bool failing = false;
     std::function<void()> beforeMixerChange;
+    std::function<void()> whileMixerReads;
 
 private:
+    void MixerRead()
+    {
+        if (whileMixerReads)
+            std::exchange(whileMixerReads, nullptr)();
+    }
     void MixerChange(const char* call)
     {
         FailWhenAsked(call);
@@ -158,6 +170,11 @@ protected:
     void SectionMute(int section, bool value, const QString& song = {});
     void SectionSolo(int section, bool value, const QString& song = {});
     void Reset(const QString& song = {});
+
+    // The engine's mix of the song it has loaded, and of one track of it (read past the recording
+    // engine's hooks).
+    SongMix LoadedMix() const;
+    TrackMix LoadedTrack(std::uint16_t trackId) const { return LoadedMix().tracks.at(trackId); }
 
     // The failures recorded since the test began (the error log's lines), and the mixer's notice.
     const std::vector<std::string>& Failures() const { return failures_; }

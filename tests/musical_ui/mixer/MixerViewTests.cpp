@@ -82,7 +82,7 @@ TEST_F(MixerView, ShowsEverySectionAndTrackOfTheSong)
     }
     const QList<QQuickItem*> boxes = All(QStringLiteral("instrumentBox"));
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[0]->property("currentValue").toInt(), engine_->GetTrackProgramId(2));
+    EXPECT_EQ(boxes[0]->property("currentValue").toInt(), LoadedTrack(2).programId);
 
     // The muted vocal tracks and their section show as muted.
     const QList<QQuickItem*> mutes = All(QStringLiteral("trackMute"));
@@ -99,30 +99,30 @@ TEST_F(MixerView, ClicksAndMovesOfTheTracksReachTheEngine)
 {
     Create();
     Click(All(QStringLiteral("trackMute")).value(1));  // Bass
-    EXPECT_TRUE(engine_->GetTrackIsMuted(1));
+    EXPECT_TRUE(LoadedTrack(1).isMuted);
     EXPECT_TRUE(All(QStringLiteral("trackMute")).value(1)->property("checked").toBool());
     Click(All(QStringLiteral("trackSolo")).value(0));  // Piano
-    EXPECT_TRUE(engine_->GetTrackIsSoloed(0));
+    EXPECT_TRUE(LoadedTrack(0).isSoloed);
 
     Move(All(QStringLiteral("volumeSlider")).value(0), std::exp(-15.0 / 25.0));
-    EXPECT_EQ(engine_->GetTrackVolume(0), 53);
+    EXPECT_EQ(LoadedTrack(0).volume, 53);
     Move(All(QStringLiteral("panDial")).value(0), -1.0);
-    EXPECT_EQ(engine_->GetTrackPan(0), 0);
+    EXPECT_EQ(LoadedTrack(0).pan, 0);
 
     QQuickItem* strings = All(QStringLiteral("instrumentBox")).value(0);
     ASSERT_NE(strings, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(strings, "activated", Q_ARG(int, 40)));
-    EXPECT_EQ(engine_->GetTrackProgramId(2), 40);
+    EXPECT_EQ(LoadedTrack(2).programId, 40);
     EXPECT_EQ(strings->property("currentValue").toInt(), 40);
 
     // The group buttons: the instruments' mute mutes all three; its solo solos them.
     Click(All(QStringLiteral("sectionMute")).value(0));
     for (int track : {0, 1, 9}) {
-        EXPECT_TRUE(engine_->GetTrackIsMuted(track)) << track;
+        EXPECT_TRUE(LoadedTrack(track).isMuted) << track;
     }
     Click(All(QStringLiteral("sectionSolo")).value(0));
     for (int track : {0, 1, 9}) {
-        EXPECT_TRUE(engine_->GetTrackIsSoloed(track)) << track;
+        EXPECT_TRUE(LoadedTrack(track).isSoloed) << track;
     }
     EXPECT_TRUE(All(QStringLiteral("sectionSolo")).value(0)->property("checked").toBool());
 }
@@ -135,7 +135,7 @@ TEST_F(MixerView, AltRightClickOnAFaderResetsItAndTellsTheEngine)
     QQuickItem* fader = All(QStringLiteral("volumeSlider")).value(0);  // Piano
     ASSERT_NE(fader, nullptr);
     Move(fader, std::exp(-15.0 / 25.0));
-    ASSERT_EQ(engine_->GetTrackVolume(0), 53);
+    ASSERT_EQ(LoadedTrack(0).volume, 53);
 
     Click(fader, Qt::RightButton, Qt::AltModifier);
     const double mark = fader->property("zeroMark").toDouble();
@@ -144,7 +144,7 @@ TEST_F(MixerView, AltRightClickOnAFaderResetsItAndTellsTheEngine)
                         ->data(Tracks(QStringLiteral("Instruments"))->index(0), MixerTracksModel::VolumeScaledDbRole)
                         .toFloat(),
                     static_cast<float>(mark));
-    EXPECT_EQ(engine_->GetTrackVolume(0), static_cast<int>(127 * std::exp(0.0575 * -6.0)));  // 89
+    EXPECT_EQ(LoadedTrack(0).volume, static_cast<int>(127 * std::exp(0.0575 * -6.0)));  // 89
 
     // Still bound: a change of the model moves the fader.
     MixerTracksModel* instruments = Tracks(QStringLiteral("Instruments"));
@@ -235,10 +235,9 @@ TEST_F(MixerView, AControlShowsTheEnginesValueAgainWhenTheEngineDoesNotTakeItsCh
             const QVariant before = item->property(control.shown);
             const auto mix = [this] {
                 std::vector<int> values;
-                for (const auto& [id, name] : engine_->GetTrackNamesByTrackId())
-                    values.insert(values.end(), {engine_->GetTrackVolume(id), engine_->GetTrackPan(id),
-                                                 engine_->GetTrackProgramId(id), engine_->GetTrackIsMuted(id),
-                                                 engine_->GetTrackIsSoloed(id)});
+                for (const auto& [id, track] : LoadedMix().tracks)
+                    values.insert(values.end(),
+                                  {track.volume, track.pan, track.programId, track.isMuted, track.isSoloed});
                 return values;
             };
             const std::vector<int> song1 = mix();
@@ -278,9 +277,8 @@ protected:
     Mix MixOfLoadedSong() const
     {
         Mix mix;
-        for (const auto& [id, name] : engine_->GetTrackNamesByTrackId())
-            mix[id] = {engine_->GetTrackVolume(id), engine_->GetTrackPan(id), engine_->GetTrackProgramId(id),
-                       engine_->GetTrackIsMuted(id), engine_->GetTrackIsSoloed(id)};
+        for (const auto& [id, track] : LoadedMix().tracks)
+            mix[id] = {track.volume, track.pan, track.programId, track.isMuted, track.isSoloed};
         return mix;
     }
 
@@ -395,7 +393,7 @@ TEST_F(MixerAcrossASongChange, APressOnTheNewSongsDrawnRowsChangesTheTrackDrawnT
     const auto errors = MakeSong2sMixer();
     WaitUntilDrawn();
     ASSERT_EQ(Centre(All(QStringLiteral("trackMute")).value(4)), at);
-    ASSERT_TRUE(engine_->GetTrackIsMuted(16));
+    ASSERT_TRUE(LoadedTrack(16).isMuted);
     Mix expected = MixOfLoadedSong();
     std::get<3>(expected[16]) = false;
 

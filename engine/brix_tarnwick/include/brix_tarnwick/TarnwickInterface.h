@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiInterface.h"
+#include "MixerTypes.h"
 
 #include <brix_core/ChangeLog.h>
 #include <brix_core/Editor.h>
@@ -43,6 +44,9 @@ class TarnwickPlayer;
 // NextSong, PrevSong, SeekRight (next marker), SeekLeft (previous marker), Continue; "Conduct Beat"
 // and "Continuous Mode" start playback that waits for the conductor (MidiPlayer::ConductBeat,
 // ContinuousMode).
+//
+// The mixer is reached only for the song a mixer showed (GetSongMix and the changes after it), each
+// checked against the song the player has loaded; the click volume is the engine's own (SetClickVolume).
 //
 // Owner: the program, through a shared pointer to Interface; Shutdown before the last release.
 // Threads: the GUI and remote-control threads call; engine events and OSC cues come from the engine's
@@ -139,22 +143,10 @@ public:
     Player& GetPlayer() override;
     MidiPlayer& GetMidiPlayer() override;
 
-    // The mixer of the current song (track ids of the song; an unknown one throws std::out_of_range).
-    std::map<std::uint16_t, std::string> GetTrackNamesByTrackId();
-    bool GetTrackIsVocalTrack(std::uint16_t trackId);
-    bool GetTrackIsMuted(std::uint16_t trackId);
-    bool GetTrackIsSoloed(std::uint16_t trackId);
-    std::uint8_t GetTrackPan(std::uint16_t trackId);
-    std::uint8_t GetTrackVolume(std::uint16_t trackId);
-    std::uint8_t GetTrackProgramId(std::uint16_t trackId);
-    void SetTrackIsMuted(std::uint16_t trackId, bool muted);
-    void SetTrackIsSoloed(std::uint16_t trackId, bool soloed);
-    void SetTrackIsMutedByOtherSolo(std::uint16_t trackId, bool muted);
-    void SetTrackPan(std::uint16_t trackId, std::uint8_t pan);
-    void SetTrackVolume(std::uint16_t trackId, std::uint8_t volume);
-    void SetTrackProgramId(std::uint16_t trackId, std::uint8_t program);
-    void ResetMixerToDefaultSettings();
-    // The same changes for the song a mixer showed: made only while the player has that song loaded,
+    // The whole mix of the song a mixer shows, read in one step while the player has that song loaded;
+    // for another song it throws MixerSongChangedError and reads nothing (TarnwickMixer::GetSongMix).
+    virtual SongMix GetSongMix(const std::string& songNumber);
+    // Changes of the mix of the song a mixer showed: made only while the player has that song loaded,
     // checked under the lock a song load takes to switch songs; otherwise they throw
     // MixerSongChangedError and change nothing. A mute or solo of several tracks is one change; a solo
     // also sets every track's muted-by-other-solo flag (set while any track of the song is soloed and

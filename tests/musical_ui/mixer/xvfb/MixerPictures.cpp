@@ -33,7 +33,7 @@ TEST_F(MixerPictures, TheFinaleWithEveryKindOfTrack)
 
 TEST_F(MixerPictures, TheOvertureWithTempoScaleAndTranspose)
 {
-    engine_->SetTrackIsSoloed(0, true);
+    engine_->SetTracksAreSoloed("1", {0}, true);
     Create();
     view_->setProperty("showTempoScale", true);
     view_->setProperty("showTranspose", true);

@@ -147,7 +147,7 @@ protected:
         QQuickItem* winds = Item("trackMute", 4);
         EXPECT_NE(winds, nullptr);
         LoadSong("2");
-        EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
+        EXPECT_TRUE(LoadedTrack(kVocalLead).isMuted);
         return winds == nullptr ? QPoint() : Centre(winds);
     }
 
@@ -165,11 +165,11 @@ protected:
         QSignalSpy errors(controller_.get(), &brix::qt::MixerControllerTW::error);
         Click(winds);
         ExpectRefused(kRefusedOneForTwo, errors);
-        EXPECT_TRUE(engine_->GetTrackIsMuted(kVocalLead));
+        EXPECT_TRUE(LoadedTrack(kVocalLead).isMuted);
 
         ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
         Click(winds);
-        EXPECT_FALSE(engine_->GetTrackIsMuted(kVocalLead));
+        EXPECT_FALSE(LoadedTrack(kVocalLead).isMuted);
     }
 
     // Runs the event loop until the window has synchronised one more frame, one that draws something
@@ -248,7 +248,7 @@ TEST_F(MixerRenderLoop, AResetLeavesTheRowsDrawn)
     Click(Centre(Item("resetMixer", 0)));
     ASSERT_TRUE(RowsDrawn());
     Click(Centre(bass));
-    EXPECT_TRUE(engine_->GetTrackIsMuted(1));
+    EXPECT_TRUE(LoadedTrack(1).isMuted);
 }
 
 }  // namespace

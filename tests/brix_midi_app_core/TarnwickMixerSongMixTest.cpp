@@ -1,0 +1,122 @@
+// The mixer's read of a song's whole mix: every value as a mixer shows it, for the song the player has
+// loaded, and a refusal for any other song.
+
+#include "MixerFixtures.h"
+#include "PlayerHarness.h"
+
+#include "MixerSongChangedError.h"
+#include "MixerTypes.h"
+#include "TarnwickMixer.h"
+
+#include <brix_core/CallbackDispatcher.h>
+#include <brix_core/Directories.h>
+#include <brix_core/NotifyNames.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarnwick_mixer_song_mix_test {
+
+using app_test::PlayerHarness;
+using mixer_test::TempShowFolder;
+
+namespace {
+
+// Track ids of the demo show's song "1": Piano, Bass and Drums are instruments, Strings and Winds vocal
+// tracks.
+constexpr unsigned short kPiano = 0;
+constexpr unsigned short kBass = 1;
+constexpr unsigned short kStrings = 2;
+constexpr unsigned short kWinds = 3;
+constexpr unsigned short kDrums = 9;
+
+// The demo show's player with a mixer of the show.
+struct MixedShow {
+    PlayerHarness harness;
+    TarnwickMixer mixer{harness.player->GetActiveSongNumber(), harness.loaded.show, *harness.player,
+                        directories.GetShowDirectory()};
+
+    unsigned char DefaultProgram(const std::string& song, unsigned short trackId) const
+    {
+        return harness.Song(song).GetVoiceData().at(trackId)->GetDefaultProgramChange();
+    }
+};
+
+std::string Describe(const TrackMix& t)
+{
+    std::ostringstream text;
+    text << t.name << (t.isVocalTrack ? " (vocal)" : "") << ": volume " << int(t.volume) << ", pan " << int(t.pan)
+         << ", program " << int(t.programId) << (t.isMuted ? ", muted" : "") << (t.isSoloed ? ", soloed" : "")
+         << (t.isMutedByOtherSolo ? ", muted by another solo" : "");
+    return text.str();
+}
+
+// Each value of the read comes from the song's own mix: set values, the program in force (the user's,
+// else the one reported, else the track's default), the flags a solo sets, the vocal group's mute.
+TEST(TarnwickMixerSongMix, TheReadGivesEveryValueOfTheSongsMixAsAMixerShowsIt)
+{
+    TempShowFolder folder;
+    MixedShow show;
+    show.harness.player->LoadSong("1");
+    show.mixer.SetVocalTracksAreMuted(false);
+    show.mixer.SetTrackVolume("1", kBass, 77);
+    show.mixer.SetTrackPan("1", kBass, 20);
+    show.mixer.SetTrackProgramId("1", kPiano, 40);
+    std::map<unsigned short, unsigned char> report = {{kPiano, 5}, {kBass, 33}};
+    notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
+    show.mixer.SetTracksAreMuted("1", {kDrums}, true);
+    show.mixer.SetTracksAreSoloed("1", {kStrings}, true);
+
+    const SongMix mix = show.mixer.GetSongMix("1");
+
+    EXPECT_EQ(mix.songNumber, "1");
+    EXPECT_FALSE(mix.vocalTracksAreMuted);
+    const std::map<unsigned short, TrackMix> expected = {
+        {kPiano, {"Piano", false, 90, 64, 40, false, false, true}},
+        {kBass, {"Bass", false, 77, 20, 33, false, false, true}},
+        {kStrings, {"Strings", true, 90, 64, show.DefaultProgram("1", kStrings), false, true, false}},
+        {kWinds, {"Winds", true, 90, 64, show.DefaultProgram("1", kWinds), false, false, true}},
+        {kDrums, {"Drums", false, 90, 64, show.DefaultProgram("1", kDrums), true, false, true}},
+    };
+    std::vector<unsigned short> ids;
+    for (const auto& [id, track] : mix.tracks)
+        ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<unsigned short>{kPiano, kBass, kStrings, kWinds, kDrums}));
+    for (const auto& [id, track] : expected) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(mix.tracks.contains(id));
+        EXPECT_EQ(Describe(mix.tracks.at(id)), Describe(track));
+    }
+}
+
+// The read is for the song a mixer showed: with another song loaded it is refused naming both songs,
+// whether or not the show has the song asked for, and the mix of the loaded song is read as before.
+TEST(TarnwickMixerSongMix, TheReadOfASongThePlayerHasNotLoadedIsRefused)
+{
+    TempShowFolder folder;
+    MixedShow show;
+    show.harness.player->LoadSong("2");
+    const SongMix song2 = show.mixer.GetSongMix("2");
+    for (const std::string asked : {"1", "10", "99", ""}) {
+        SCOPED_TRACE(asked);
+        try {
+            show.mixer.GetSongMix(asked);
+            ADD_FAILURE() << "read";
+        } catch (const MixerSongChangedError& error) {
+            EXPECT_EQ(error.what(),
+                      "The mixer could not read the mix of song " + asked + ": song 2 was loaded meanwhile.");
+            EXPECT_EQ(error.ShownSong(), asked);
+            EXPECT_EQ(error.LoadedSong(), "2");
+        }
+    }
+    EXPECT_EQ(show.mixer.GetSongMix("2"), song2);
+    EXPECT_TRUE(song2.tracks.contains(0x14));  // the guitar: song "2"'s own
+}
+
+}  // namespace
+
+}  // namespace tarnwick_mixer_song_mix_test
