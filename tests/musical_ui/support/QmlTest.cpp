@@ -1,5 +1,6 @@
 #include "QmlTest.h"
 
+#include "HeldKeyFilter.h"
 #include "QmlModules.h"
 #include "qml_controller.h"
 
@@ -161,6 +162,7 @@ int RunQtTests(int argc, char** argv)
     brix::qt::RegisterQmlModules();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication app(argc, argv);
+    brix_ui::HeldKeyFilter::InstallOn(app);  // as the program does
     TakeQtWarnings();  // what the platform says while starting is not the tests' concern
     const int result = RUN_ALL_TESTS();
     const QStringList stray = TakeQtWarnings();
