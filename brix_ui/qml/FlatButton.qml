@@ -28,7 +28,8 @@ Button {
     implicitWidth: implicitContentWidth + (highVisMode ? 35 : 25)
 
     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-    // Space is the button's own key: it presses on the key's press and clicks on its release.
+    // Return and Enter click on the press; Space, the button's own key, presses on the key's press and
+    // clicks on its release.
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
