@@ -7,7 +7,7 @@ import Qt5Compat.GraphicalEffects
 
 // The large glossy icon button of the transport bar. Holding it for `shortPressAndHoldDelay` ms emits
 // shortPressAndHold(); the release that follows still emits clicked(). Return clicks it while it has the
-// focus, as Space does; a key held down clicks once (its auto-repeated presses and releases are dropped).
+// focus, as Space does; a key held down clicks once (the program's filter of held keys drops its repeats).
 Button {
     id: control
 
@@ -38,9 +38,7 @@ Button {
     implicitHeight: 52
     implicitWidth: implicitHeight
 
-    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
-    Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
-    Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
+    Keys.onReturnPressed: control.clicked()
     onPressed: holdTimer.restart()
     onReleased: holdTimer.stop()
     onCanceled: holdTimer.stop()

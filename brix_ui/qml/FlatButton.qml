@@ -5,7 +5,7 @@ import QtQuick.Controls
 // The plain text button of every dialog and form, with default and cancel colourings. Return and Enter
 // click it while it has the focus, as Space does: the key reaches neither the window's own Return
 // handler nor a Return shortcut, so Return on a focused Cancel cancels. A key held down clicks once:
-// its auto-repeated presses and releases are taken and dropped, so a held Return on Delete deletes one.
+// the program's filter of held keys drops their auto-repeats, so a held Return on Delete deletes one.
 Button {
     id: control
 
@@ -28,11 +28,10 @@ Button {
     implicitWidth: implicitContentWidth + (highVisMode ? 35 : 25)
 
     Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-    Keys.onReturnPressed: event => { if (!event.isAutoRepeat) control.clicked() }
-    Keys.onEnterPressed: event => { if (!event.isAutoRepeat) control.clicked() }
-    // Space is the button's own key: it presses on the key's press and clicks on its release.
-    Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
-    Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
+    // Return and Enter click on the press; Space, the button's own key, presses on the key's press and
+    // clicks on its release.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     background: Rectangle {
         radius: 3

@@ -76,17 +76,13 @@ Window {
                 root.accept()
                 break
             }
-            if (!event.isAutoRepeat) {
-                var modifierKey = root.isMac ? Qt.Key_Alt : Qt.Key_Control
-                var modifier = root.isMac ? Qt.AltModifier : Qt.ControlModifier
-                if (event.key === modifierKey || (event.modifiers & modifier))
-                    root.toggleNeverShowHeld = true
-            }
+            var modifierKey = root.isMac ? Qt.Key_Alt : Qt.Key_Control
+            var modifier = root.isMac ? Qt.AltModifier : Qt.ControlModifier
+            if (event.key === modifierKey || (event.modifiers & modifier))
+                root.toggleNeverShowHeld = true
             event.accepted = false
         }
         Keys.onReleased: event => {
-            if (event.isAutoRepeat)
-                return
             var modifierKey = root.isMac ? Qt.Key_Alt : Qt.Key_Control
             var modifier = root.isMac ? Qt.AltModifier : Qt.ControlModifier
             root.toggleNeverShowHeld = event.key !== modifierKey && (event.modifiers & modifier) !== 0

@@ -4,7 +4,7 @@ import QtQuick.Controls
 
 // Small icon-and-caption button of the editor tool bar. Reads the BrixTheme named `theme` in scope
 // where it is placed. Return clicks it while it has the focus, as Space does; a key held down clicks
-// once (its auto-repeated presses and releases are dropped).
+// once (the program's filter of held keys drops its repeats).
 Item {
     id: root
 
@@ -49,9 +49,7 @@ Item {
         focusPolicy: Qt.TabFocus
 
         onClicked: root.clicked()
-        Keys.onReturnPressed: event => { if (!event.isAutoRepeat) root.clicked() }
-        Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
-        Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
+        Keys.onReturnPressed: root.clicked()
 
         contentItem: Column {
             Image {

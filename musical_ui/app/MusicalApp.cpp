@@ -3,6 +3,7 @@
 #include "ConsoleOption.h"
 #include "ErrorLogWriter.h"
 #include "GuardedApplication.h"
+#include "HeldKeyFilter.h"
 #include "Launcher.h"
 #include "PlayerFactory.h"
 #include "QmlModules.h"
@@ -95,6 +96,8 @@ void MusicalApp::Run(int& argc, char** argv, std::unique_ptr<PlayerFactory> fact
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     application_ = std::make_unique<GuardedApplication>(argc, argv);
+    // A key held down acts once per press in every window; keys that move or look still repeat.
+    brix_ui::HeldKeyFilter::InstallOn(*application_);
     // Its volumes are listed through Qt, on a thread of the log's: only once the application object
     // has set the process up (its locale among it).
     errorLog_ = std::make_unique<RunErrorLog>(userDataFolder_, displayName_, versionText_);

@@ -9,8 +9,15 @@ import "Shortcuts.js" as Shortcuts
 // Player, View, Tools and Help menus. Every entry's shortcut works while the menu is closed; a few
 // actions exist only for their shortcuts. The entries' effects leave as signals (the main window and
 // its controller act on them); the edit state and the admin permission decide which entries are enabled.
+// A shortcut held down acts once per press (the program's filter of held keys), except the entries that
+// move or look (markers, bars, zoom, the selection's edges): MoveActions, which repeat.
 Item {
     id: root
+
+    // An entry that moves or looks: its shortcut held down acts at every repeat.
+    component MoveAction: Action {
+        property bool autoRepeat: true
+    }
 
     property var imageSource: 'qrc:/images/responsive_menu'
     property var imageSize: Qt.size(20, 20)
@@ -167,16 +174,16 @@ Item {
             Action { text: qsTr("Advance"); shortcut: Shortcuts.convertShortCutForPlatform("Right"); onTriggered: root.continuePlay() }
             BrixCustomMenuSeparator {}
             Action { text: qsTr("Jump to Bar..."); shortcut: Shortcuts.convertShortCutForPlatform("Cmd+b"); onTriggered: root.jumpToBarStart() }
-            Action { text: qsTr("Previous Marker"); shortcut: Shortcuts.convertShortCutForPlatform(","); onTriggered: root.previousMarker() }
-            Action { text: qsTr("Next Marker"); shortcut: Shortcuts.convertShortCutForPlatform("."); onTriggered: root.nextMarker() }
-            Action { text: qsTr("Previous Bar"); shortcut: Shortcuts.convertShortCutForPlatform("Shift+,"); onTriggered: root.previousBar() }
-            Action { text: qsTr("Next Bar"); shortcut: Shortcuts.convertShortCutForPlatform("Shift+."); onTriggered: root.nextBar() }
+            MoveAction { text: qsTr("Previous Marker"); shortcut: Shortcuts.convertShortCutForPlatform(","); onTriggered: root.previousMarker() }
+            MoveAction { text: qsTr("Next Marker"); shortcut: Shortcuts.convertShortCutForPlatform("."); onTriggered: root.nextMarker() }
+            MoveAction { text: qsTr("Previous Bar"); shortcut: Shortcuts.convertShortCutForPlatform("Shift+,"); onTriggered: root.previousBar() }
+            MoveAction { text: qsTr("Next Bar"); shortcut: Shortcuts.convertShortCutForPlatform("Shift+."); onTriggered: root.nextBar() }
         }
         BrixCustomMenu {
             objectName: "viewMenu"
             title: qsTr("View")
-            Action { text: qsTr("Zoom In Timeline"); shortcut: Shortcuts.convertShortCutForPlatform("="); onTriggered: root.zoomIn() }
-            Action { text: qsTr("Zoom Out Timeline"); shortcut: Shortcuts.convertShortCutForPlatform("-"); onTriggered: root.zoomOut() }
+            MoveAction { text: qsTr("Zoom In Timeline"); shortcut: Shortcuts.convertShortCutForPlatform("="); onTriggered: root.zoomIn() }
+            MoveAction { text: qsTr("Zoom Out Timeline"); shortcut: Shortcuts.convertShortCutForPlatform("-"); onTriggered: root.zoomOut() }
         }
         BrixCustomMenu {
             objectName: "toolsMenu"
@@ -222,10 +229,10 @@ Item {
         enabled: root.canDelete && root.isAdmin
         onTriggered: root.deleteSelected()
     }
-    Action { text: qsTr("Selection Start to Center"); shortcut: "q"; onTriggered: root.selectionStartToCenter() }
-    Action { text: qsTr("Selection End to Center"); shortcut: "w"; onTriggered: root.selectionEndToCenter() }
-    Action { text: qsTr("Extend Selection to Start"); shortcut: "["; onTriggered: root.extendSelectionToStart() }
-    Action { text: qsTr("Extend Selection to End"); shortcut: "]"; onTriggered: root.extendSelectionToEnd() }
+    MoveAction { text: qsTr("Selection Start to Center"); shortcut: "q"; onTriggered: root.selectionStartToCenter() }
+    MoveAction { text: qsTr("Selection End to Center"); shortcut: "w"; onTriggered: root.selectionEndToCenter() }
+    MoveAction { text: qsTr("Extend Selection to Start"); shortcut: "["; onTriggered: root.extendSelectionToStart() }
+    MoveAction { text: qsTr("Extend Selection to End"); shortcut: "]"; onTriggered: root.extendSelectionToEnd() }
 
     FileDialog {
         id: exportDialog

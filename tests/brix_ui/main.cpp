@@ -5,8 +5,10 @@
 // the QML engine that names the module is recorded, and the run fails when there was any.
 
 #include "ActiveAudioTestModel.h"
+#include "HeldKeyFilter.h"
 
 #include <QtPlugin>
+#include <QtCore/QCoreApplication>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlError>
@@ -93,6 +95,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // The module's controls act once per press through the program's filter of held keys.
+        brix_ui::HeldKeyFilter::InstallOn(*QCoreApplication::instance());
         engine->rootContext()->setContextProperty(QStringLiteral("galleryFolder"),
                                                   QString::fromUtf8(BRIX_UI_GALLERY_DIR));
         engine->rootContext()->setContextProperty(QStringLiteral("temporaryFiles"), &temporaryFiles_);

@@ -250,6 +250,27 @@ Item {
             verify(keyboard.hold(focusItem, data.key, 5))
             compare([spy.count, around.presses], [1, 0], "clicks, presses passed on")
         }
+
+        // With no control that takes the key in focus, a held Return or Enter activates a window's
+        // Return shortcut once, though a Shortcut's own autoRepeat is true.
+        function test_a_held_key_activates_a_return_shortcut_once_data() {
+            return [ { tag: "Return", key: Qt.Key_Return }, { tag: "Enter", key: Qt.Key_Enter } ]
+        }
+        function test_a_held_key_activates_a_return_shortcut_once(data) {
+            var around = createTemporaryObject(keyCatcher, root)
+            var shortcut = createTemporaryObject(returnShortcut, root)
+            spy.clear(); spy.target = shortcut; spy.signalName = "activated"
+            try {
+                around.forceActiveFocus()
+                verify(around.activeFocus)
+                verify(keyboard.hold(around, data.key, 5))
+                compare([spy.count, around.presses], [1, 0], "activations, presses passed on")
+            } finally {
+                // Its deletion comes later: until then a second Return shortcut would make the key
+                // ambiguous for the tests that follow.
+                shortcut.enabled = false
+            }
+        }
     }
 
     TestCase {

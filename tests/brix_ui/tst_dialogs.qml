@@ -152,6 +152,16 @@ Item {
             compare(journal.names(), ["checkboxConfirmed", "accepted"])
         }
 
+        // Control held down shows the box until it is let go: its auto-repeats do not hide it meanwhile.
+        function test_a_held_control_key_shows_the_secret_box_until_it_is_let_go() {
+            var dialog = createDialog({ makeNeverShowSecret: true })
+            showActive(this, dialog)
+            var shown = []
+            dialog.toggleNeverShowHeldChanged.connect(() => shown.push(dialog.toggleNeverShowHeld))
+            verify(keyboard.hold(findChild(dialog.contentItem, "content"), Qt.Key_Control, 5))
+            compare(shown, [true, false])
+        }
+
         function test_a_key_pressed_with_control_held_shows_the_secret_box() {
             var dialog = createDialog({ makeNeverShowSecret: true })
             showActive(this, dialog)

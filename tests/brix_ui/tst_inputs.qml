@@ -15,6 +15,9 @@ Item {
     Component { id: slider; BrixCustomSlider { x: 10; y: 10; width: 300 } }
     Component { id: volumeSlider; BrixCustomVolumeSlider { x: 10; y: 10; width: 300 } }
     Component { id: textInput; RecessedTextInput { x: 10; y: 10; width: 200; text: "hello" } }
+    Component { id: checkBox; CustomCheckbox { x: 10; y: 10; checkboxTextStr: "Loop" } }
+    Component { id: textArea; RecessedTextArea { x: 10; y: 10; width: 300; height: 100 } }
+    SignalSpy { id: heldSpy }
     SignalSpy { id: activatedSpy; signalName: "activated" }
     SignalSpy { id: enterSpy; signalName: "enterPressed" }
     SignalSpy { id: movedSpy; signalName: "moved" }
@@ -134,6 +137,66 @@ Item {
             verify(thumb.visible)
             mouseDrag(thumb, thumb.width / 2, 2, 0, list.height, Qt.LeftButton)
             fuzzyCompare(list.contentY - list.originY, list.contentHeight - list.height, 1)
+        }
+    }
+
+    // A key held down sends its press, auto-repeated releases and presses, then its release.
+    TestCase {
+        name: "HeldKey"
+        when: windowShown
+
+        // On a focused input, a held key that acts (opens the list, asks for the next step, toggles the
+        // box) acts once: `signal` of `on` (the control itself when empty) comes once.
+        function test_a_held_key_acts_once_on_the_focused_input_data() {
+            return [
+                { tag: "combo box Space opens its list", make: comboBox, focus: "comboControl", key: Qt.Key_Space, on: "choices", signal: "aboutToShow" },
+                { tag: "combo box Return is enterPressed", make: comboBox, focus: "comboControl", key: Qt.Key_Return, on: "", signal: "enterPressed" },
+                { tag: "combo box Enter is enterPressed", make: comboBox, focus: "comboControl", key: Qt.Key_Enter, on: "", signal: "enterPressed" },
+                { tag: "check box Space toggles it", make: checkBox, focus: "", key: Qt.Key_Space, on: "", signal: "toggled" },
+            ]
+        }
+        function test_a_held_key_acts_once_on_the_focused_input(data) {
+            var control = createTemporaryObject(data.make, root)
+            var focusItem = data.focus === "" ? control : control[data.focus]
+            heldSpy.clear()
+            heldSpy.target = null
+            heldSpy.signalName = data.signal
+            heldSpy.target = data.on === "" ? control : control[data.on]
+            focusItem.forceActiveFocus()
+            verify(focusItem.activeFocus)
+            verify(keyboard.hold(focusItem, data.key, 5))
+            compare(heldSpy.count, 1)
+        }
+
+        // Keys that move or type keep repeating: each auto-repeat of Down moves the open list's
+        // highlight a row.
+        function test_a_held_arrow_moves_the_open_list_at_every_repeat() {
+            var rows = []
+            for (var i = 0; i < 20; ++i)
+                rows.push("Row " + i)
+            var box = createTemporaryObject(comboBox, root, { model: rows, currentIndex: 0 })
+            box.comboControl.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            verify(box.choices.visible)
+            verify(keyboard.hold(box.comboControl, Qt.Key_Down, 5))
+            compare(box.choices.contentItem.currentIndex, 6)
+        }
+
+        // A space typed in a text field, or a new line in a text area, is typed at every repeat.
+        function test_a_held_key_types_at_every_repeat_in_text_data() {
+            return [
+                { tag: "Space in a text field", make: textInput, field: "textField", key: Qt.Key_Space, text: "      " },
+                { tag: "Return in a text area", make: textArea, field: "editor", key: Qt.Key_Return, text: "\n\n\n\n\n\n" },
+                { tag: "Enter in a text area", make: textArea, field: "editor", key: Qt.Key_Enter, text: "\n\n\n\n\n\n" },
+            ]
+        }
+        function test_a_held_key_types_at_every_repeat_in_text(data) {
+            var control = createTemporaryObject(data.make, root, { text: "" })
+            var field = findChild(control, data.field)
+            field.forceActiveFocus()
+            verify(field.activeFocus)
+            verify(keyboard.hold(field, data.key, 5))
+            compare(control.text, data.text)
         }
     }
 

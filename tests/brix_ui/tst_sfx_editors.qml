@@ -175,12 +175,20 @@ Item {
             compare(tool.visible, data.visible)
         }
 
-        function test_return_in_the_form_is_ok() {
+        // Return in the form is OK; held down, it is OK once (its auto-repeats ask for no second entry).
+        function test_return_in_the_form_is_ok_data() {
+            return [ { tag: "pressed", repeats: 0 }, { tag: "held", repeats: 5 } ]
+        }
+        function test_return_in_the_form_is_ok(data) {
             var tool = createTool()
             var log = record(tool, ["createRequest", "toolClosing"])
-            child(tool, "fadeInField").field.forceActiveFocus()
+            var field = child(tool, "fadeInField").field
+            field.forceActiveFocus()
             keyClick(Qt.Key_2)
-            keyClick(Qt.Key_Return)
+            if (data.repeats > 0)
+                verify(keyboard.hold(field, Qt.Key_Return, data.repeats))
+            else
+                keyClick(Qt.Key_Return)
             compare(log.map(entry => entry[0]), ["createRequest", "toolClosing"])
             compare(log[0][9], 2000)
         }

@@ -84,6 +84,11 @@ Item {
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
                 { tag: "Space in the instance list", select: "instance", act: "space",
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
+                // A held Space asks once: its auto-repeats ask no more.
+                { tag: "Space held in the source list", select: "source", act: "space", held: true,
+                  log: ["addSoundEffectInstanceClicked(s2)", "playStateUpdated()"] },
+                { tag: "Space held in the instance list", select: "instance", act: "space", held: true,
+                  log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
                 { tag: "double-click on the selected instance", select: "instance", act: "doubleClick",
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)"] },
                 { tag: "Delete button", select: "instance", act: "deleteButton",
@@ -105,7 +110,9 @@ Item {
                 compare(manager.selectedSfxInstanceEventId, "e2")
             }
             log = []
-            if (data.act === "space") {
+            if (data.act === "space" && data.held) {
+                verify(keyboard.hold(sourceList, Qt.Key_Space, 5))
+            } else if (data.act === "space") {
                 keyClick(Qt.Key_Space)
             } else if (data.act === "doubleClick") {
                 mouseDoubleClickSequence(findChild(instanceRow(manager, 1), "selectArea"))

@@ -4,7 +4,7 @@ import QtQuick.Controls
 
 // Form row: a button, a switch and the switch's caption in one line. The button (click or Return)
 // emits clicked(); Return on the switch toggles it, as Space does. A key held down on the switch
-// toggles it once (its auto-repeated presses and releases are dropped).
+// toggles it once (the program's filter of held keys drops its repeats).
 Item {
     id: root
 
@@ -41,9 +41,7 @@ Item {
             objectName: "toggle"
             anchors.verticalCenter: parent.verticalCenter
             scale: activeFocus ? 0.75 : 0.65
-            Keys.onReturnPressed: event => { if (!event.isAutoRepeat) toggle() }
-            Keys.onSpacePressed: event => event.accepted = event.isAutoRepeat
-            Keys.onReleased: event => event.accepted = event.isAutoRepeat && event.key === Qt.Key_Space
+            Keys.onReturnPressed: toggle()
         }
         Text {
             id: caption

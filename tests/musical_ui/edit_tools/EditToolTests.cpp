@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -243,6 +244,32 @@ TEST_F(EditToolsTest, ARefusedEditLeavesTheWindowOpenAndTheLogUnchanged)
         EXPECT_TRUE(Visible());
         EXPECT_EQ(closing_->count(), 0);
         EXPECT_EQ(!errors_.empty(), c.errorShown);
+        tool_.reset();
+        RunDeferredDeletes();
+    }
+}
+
+// Return or Enter held on a tool whose edit fails, as the operator's keyboard sends it (the press,
+// auto-repeated releases and presses, the release), tries the edit once: one failure shown.
+TEST_F(EditToolsTest, AHeldReturnOnAFailingEditTriesItOnce)
+{
+    const RangeTool& cut = RangeTools()[0];
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        errors_.clear();
+        MakeTool(cut.make, cut.closing);
+        const auto before = editor_->GetEventsByEventId();
+        cut.openNew(*tool_, PositionAt(10 * Song::kBar), PositionAt(9 * Song::kBar));  // ends before it starts
+        auto* window = qobject_cast<QQuickWindow*>(Window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(WaitForExposed(window));
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        HoldKey(window, key, 5);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_EQ(errors_[0].first, "Edit Failed");
+        EXPECT_EQ(editor_->GetEventsByEventId(), before);
+        EXPECT_TRUE(Visible());
         tool_.reset();
         RunDeferredDeletes();
     }

@@ -330,6 +330,46 @@ TEST_F(MainWindowTransportTest, WindowButtonsAndMenuEntriesReachTheTransport)
                                                "SeekToNextMeasure", "Stop"}));
 }
 
+// A key held down on the main window, as the operator's keyboard sends it (the press, auto-repeated
+// releases and presses, the release): a transport key acts once per press, a step key at every repeat.
+TEST_F(MainWindowTransportTest, AHeldTransportKeyActsOncePerPressAndAStepKeyAtEachRepeat)
+{
+    constexpr int kRepeats = 5;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        EngineState state;
+        std::vector<std::string> calls;
+    };
+    const EngineState stopped{};
+    const EngineState playing{true, false, false};
+    const EngineState paused{false, true, false};
+    const std::vector<Case> cases = {
+        {"Space: Play/Pause while stopped", Qt::Key_Space, Qt::NoModifier, stopped, {"Play"}},
+        {"Space: Play/Pause while playing", Qt::Key_Space, Qt::NoModifier, playing, {"Pause(false)"}},
+        {"Shift+Space: Stop", Qt::Key_Space, Qt::ShiftModifier, playing, {"Stop"}},
+        {"Right: Advance", Qt::Key_Right, Qt::NoModifier, paused, {"Continue"}},
+        {"Period: next marker", Qt::Key_Period, Qt::NoModifier, stopped,
+         std::vector<std::string>(kRepeats + 1, "SeekRight")},
+        {"Comma: previous marker", Qt::Key_Comma, Qt::NoModifier, playing,
+         std::vector<std::string>(kRepeats + 1, "SeekLeft")},
+    };
+    Create();
+    auto* window = qobject_cast<QQuickWindow*>(Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(musical_test::WaitForExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (const Case& c : cases) {
+        calls.clear();
+        RecordTransport(Fake(), c.state, calls);
+        musical_test::HoldKey(window, c.key, kRepeats, c.modifiers);
+        EXPECT_EQ(calls, c.calls) << c.name;
+        testing::Mock::VerifyAndClearExpectations(&Fake());
+    }
+}
+
 TEST_F(MainWindowTransportTest, AfterAReloadTheSlotsDriveTheNewEngine)
 {
     Create();

@@ -127,6 +127,44 @@ TEST_F(MixerView, ClicksAndMovesOfTheTracksReachTheEngine)
     EXPECT_TRUE(All(QStringLiteral("sectionSolo")).value(0)->property("checked").toBool());
 }
 
+// Space held on a focused M or S, as the operator's keyboard sends it (the press, auto-repeated releases
+// and presses, the release), changes the track once: one change reaches the engine, and it stays made.
+TEST_F(MixerView, ASpaceHeldOnAFocusedMuteOrSoloChangesTheTrackOnce)
+{
+    struct Case {
+        const char* button;
+        std::function<bool(brix::Tarnwick2Interface&)> changed;
+    };
+    const Case cases[] = {
+        {"trackMute", [](brix::Tarnwick2Interface& engine) { return engine.GetTrackIsMuted(1); }},
+        {"trackSolo", [](brix::Tarnwick2Interface& engine) { return engine.GetTrackIsSoloed(1); }},
+    };
+    Create();
+    WaitUntilDrawn();
+    Window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    // The engine's hook runs once per arming: it counts each change and arms itself again.
+    int changes = 0;
+    std::function<void()> count = [&] {
+        ++changes;
+        engine_->beforeMixerChange = count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        changes = 0;
+        engine_->beforeMixerChange = count;
+        QQuickItem* button = All(QString::fromLatin1(c.button)).value(1);  // Bass
+        ASSERT_NE(button, nullptr);
+        button->forceActiveFocus();
+        ASSERT_TRUE(button->hasActiveFocus());
+        musical_test::HoldKey(Window(), Qt::Key_Space, 5);
+        EXPECT_EQ(changes, 1);
+        EXPECT_TRUE(c.changed(*engine_));
+        EXPECT_TRUE(button->property("checked").toBool());
+    }
+    engine_->beforeMixerChange = nullptr;
+}
+
 // Alt with a right click on a fader puts it back to its -6 dB mark: the engine plays what the fader
 // shows, and the fader still follows the model afterwards.
 TEST_F(MixerView, AltRightClickOnAFaderResetsItAndTellsTheEngine)

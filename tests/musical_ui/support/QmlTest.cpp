@@ -1,5 +1,6 @@
 #include "QmlTest.h"
 
+#include "HeldKeyFilter.h"
 #include "QmlModules.h"
 #include "qml_controller.h"
 
@@ -120,16 +121,16 @@ bool TabTo(QQuickWindow* window, QQuickItem* item)
     return item->hasActiveFocus();
 }
 
-void HoldKey(QWindow* window, Qt::Key key, int repeats)
+void HoldKey(QWindow* window, Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)
 {
     const char ascii = QTest::keyToAscii(key);
     const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
-    QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+    QTest::simulateEvent(window, true, key, modifiers, text, false);
     for (int repeat = 0; repeat < repeats; ++repeat) {
-        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
-        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(window, false, key, modifiers, text, true);
+        QTest::simulateEvent(window, true, key, modifiers, text, true);
     }
-    QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
+    QTest::simulateEvent(window, false, key, modifiers, text, false);
 }
 
 void RunDeferredDeletes()
@@ -161,6 +162,7 @@ int RunQtTests(int argc, char** argv)
     brix::qt::RegisterQmlModules();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication app(argc, argv);
+    brix_ui::HeldKeyFilter::InstallOn(app);  // as the program does
     TakeQtWarnings();  // what the platform says while starting is not the tests' concern
     const int result = RUN_ALL_TESTS();
     const QStringList stray = TakeQtWarnings();
