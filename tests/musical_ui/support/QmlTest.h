@@ -61,7 +61,8 @@ void RunDeferredDeletes();
 // to wait, where that event would have ended the wait. This draws one frame at once (no event loop runs)
 // and waits until the render thread, with that frame drawn, has passed the last step before its wait;
 // the window's last events then reach it in the wait. The caller destroys the window before it runs the
-// event loop again (which could start another frame). Returns true at once under any other render loop
+// event loop again (which could start another frame); a window with items that ask the render thread
+// for frames of its own (animators) never rests this way. Returns true at once under any other render loop
 // or scene graph; false when no frame was synchronised (the window is not exposed) or the render thread
 // did not get there within the timeout.
 bool QuietRenderThread(QQuickWindow* window, std::chrono::milliseconds timeout = std::chrono::seconds(20));
