@@ -28,7 +28,14 @@ void MixerFixture::SetUp()
 void MixerFixture::TearDown()
 {
     controller_.reset();
-    host_.reset();
+    // The window goes with its render thread at rest; one that did not get there is left, as destroying
+    // the window would wait for that thread for ever.
+    if (musical_test::QuietRenderThread(Window())) {
+        host_.reset();
+    } else {
+        ADD_FAILURE() << "the window's render thread did not come to rest; the window is left undestroyed";
+        static_cast<void>(host_.release());
+    }
     StopEngine();
     brix::qt::SetGuardedFailureLog(previousLog_);
     QmlTest::TearDown();

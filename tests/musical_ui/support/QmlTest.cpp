@@ -17,12 +17,16 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <utility>
 
 namespace musical_test {
 
@@ -137,6 +141,47 @@ void RunDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+bool QuietRenderThread(QQuickWindow* window, std::chrono::milliseconds timeout)
+{
+    if (window == nullptr || qgetenv("QSG_RENDER_LOOP") != "threaded" ||
+        window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return true;
+    // Shared with the render thread, whose call may come after a time-out.
+    struct Rest {
+        std::mutex mutex;
+        std::condition_variable passed;
+        bool synchronised = false;
+        bool quiet = false;
+    };
+    const auto rest = std::make_shared<Rest>();
+    // At the frame's synchronisation, on the render thread while this thread is blocked: a call to the
+    // render thread itself, which takes it once the frame is drawn, as the last step before its wait.
+    const QMetaObject::Connection synchronising = QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [rest] {
+            {
+                const std::lock_guard lock(rest->mutex);
+                if (std::exchange(rest->synchronised, true))
+                    return;
+            }
+            QMetaObject::invokeMethod(
+                QThread::currentThread(),
+                [rest] {
+                    const std::lock_guard lock(rest->mutex);
+                    rest->quiet = true;
+                    rest->passed.notify_all();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    // The frame, synchronised before this returns; sent rather than posted, so that no other frame starts.
+    QEvent frame(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &frame);
+    QObject::disconnect(synchronising);
+    std::unique_lock lock(rest->mutex);
+    return rest->synchronised && rest->passed.wait_for(lock, timeout, [&rest] { return rest->quiet; });
 }
 
 std::vector<QVariant> ModelColumn(QObject* model, const QByteArray& role)

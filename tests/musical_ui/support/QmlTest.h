@@ -55,6 +55,19 @@ void HoldKey(QWindow* window, Qt::Key key, int repeats, Qt::KeyboardModifiers mo
 // Runs the event loop's deferred deletions (deleteLater) now.
 void RunDeferredDeletes();
 
+// Brings the thread that draws `window` to rest before the window is destroyed. Under the software
+// scene graph's threaded render loop (QSG_RENDER_LOOP=threaded), a window destroyed while its render
+// thread is between frames can leave that thread waiting for an event that never comes, and the
+// window's destructor waiting for the thread: the thread takes the window's last event before it goes
+// to wait, where that event would have ended the wait. This draws one frame at once (no event loop runs)
+// and waits until the render thread, with that frame drawn, has passed the last step before its wait;
+// the window's last events then reach it in the wait. The caller destroys the window before it runs the
+// event loop again (which could start another frame); a window with items that ask the render thread
+// for frames of its own (animators) never rests this way. Returns true at once under any other render loop
+// or scene graph; false when no frame was synchronised (the window is not exposed) or the render thread
+// did not get there within the timeout.
+bool QuietRenderThread(QQuickWindow* window, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // The values of one role of a list model's rows, in row order; empty when `model` is no list model.
 std::vector<QVariant> ModelColumn(QObject* model, const QByteArray& role);
 
