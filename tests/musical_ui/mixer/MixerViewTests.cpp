@@ -133,11 +133,11 @@ TEST_F(MixerView, ASpaceHeldOnAFocusedMuteOrSoloChangesTheTrackOnce)
 {
     struct Case {
         const char* button;
-        std::function<bool(brix::Tarnwick2Interface&)> changed;
+        bool TrackMix::*changed;
     };
     const Case cases[] = {
-        {"trackMute", [](brix::Tarnwick2Interface& engine) { return engine.GetTrackIsMuted(1); }},
-        {"trackSolo", [](brix::Tarnwick2Interface& engine) { return engine.GetTrackIsSoloed(1); }},
+        {"trackMute", &TrackMix::isMuted},
+        {"trackSolo", &TrackMix::isSoloed},
     };
     Create();
     WaitUntilDrawn();
@@ -159,7 +159,7 @@ TEST_F(MixerView, ASpaceHeldOnAFocusedMuteOrSoloChangesTheTrackOnce)
         ASSERT_TRUE(button->hasActiveFocus());
         musical_test::HoldKey(Window(), Qt::Key_Space, 5);
         EXPECT_EQ(changes, 1);
-        EXPECT_TRUE(c.changed(*engine_));
+        EXPECT_TRUE(LoadedTrack(1).*c.changed);
         EXPECT_TRUE(button->property("checked").toBool());
     }
     engine_->beforeMixerChange = nullptr;
