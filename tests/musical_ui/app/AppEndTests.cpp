@@ -1,5 +1,6 @@
-// The end of the program's life in this process: every window the run made is deleted while the
-// application object, and with it the scene graph the windows draw with, still exists.
+// The program's life in this process: a key held down reaches the program's windows once per press,
+// and at the end every window the run made is deleted while the application object, and with it the
+// scene graph the windows draw with, still exists.
 #include "MusicalApp.h"
 #include "TarnwickPlayerFactory.h"
 
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -20,7 +22,41 @@ namespace {
 struct WindowCount {
     int made = 0;
     int deletedWithTheApplication = 0;
+    // The Space presses that reached a window of the run from one held Space (a press, auto-repeats,
+    // the release).
+    int heldSpacePresses = 0;
 };
+
+// Counts the key presses that reach the object it watches.
+class PressCount : public QObject {
+public:
+    int presses = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+// Sends `window` a Space held down as a keyboard sends it, through the application, and counts the
+// presses that reach the window.
+int HeldSpacePresses(QWindow* window) {
+    PressCount count;
+    window->installEventFilter(&count);
+    const auto send = [window](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+        QCoreApplication::sendEvent(window, &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 4; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    window->removeEventFilter(&count);
+    return count.presses;
+}
 
 // The product, whose engine's creation also ends the run as a quit does once the event loop runs,
 // after noting every window then open and watching it for its deletion.
@@ -31,6 +67,8 @@ public:
     std::unique_ptr<Interface> CreatePlayer(const QString& showDirectory,
                                             std::shared_ptr<brix::PlayerOscCallback> oscCallback) override {
         QTimer::singleShot(0, [&count = count_] {
+            if (!QGuiApplication::topLevelWindows().isEmpty())
+                count.heldSpacePresses = HeldSpacePresses(QGuiApplication::topLevelWindows().constFirst());
             for (QWindow* window : QGuiApplication::topLevelWindows()) {
                 ++count.made;
                 QObject::connect(window, &QObject::destroyed, [&count] {
@@ -47,9 +85,13 @@ private:
     WindowCount& count_;
 };
 
-TEST(AppEnd, EveryWindowIsDeletedBeforeTheApplicationObject) {
+// Runs the program on a copy of the demo show until its engine is made, and tells what the run saw.
+WindowCount RunTheProgramOnce() {
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    if (!home.isValid()) {
+        ADD_FAILURE() << "no temporary folder";
+        return {};
+    }
     const std::filesystem::path show = std::filesystem::path(home.path().toStdString()) / "lanterns";
     std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -65,10 +107,21 @@ TEST(AppEnd, EveryWindowIsDeletedBeforeTheApplicationObject) {
     char* argv[] = {name, console, nullptr};
     {
         brix::qt::MusicalApp app(argc, argv, std::make_unique<QuittingFactory>(count));
-        ASSERT_EQ(app.ExitCode(), 0);
+        EXPECT_EQ(app.ExitCode(), 0);
     }
+    return count;
+}
+
+TEST(AppEnd, EveryWindowIsDeletedBeforeTheApplicationObject) {
+    const WindowCount count = RunTheProgramOnce();
     EXPECT_GT(count.made, 0) << "the run made no window";
     EXPECT_EQ(count.deletedWithTheApplication, count.made);
+}
+
+TEST(AppEnd, ASpaceHeldDownReachesTheProgramsWindowsOncePerPress) {
+    const WindowCount count = RunTheProgramOnce();
+    ASSERT_GT(count.made, 0) << "the run made no window";
+    EXPECT_EQ(count.heldSpacePresses, 1);
 }
 
 }  // namespace
