@@ -8,6 +8,8 @@
 
 #include <brix_core/Directories.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -101,5 +103,37 @@ struct MixedShow {
 private:
     int markers_ = 0;
 };
+
+// The last program change the device got on the channel.
+inline std::optional<int> LastProgram(const std::vector<Message>& messages, int channel)
+{
+    const auto last = std::find_if(messages.rbegin(), messages.rend(),
+                                   [&](const Message& m) { return m.status == (0xC0 | channel); });
+    return last == messages.rend() ? std::nullopt : std::optional<int>(last->data1);
+}
+
+// The device ends with the mix the engine holds for the loaded song: every sounding track of port 0
+// (each on its own channel) last got the engine's volume, pan and user program, and the bass sounds
+// when the song plays unless the engine has it muted.
+inline void ExpectTheDeviceEndsWithTheEnginesMix(MixedShow& show)
+{
+    const auto heard = show.Settled();
+    ASSERT_FALSE(heard.empty()) << "the device did not settle";
+    for (const auto& [track, name] : show.mixer.GetTrackNamesByTrackId()) {
+        if (track >= 16 || show.mixer.GetTrackIsMuted(track) || show.mixer.GetTrackIsMutedByOtherSolo(track)) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const int channel = track;
+        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 7), int{show.mixer.GetTrackVolume(track)});
+        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 10), int{show.mixer.GetTrackPan(track)});
+        if (show.mixer.GetTrackHasProgramId(track)) {
+            EXPECT_EQ(LastProgram(heard, channel), int{show.mixer.GetTrackProgramId(track)});
+        }
+    }
+    if (!show.mixer.GetTrackIsMuted(kBassTrack) && !show.mixer.GetTrackIsMutedByOtherSolo(kBassTrack)) {
+        EXPECT_TRUE(show.BassSounds()) << "the engine has the bass sounding, the player does not";
+    }
+}
 
 }  // namespace mixer_test

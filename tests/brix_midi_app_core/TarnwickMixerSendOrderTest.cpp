@@ -24,38 +24,6 @@ using namespace mixer_test;
 
 namespace {
 
-// The last program change the device got on the channel.
-std::optional<int> LastProgram(const std::vector<Message>& messages, int channel)
-{
-    const auto last = std::find_if(messages.rbegin(), messages.rend(),
-                                   [&](const Message& m) { return m.status == (0xC0 | channel); });
-    return last == messages.rend() ? std::nullopt : std::optional<int>(last->data1);
-}
-
-// The device ends with the mix the engine holds for the loaded song: every sounding track of port 0
-// (each on its own channel) last got the engine's volume, pan and user program, and the bass sounds
-// when the song plays unless the engine has it muted.
-void ExpectTheDeviceEndsWithTheEnginesMix(MixedShow& show)
-{
-    const auto heard = show.Settled();
-    ASSERT_FALSE(heard.empty()) << "the device did not settle";
-    for (const auto& [track, name] : show.mixer.GetTrackNamesByTrackId()) {
-        if (track >= 16 || show.mixer.GetTrackIsMuted(track) || show.mixer.GetTrackIsMutedByOtherSolo(track)) {
-            continue;
-        }
-        SCOPED_TRACE(name);
-        const int channel = track;
-        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 7), show.mixer.GetTrackVolume(track));
-        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 10), show.mixer.GetTrackPan(track));
-        if (show.mixer.GetTrackHasProgramId(track)) {
-            EXPECT_EQ(LastProgram(heard, channel), show.mixer.GetTrackProgramId(track));
-        }
-    }
-    if (!show.mixer.GetTrackIsMuted(kBassTrack) && !show.mixer.GetTrackIsMutedByOtherSolo(kBassTrack)) {
-        EXPECT_TRUE(show.BassSounds()) << "the engine has the bass sounding, the player does not";
-    }
-}
-
 // Two roads change the same track of song "2": the first is held between its copy and its send while
 // the second comes. Whichever of them reaches the player first, the device ends with the change stored
 // last, never with the older copy.
