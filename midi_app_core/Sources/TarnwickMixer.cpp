@@ -296,28 +296,59 @@ TarnwickMixer::Send TarnwickMixer::CopyMix_(const Lock& /*mixerHeld*/, bool song
     };
 }
 
+void TarnwickMixer::ChangeVolume_(const std::string* songNumber, unsigned short trackId, unsigned char volume)
+{
+    ChangeSoundingTrack_(songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackVolume(track.GetTrackId(), track.GetVolume());
+                             return false;
+                         });
+}
+
+void TarnwickMixer::ChangePan_(const std::string* songNumber, unsigned short trackId, unsigned char pan)
+{
+    ChangeSoundingTrack_(songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackPan(track.GetTrackId(), track.GetPan());
+                             return false;
+                         });
+}
+
+void TarnwickMixer::ChangeProgram_(const std::string* songNumber, unsigned short trackId, unsigned char program)
+{
+    ChangeSoundingTrack_(songNumber, trackId, [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackProgramId(track.GetTrackId(), track.GetProgramId());
+                             return true;
+                         });
+}
+
+void TarnwickMixer::ChangeMutes_(const std::string* songNumber, const std::vector<unsigned short>& trackIds,
+                                 bool muted)
+{
+    ChangeTracks_(songNumber, [&](SongMixer& song) {
+        return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted);
+    });
+}
+
 void TarnwickMixer::SetTrackVolume(unsigned short trackId, unsigned char volume)
 {
-    ChangeSoundingTrack_(nullptr, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
-                         [this](const TarnwickTrackSettings& track) { return SendVolume_(track); });
+    ChangeVolume_(nullptr, trackId, volume);
 }
 
 void TarnwickMixer::SetTrackPan(unsigned short trackId, unsigned char pan)
 {
-    ChangeSoundingTrack_(nullptr, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
-                         [this](const TarnwickTrackSettings& track) { return SendPan_(track); });
+    ChangePan_(nullptr, trackId, pan);
 }
 
 void TarnwickMixer::SetTrackProgramId(unsigned short trackId, unsigned char program)
 {
-    ChangeSoundingTrack_(nullptr, trackId, [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
-                         [this](const TarnwickTrackSettings& track) { return SendProgram_(track); });
+    ChangeProgram_(nullptr, trackId, program);
 }
 
 void TarnwickMixer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    ChangeTracks_(nullptr,
-                  [&](SongMixer& song) { return SetFlag_(song, {trackId}, &TarnwickTrackSettings::SetIsMuted, muted); });
+    ChangeMutes_(nullptr, {trackId}, muted);
 }
 
 void TarnwickMixer::SetTrackIsMutedByOtherSolo(unsigned short trackId, bool muted)
@@ -374,8 +405,7 @@ std::vector<TarnwickTrackSettings> TarnwickMixer::SetFlag_(SongMixer& song, cons
 void TarnwickMixer::SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
                                       bool muted)
 {
-    ChangeTracks_(&songNumber,
-                  [&](SongMixer& song) { return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted); });
+    ChangeMutes_(&songNumber, trackIds, muted);
 }
 
 void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
@@ -399,44 +429,22 @@ void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std:
 
 void TarnwickMixer::SetTrackVolume(const std::string& songNumber, unsigned short trackId, unsigned char volume)
 {
-    ChangeSoundingTrack_(&songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
-                         [this](const TarnwickTrackSettings& track) { return SendVolume_(track); });
+    ChangeVolume_(&songNumber, trackId, volume);
 }
 
 void TarnwickMixer::SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan)
 {
-    ChangeSoundingTrack_(&songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
-                         [this](const TarnwickTrackSettings& track) { return SendPan_(track); });
+    ChangePan_(&songNumber, trackId, pan);
 }
 
 void TarnwickMixer::SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program)
 {
-    ChangeSoundingTrack_(&songNumber, trackId,
-                         [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
-                         [this](const TarnwickTrackSettings& track) { return SendProgram_(track); });
+    ChangeProgram_(&songNumber, trackId, program);
 }
 
 void TarnwickMixer::ResetToDefaultSettings(const std::string& songNumber)
 {
     ChangeMix_(&songNumber, [](SongMixer& song) { song.ResetToDefaultSettings(); });
-}
-
-bool TarnwickMixer::SendVolume_(const TarnwickTrackSettings& track)
-{
-    player.SetTrackVolume(track.GetTrackId(), track.GetVolume());
-    return false;
-}
-
-bool TarnwickMixer::SendPan_(const TarnwickTrackSettings& track)
-{
-    player.SetTrackPan(track.GetTrackId(), track.GetPan());
-    return false;
-}
-
-bool TarnwickMixer::SendProgram_(const TarnwickTrackSettings& track)
-{
-    player.SetTrackProgramId(track.GetTrackId(), track.GetProgramId());
-    return true;
 }
 
 void TarnwickMixer::SendMixerDataToPlayer_(const std::map<unsigned short, TarnwickTrackSettings>& tracks)

@@ -22,16 +22,17 @@ class MidiPlayer;
 //
 // Owner: the product library above the MIDI player library, which destroys it before the player.
 // Threads: the setters and getters run on the GUI and remote-control threads; OnSongLoaded on the
-// thread that loads a song; OnReportCurrentProgramIds on the MIDI engine's clock thread.
+// thread that loads a song (the GUI thread for LoadSong, the output's queue thread for an attacca
+// song); OnReportCurrentProgramIds on the MIDI engine's clock thread.
 // Locks: the send lock orders what reaches the player. Every road that sends mix data (a change with
 // or without its song, the vocal group, a reset, a song load's send) takes it before mixerLock, stores
 // the change and copies what it sends under mixerLock, and sends the copy before it lets the send lock
 // go: copies reach the player in the order their changes were stored, so none reaches it after a
 // newer one for the same track, and a load's send, waiting for the send lock, comes after every change
 // stored before the load switched songs. mixerLock (recursive) guards songMixers and
-// currentProgramIds; the player is never called under it (the clock thread takes it under the
-// player's player, output and buffer locks to relay the programs in force). GUI notices are sent under
-// it (GUI listeners must not block).
+// currentProgramIds; the player is never called under it (the clock thread takes it under the player
+// lock, the output lock and a ring buffer's lock to relay the programs in force). GUI notices are sent
+// under it (GUI listeners must not block).
 // Order: player lock, send lock, mixerLock, the active song number's guard. The send, after mixerLock
 // is released, takes the player's output lock, its special buffers' locks (never a ring buffer's),
 // the show-control and the stream locks, and nothing else: a holder of the send lock never waits for
@@ -154,8 +155,8 @@ private:
     // The send lock; runs the send-waits hook first when another road holds it.
     SendLock TakeSendLock_();
     // The road of every send: under the send lock, store(mixerLock's guard) makes the change and returns
-    // its copy's Send under mixerLock; the Send runs once mixerLock is released; the ring is refilled when it asks, after
-    // the send lock is released. An exception of store() changes nothing and sends nothing.
+    // its copy's Send under mixerLock; the Send runs once mixerLock is released; the ring is refilled
+    // when it asks, after the send lock is released. An exception of store() sends nothing.
     template <class Store>
     void StoreAndSend_(Store store);
     // Returns change(song's mixer), with mixerLock held (mixerHeld). songNumber null: the active song's.
@@ -163,7 +164,13 @@ private:
     // else throws MixerSongChangedError.
     template <class Change>
     auto ChangeSong_(const Lock& mixerHeld, const std::string* songNumber, Change change);
-    // One track's change (set), then send(track) when the track sounds.
+    // The changes of the public setters, of the song (songNumber) or of the active song (null).
+    void ChangeVolume_(const std::string* songNumber, unsigned short trackId, unsigned char volume);
+    void ChangePan_(const std::string* songNumber, unsigned short trackId, unsigned char pan);
+    void ChangeProgram_(const std::string* songNumber, unsigned short trackId, unsigned char program);
+    void ChangeMutes_(const std::string* songNumber, const std::vector<unsigned short>& trackIds, bool muted);
+    // One track's change (set), then send(track) when the track sounds: true when the ring must be
+    // refilled after.
     template <class Set, class SendValue>
     void ChangeSoundingTrack_(const std::string* songNumber, unsigned short trackId, Set set, SendValue send);
     // A change of tracks: change(song's mixer) returns the tracks' settings to send
@@ -173,17 +180,13 @@ private:
     // A change of the song's mixer (change), then its whole mix sent.
     template <class Change>
     void ChangeMix_(const std::string* songNumber, Change change);
-    // The active song's whole mix, to send (SendMixerDataToPlayer_), with mixerLock held (mixerHeld). Right
-    // after a song was loaded (songWasJustLoaded) the ring is not refilled: the loader refills it.
+    // The active song's whole mix, to send (SendMixerDataToPlayer_), with mixerLock held (mixerHeld).
+    // Right after a song was loaded (songWasJustLoaded) the ring is not refilled: the loader refills it.
     Send CopyMix_(const Lock& mixerHeld, bool songWasJustLoaded);
     // Volumes, pans and user programs of the tracks that sound, then every track's mute.
     void SendMixerDataToPlayer_(const std::map<unsigned short, TarnwickTrackSettings>& tracks);
     // One track's mute and, when it sounds, its volume, pan and user program.
     void SendTrackDataToPlayer_(const TarnwickTrackSettings& settings);
-    // One value of a sounding track; true when the ring must be refilled after.
-    bool SendVolume_(const TarnwickTrackSettings& track);
-    bool SendPan_(const TarnwickTrackSettings& track);
-    bool SendProgram_(const TarnwickTrackSettings& track);
     // Sets a flag of the song's tracks with `set` and returns their settings; an id the song lacks
     // throws std::out_of_range before any track is changed.
     static std::vector<TarnwickTrackSettings> SetFlag_(SongMixer& song, const std::vector<unsigned short>& trackIds,
