@@ -708,9 +708,6 @@ void MidiPlayer::SetTrackProgramId(unsigned short track, unsigned char program)
 {
     GetMidiOutput().SetTrackProgramId(track, program);
     GetMidiShowControl().SetUserProgramChange(track, program);
-    if (!IsPlaying()) {
-        ReseekToGuiTickIndex_();
-    }
 }
 
 void MidiPlayer::SetTrackIsMuted(unsigned short track, bool muted)
@@ -722,9 +719,6 @@ void MidiPlayer::SetTrackIsMuted(unsigned short track, bool muted)
         if (IsPlaying()) {
             showControl.SendAllNotesOffForMutedTracks();
         }
-    }
-    if (!IsPlaying()) {
-        ReseekToGuiTickIndex_();
     }
 }
 
@@ -752,6 +746,11 @@ void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned c
 void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)
 {
     GetMidiShowControl().SetMutedTracks(muted);
+}
+
+void MidiPlayer::RefillRingAfterMixChange()
+{
+    PlayerGuard lock(playerLock);
     if (!IsPlaying()) {
         ReseekToGuiTickIndex_();
     }

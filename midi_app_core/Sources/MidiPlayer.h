@@ -34,8 +34,11 @@ class MidiShowControl;
 // per-clock step holds it; the stopped report and the jump to a caesura take it too, so a stale
 // report cannot mark playback armed meanwhile as stopped. The output lock guards arming and priming
 // (ArmPlayback, FillBuffers). The base's own lock is taken by Shutdown and, together with the player
-// lock, by NextSong. Order: player lock, base lock, output lock, buffer lock, show-control lock.
-// The fill path never takes the player lock (a transport call holding it waits for the queue thread).
+// lock, by NextSong. Order: player lock, base lock, the mixer's send lock (TarnwickMixer), output lock,
+// buffer lock, show-control lock. The fill path never takes the player lock (a transport call holding
+// it waits for the queue thread). A priming holds the ring's buffer locks while it fills, and may load
+// an attacca song whose mix the mixer sends under its send lock: a holder of the send lock takes only
+// the output's special buffers (one-shot, all notes off), never a ring buffer.
 class MidiPlayer : public Player {
 public:
     ~MidiPlayer() override;
@@ -113,7 +116,10 @@ public:
     // Otherwise nothing.
     void ContinuousMode();
 
-    // The per-track mix. Volumes go out scaled by the show control's channel-volume gain.
+    // The per-track mix. Volumes go out scaled by the show control's channel-volume gain. None takes the
+    // player lock: the mixer calls them under its send lock, which may be waited for by a loader that
+    // holds the player lock, and by the queue thread loading an attacca song. A mute or a program
+    // reaches what is already in the ring only through RefillRingAfterMixChange.
     void SetTrackVolume(unsigned short track, unsigned char volume);
     void SetTrackPan(unsigned short track, unsigned char pan);
     void SetTrackProgramId(unsigned short track, unsigned char program);
@@ -122,6 +128,9 @@ public:
     void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
     void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
     void SetMutedTracks(const std::map<unsigned short, bool>& muted);
+    // When not playing, re-seeks to the position the GUI shows, so the ring is primed again with the
+    // mutes and programs in force. Takes the player lock: never call it under the mixer's send lock.
+    void RefillRingAfterMixChange();
 
     // The show control's callbacks (see the owner note above). LoadNextSongAttacca runs inside buffer
     // filling and takes no lock.

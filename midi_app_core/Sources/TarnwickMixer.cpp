@@ -13,7 +13,6 @@
 #include <brix_player_core/ActiveSongNumber.h>
 
 #include <exception>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -226,139 +225,188 @@ SongMix TarnwickMixer::GetSongMix(const std::string& songNumber)
     return mix;
 }
 
-template <class Set>
-TarnwickTrackSettings TarnwickMixer::StoreTrackSetting(unsigned short trackId, Set set)
+TarnwickMixer::SendLock TarnwickMixer::TakeSendLock_()
 {
-    const Lock lock(mixerLock);
-    TarnwickTrackSettings& track = GetActiveTrack(trackId);
-    set(track);
-    return track;
+    SendLock send(sendLock_, std::try_to_lock);
+    if (!send.owns_lock()) {
+        if (sendWaitsHook_) {
+            sendWaitsHook_();
+        }
+        send.lock();
+    }
+    return send;
+}
+
+template <class Store>
+void TarnwickMixer::StoreAndSend_(Store store)
+{
+    bool refill = false;
+    {
+        const SendLock send = TakeSendLock_();
+        Send copy;
+        {
+            const Lock lock(mixerLock);
+            copy = store(lock);
+        }
+        if (changeStoredHook_) {
+            changeStoredHook_();
+        }
+        refill = copy();
+    }
+    if (refill) {
+        player.RefillRingAfterMixChange();
+    }
+}
+
+template <class Change>
+auto TarnwickMixer::ChangeSong_(const Lock& /*mixerHeld*/, const std::string* songNumber, Change change)
+{
+    if (songNumber == nullptr) {
+        return change(GetActiveSongMixer());
+    }
+    const auto guard = activeSongNumber.Lock();
+    const std::string& active = activeSongNumber.GetLocked(guard);
+    if (active != *songNumber) {
+        throw MixerSongChangedError(*songNumber, active);
+    }
+    return change(songMixers.at(*songNumber));
+}
+
+template <class Set, class SendValue>
+void TarnwickMixer::ChangeSoundingTrack_(const std::string* songNumber, unsigned short trackId, Set set,
+                                         SendValue send)
+{
+    StoreAndSend_([&](const Lock& lock) -> Send {
+        const TarnwickTrackSettings track = ChangeSong_(lock, songNumber, [&](SongMixer& song) {
+            TarnwickTrackSettings& settings = song.GetTrackSettings(trackId);
+            set(settings);
+            return settings;
+        });
+        return [track, send] { return track.GetIsMutedByMuteOrSolo() ? false : send(track); };
+    });
+}
+
+template <class Change>
+void TarnwickMixer::ChangeTracks_(const std::string* songNumber, Change change)
+{
+    StoreAndSend_([&](const Lock& lock) -> Send {
+        std::vector<TarnwickTrackSettings> tracks = ChangeSong_(lock, songNumber, change);
+        return [this, tracks = std::move(tracks)] {
+            for (const TarnwickTrackSettings& track : tracks) {
+                SendTrackDataToPlayer_(track);
+            }
+            return true;
+        };
+    });
+}
+
+template <class Change>
+void TarnwickMixer::ChangeMix_(const std::string* songNumber, Change change)
+{
+    StoreAndSend_([&](const Lock& lock) -> Send {
+        ChangeSong_(lock, songNumber, [&](SongMixer& song) { change(song); });
+        return CopyMix_(lock, false);
+    });
+}
+
+TarnwickMixer::Send TarnwickMixer::CopyMix_(const Lock& /*mixerHeld*/, bool songWasJustLoaded)
+{
+    return [this, tracks = GetActiveSongMixer().GetTrackSettingsByTrackId(), songWasJustLoaded] {
+        SendMixerDataToPlayer_(tracks);
+        // Right after a load the loader refills the ring itself.
+        return !songWasJustLoaded;
+    };
+}
+
+void TarnwickMixer::ChangeVolume_(const std::string* songNumber, unsigned short trackId, unsigned char volume)
+{
+    ChangeSoundingTrack_(songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackVolume(track.GetTrackId(), track.GetVolume());
+                             return false;
+                         });
+}
+
+void TarnwickMixer::ChangePan_(const std::string* songNumber, unsigned short trackId, unsigned char pan)
+{
+    ChangeSoundingTrack_(songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackPan(track.GetTrackId(), track.GetPan());
+                             return false;
+                         });
+}
+
+void TarnwickMixer::ChangeProgram_(const std::string* songNumber, unsigned short trackId, unsigned char program)
+{
+    ChangeSoundingTrack_(songNumber, trackId, [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackProgramId(track.GetTrackId(), track.GetProgramId());
+                             return true;
+                         });
+}
+
+void TarnwickMixer::ChangeMutes_(const std::string* songNumber, const std::vector<unsigned short>& trackIds,
+                                 bool muted)
+{
+    ChangeTracks_(songNumber, [&](SongMixer& song) {
+        return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted);
+    });
 }
 
 void TarnwickMixer::SetTrackVolume(unsigned short trackId, unsigned char volume)
 {
-    const TarnwickTrackSettings track =
-        StoreTrackSetting(trackId, [volume](TarnwickTrackSettings& settings) { settings.SetVolume(volume); });
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        player.SetTrackVolume(trackId, track.GetVolume());
-    }
+    ChangeVolume_(nullptr, trackId, volume);
 }
 
 void TarnwickMixer::SetTrackPan(unsigned short trackId, unsigned char pan)
 {
-    const TarnwickTrackSettings track =
-        StoreTrackSetting(trackId, [pan](TarnwickTrackSettings& settings) { settings.SetPan(pan); });
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        player.SetTrackPan(trackId, track.GetPan());
-    }
+    ChangePan_(nullptr, trackId, pan);
 }
 
 void TarnwickMixer::SetTrackProgramId(unsigned short trackId, unsigned char program)
 {
-    const TarnwickTrackSettings track =
-        StoreTrackSetting(trackId, [program](TarnwickTrackSettings& settings) { settings.SetProgramId(program); });
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        player.SetTrackProgramId(trackId, track.GetProgramId());
-    }
+    ChangeProgram_(nullptr, trackId, program);
 }
 
 void TarnwickMixer::SetTrackIsMuted(unsigned short trackId, bool muted)
 {
-    SendTrackDataToPlayer_(
-        StoreTrackSetting(trackId, [muted](TarnwickTrackSettings& settings) { settings.SetIsMuted(muted); }));
+    ChangeMutes_(nullptr, {trackId}, muted);
 }
 
 void TarnwickMixer::SetTrackIsMutedByOtherSolo(unsigned short trackId, bool muted)
 {
-    SendTrackDataToPlayer_(StoreTrackSetting(
-        trackId, [muted](TarnwickTrackSettings& settings) { settings.SetIsMutedByOtherSolo(muted); }));
+    ChangeTracks_(nullptr, [&](SongMixer& song) {
+        return SetFlag_(song, {trackId}, &TarnwickTrackSettings::SetIsMutedByOtherSolo, muted);
+    });
 }
 
 void TarnwickMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)
 {
-    StoreTrackSetting(trackId, [soloed](TarnwickTrackSettings& settings) { settings.SetIsSoloed(soloed); });
+    const Lock lock(mixerLock);
+    GetActiveTrack(trackId).SetIsSoloed(soloed);
 }
 
 void TarnwickMixer::SetVocalTracksAreMuted(bool muted)
 {
-    {
-        const Lock lock(mixerLock);
-        GetActiveSongMixer().SetVocalTracksAreMuted(muted);
-    }
-    SendMixerDataToPlayer_();
+    ChangeMix_(nullptr, [muted](SongMixer& song) { song.SetVocalTracksAreMuted(muted); });
 }
 
 void TarnwickMixer::ToggleVocalTracksAreMuted()
 {
-    {
-        const Lock lock(mixerLock);
-        GetActiveSongMixer().ToggleVocalTracksAreMuted();
-    }
-    SendMixerDataToPlayer_();
+    ChangeMix_(nullptr, [](SongMixer& song) { song.ToggleVocalTracksAreMuted(); });
 }
 
 void TarnwickMixer::ResetToDefaultSettings()
 {
-    {
-        const Lock lock(mixerLock);
-        GetActiveSongMixer().ResetToDefaultSettings();
-    }
-    SendMixerDataToPlayer_();
+    ChangeMix_(nullptr, [](SongMixer& song) { song.ResetToDefaultSettings(); });
 }
 
 void TarnwickMixer::OnSongLoaded()
 {
-    {
-        const Lock lock(mixerLock);
+    StoreAndSend_([this](const Lock& lock) {
         currentProgramIds.clear();
-        ++songLoads_;
-    }
-    SendMixerDataToPlayer_(true);
-}
-
-template <class Change>
-unsigned long long TarnwickMixer::ChangeSong_(const std::string& songNumber, Change change)
-{
-    unsigned long long loads = 0;
-    {
-        const Lock lock(mixerLock);
-        const auto guard = activeSongNumber.Lock();
-        const std::string& active = activeSongNumber.GetLocked(guard);
-        if (active != songNumber) {
-            throw MixerSongChangedError(songNumber, active);
-        }
-        change(songMixers.at(songNumber));
-        loads = songLoads_;
-    }
-    if (changeStoredHook_) {
-        changeStoredHook_();
-    }
-    return loads;
-}
-
-template <class Set>
-std::pair<TarnwickTrackSettings, unsigned long long> TarnwickMixer::ChangeSongTrack_(const std::string& songNumber,
-                                                                                   unsigned short trackId, Set set)
-{
-    std::optional<TarnwickTrackSettings> copy;
-    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) {
-        TarnwickTrackSettings& track = song.GetTrackSettings(trackId);
-        set(track);
-        copy = track;
+        return CopyMix_(lock, true);
     });
-    return {*copy, loads};
-}
-
-void TarnwickMixer::ResendWhenASongWasLoaded_(unsigned long long songLoadsAtChange)
-{
-    bool loaded = false;
-    {
-        const Lock lock(mixerLock);
-        loaded = songLoads_ != songLoadsAtChange;
-    }
-    if (loaded) {
-        SendMixerDataToPlayer_();
-    }
 }
 
 std::vector<TarnwickTrackSettings> TarnwickMixer::SetFlag_(SongMixer& song, const std::vector<unsigned short>& trackIds,
@@ -376,28 +424,16 @@ std::vector<TarnwickTrackSettings> TarnwickMixer::SetFlag_(SongMixer& song, cons
     return copies;
 }
 
-template <class Change>
-void TarnwickMixer::ChangeTracks_(const std::string& songNumber, Change change)
-{
-    std::vector<TarnwickTrackSettings> changed;
-    const unsigned long long loads = ChangeSong_(songNumber, [&](SongMixer& song) { changed = change(song); });
-    for (const TarnwickTrackSettings& track : changed) {
-        SendTrackDataToPlayer_(track);
-    }
-    ResendWhenASongWasLoaded_(loads);
-}
-
 void TarnwickMixer::SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
                                       bool muted)
 {
-    ChangeTracks_(songNumber,
-                  [&](SongMixer& song) { return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted); });
+    ChangeMutes_(&songNumber, trackIds, muted);
 }
 
 void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
                                        bool soloed)
 {
-    ChangeTracks_(songNumber, [&](SongMixer& song) {
+    ChangeTracks_(&songNumber, [&](SongMixer& song) {
         SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsSoloed, soloed);
         bool anySolo = false;
         for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
@@ -413,51 +449,28 @@ void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std:
     });
 }
 
-template <class Set, class Send>
-void TarnwickMixer::ChangeSoundingTrack_(const std::string& songNumber, unsigned short trackId, Set set, Send send)
-{
-    const auto [track, loads] = ChangeSongTrack_(songNumber, trackId, set);
-    if (!track.GetIsMutedByMuteOrSolo()) {
-        send(track);
-    }
-    ResendWhenASongWasLoaded_(loads);
-}
-
 void TarnwickMixer::SetTrackVolume(const std::string& songNumber, unsigned short trackId, unsigned char volume)
 {
-    ChangeSoundingTrack_(
-        songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
-        [this, trackId](const TarnwickTrackSettings& track) { player.SetTrackVolume(trackId, track.GetVolume()); });
+    ChangeVolume_(&songNumber, trackId, volume);
 }
 
 void TarnwickMixer::SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan)
 {
-    ChangeSoundingTrack_(
-        songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
-        [this, trackId](const TarnwickTrackSettings& track) { player.SetTrackPan(trackId, track.GetPan()); });
+    ChangePan_(&songNumber, trackId, pan);
 }
 
 void TarnwickMixer::SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program)
 {
-    ChangeSoundingTrack_(
-        songNumber, trackId, [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
-        [this, trackId](const TarnwickTrackSettings& track) { player.SetTrackProgramId(trackId, track.GetProgramId()); });
+    ChangeProgram_(&songNumber, trackId, program);
 }
 
 void TarnwickMixer::ResetToDefaultSettings(const std::string& songNumber)
 {
-    ChangeSong_(songNumber, [](SongMixer& song) { song.ResetToDefaultSettings(); });
-    // The whole mix of the active song: a song loaded since the reset hears its own.
-    SendMixerDataToPlayer_();
+    ChangeMix_(&songNumber, [](SongMixer& song) { song.ResetToDefaultSettings(); });
 }
 
-void TarnwickMixer::SendMixerDataToPlayer_(bool songWasJustLoaded)
+void TarnwickMixer::SendMixerDataToPlayer_(const std::map<unsigned short, TarnwickTrackSettings>& tracks)
 {
-    std::map<unsigned short, TarnwickTrackSettings> tracks;
-    {
-        const Lock lock(mixerLock);
-        tracks = GetActiveSongMixer().GetTrackSettingsByTrackId();
-    }
     std::map<unsigned short, bool> muted;
     std::map<unsigned short, unsigned char> volumes;
     std::map<unsigned short, unsigned char> pans;
@@ -476,11 +489,7 @@ void TarnwickMixer::SendMixerDataToPlayer_(bool songWasJustLoaded)
     player.SetAllTracksVolume(volumes);
     player.SetAllTracksPan(pans);
     player.SetAllTracksProgramId(programs);
-    if (songWasJustLoaded) {
-        player.GetMidiShowControl().SetMutedTracks(muted);
-    } else {
-        player.SetMutedTracks(muted);
-    }
+    player.SetMutedTracks(muted);
 }
 
 void TarnwickMixer::SendTrackDataToPlayer_(const TarnwickTrackSettings& settings)

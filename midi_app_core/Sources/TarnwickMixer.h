@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,12 +23,27 @@ class MidiPlayer;
 //
 // Owner: the product library above the MIDI player library, which destroys it before the player.
 // Threads: the setters and getters run on the GUI and remote-control threads; OnSongLoaded on the
-// thread that loads a song; OnReportCurrentProgramIds on the MIDI engine's clock thread.
-// Lock: mixerLock (recursive) guards songMixers and currentProgramIds. The player is called only
-// after it is released, so the mixer never holds it while waiting for a player or output lock. GUI
-// notices are sent under it (GUI listeners must not block). Lock order: mixerLock, then the active song
-// number's guard (the song-checked changes and GetSongMix take both); a song load takes the guard to
-// switch songs and mixerLock only after releasing it.
+// thread that loads a song (the GUI thread for LoadSong, the output's queue thread for an attacca
+// song); OnReportCurrentProgramIds on the MIDI engine's clock thread.
+// Locks: the send lock orders what reaches the player. Every road that sends mix data (a change with
+// or without its song, the vocal group, a reset, a song load's send) takes it before mixerLock, stores
+// the change and copies what it sends under mixerLock, and sends the copy before it lets the send lock
+// go: copies reach the player in the order their changes were stored, so none reaches it after a
+// newer one for the same track, and a load's send, waiting for the send lock, comes after every change
+// stored before the load switched songs. mixerLock (recursive) guards songMixers and
+// currentProgramIds; the player is never called under it (the clock thread takes it under the player
+// lock, the output lock and a ring buffer's lock to relay the programs in force). GUI notices are sent
+// under it (GUI listeners must not block).
+// Order: player lock, send lock, mixerLock, the active song number's guard (the song-checked changes
+// and GetSongMix take both; a song load takes the guard to switch songs, and mixerLock only after
+// releasing it). The send, after mixerLock is released, takes the player's output lock, its special
+// buffers' locks (never a ring buffer's), the show-control and the stream locks, and nothing else: a
+// holder of the send lock never waits for the player lock nor for the queue thread. The refill of the ring that a mute or a program change
+// needs while the player is not playing (MidiPlayer::RefillRingAfterMixChange) takes the player lock:
+// it runs after the send lock is released. So a loader may wait for the send lock while it holds the
+// player lock (LoadSong on the GUI thread; a priming that reaches an attacca song, which also holds
+// the ring's buffers), and the queue thread, loading an attacca song with no lock held, may wait for
+// it while a transport call holding the player lock waits for that thread to park.
 //
 // Loading keeps the file's mix as it is when it matches the show (ShowDataMatchesMixerData).
 // Otherwise it keeps the stored mix of every song whose tracks (ids, names, default programs) still
@@ -95,9 +111,8 @@ public:
     // guard, which a song load takes to switch songs: so a change either comes before the switch (and
     // the load then sends the new song's own mix), or it throws MixerSongChangedError and changes
     // nothing. A track id the song does not have throws std::out_of_range, also before anything is
-    // changed. The player hears the change after the locks are released; when a song was loaded
-    // meanwhile, the active song's whole mix is sent again, so the player never keeps a value of the
-    // song that was left.
+    // changed. The player hears the change before the load's send (both under the send lock), so the
+    // player never keeps a value of the song that was left.
     void SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds, bool muted);
     // Sets the tracks' solo flags, then the muted-by-other-solo flag of every track of the song: set
     // while any track of the song is soloed and the track is not.
@@ -106,9 +121,13 @@ public:
     void SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan);
     void SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program);
     void ResetToDefaultSettings(const std::string& songNumber);
-    // Called on the changing thread after a song-checked change was stored, with no lock held, before
-    // the player hears it (the moment a song load may come between); for tests that make it come.
+    // For tests that hold a road at its step. Set them while no other thread uses the mixer.
+    // The stored hook runs on every road that sends (every change, a reset, a load's send) after the
+    // change was stored and its copy made, the mixer lock released, the send lock held, before the
+    // player hears the copy. It must not change the mix nor load a song on its own thread.
     void SetChangeStoredHook(std::function<void()> hook) { changeStoredHook_ = std::move(hook); }
+    // Runs on a road that finds the send lock held by another road, before it waits for it.
+    void SetSendWaitsHook(std::function<void()> hook) { sendWaitsHook_ = std::move(hook); }
 
     // Sends the GUI the reported program of every track of the active song, in ascending track id.
     void NotifyGuiProgramIds();
@@ -129,17 +148,6 @@ public:
     // id, name and default program, and nothing for songs or tracks the show does not have.
     bool ShowDataMatchesMixerData(const brix_midi::ShowData& showData);
 
-protected:
-    // Sends the active song's whole mix: volumes, pans and user programs of the tracks that sound,
-    // then every track's mute. Normally the mutes go through the player, which refills the ring at
-    // the GUI's position when it is not playing. Right after a song was loaded (songWasJustLoaded)
-    // they go straight to the show control instead: the loader refills the ring itself, and the
-    // notice may come from the queue thread loading an attacca song, which must never wait for the
-    // player lock (a Stop holding it waits for that thread).
-    void SendMixerDataToPlayer_(bool songWasJustLoaded = false);
-    // Sends one track's mute and, when it sounds, its volume, pan and user program.
-    void SendTrackDataToPlayer_(const TarnwickTrackSettings& settings);
-
 private:
     using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -150,27 +158,45 @@ private:
     unsigned char ProgramInForce_(unsigned short trackId, const TarnwickTrackSettings& track) const;
     // Keeps the loaded mix of each song that matches the show, builds the defaults for the others.
     void MatchToShowData(const brix_midi::ShowData& showData);
-    // Stores a value with set(track) and returns the track's copy; call without mixerLock.
-    template <class Set>
-    TarnwickTrackSettings StoreTrackSetting(unsigned short trackId, Set set);
-    // Makes change(song's mixer) under mixerLock and the active song number's guard when songNumber is
-    // the active song, else throws MixerSongChangedError; returns the count of songs loaded then.
+    using SendLock = std::unique_lock<std::mutex>;
+    // A road's copy sent to the player, under the send lock; true when the ring must be refilled after.
+    using Send = std::function<bool()>;
+
+    // The send lock; runs the send-waits hook first when another road holds it.
+    SendLock TakeSendLock_();
+    // The road of every send: under the send lock, store(mixerLock's guard) makes the change and returns
+    // its copy's Send under mixerLock; the Send runs once mixerLock is released; the ring is refilled
+    // when it asks, after the send lock is released. An exception of store() sends nothing.
+    template <class Store>
+    void StoreAndSend_(Store store);
+    // Returns change(song's mixer), with mixerLock held (mixerHeld). songNumber null: the active song's.
+    // Otherwise, under the active song number's guard too, songNumber's when it is the active song,
+    // else throws MixerSongChangedError.
     template <class Change>
-    unsigned long long ChangeSong_(const std::string& songNumber, Change change);
-    // One track's change of the song, checked as ChangeSong_: the track's copy and the songs loaded then.
-    template <class Set>
-    std::pair<TarnwickTrackSettings, unsigned long long> ChangeSongTrack_(const std::string& songNumber,
-                                                                         unsigned short trackId, Set set);
-    // A change of tracks of the song, checked as ChangeSong_: change(song's mixer) returns the tracks'
-    // settings to send (SendTrackDataToPlayer_).
+    auto ChangeSong_(const Lock& mixerHeld, const std::string* songNumber, Change change);
+    // The changes of the public setters, of the song (songNumber) or of the active song (null).
+    void ChangeVolume_(const std::string* songNumber, unsigned short trackId, unsigned char volume);
+    void ChangePan_(const std::string* songNumber, unsigned short trackId, unsigned char pan);
+    void ChangeProgram_(const std::string* songNumber, unsigned short trackId, unsigned char program);
+    void ChangeMutes_(const std::string* songNumber, const std::vector<unsigned short>& trackIds, bool muted);
+    // One track's change (set), then send(track) when the track sounds: true when the ring must be
+    // refilled after.
+    template <class Set, class SendValue>
+    void ChangeSoundingTrack_(const std::string* songNumber, unsigned short trackId, Set set, SendValue send);
+    // A change of tracks: change(song's mixer) returns the tracks' settings to send
+    // (SendTrackDataToPlayer_).
     template <class Change>
-    void ChangeTracks_(const std::string& songNumber, Change change);
-    // One track's change of the song (ChangeSongTrack_), then send(track) when the track sounds.
-    template <class Set, class Send>
-    void ChangeSoundingTrack_(const std::string& songNumber, unsigned short trackId, Set set, Send send);
-    // After the player heard a change made at `songLoadsAtChange`: a song loaded since may have sent
-    // its mix before the change reached the player, so the active song's mix is sent again.
-    void ResendWhenASongWasLoaded_(unsigned long long songLoadsAtChange);
+    void ChangeTracks_(const std::string* songNumber, Change change);
+    // A change of the song's mixer (change), then its whole mix sent.
+    template <class Change>
+    void ChangeMix_(const std::string* songNumber, Change change);
+    // The active song's whole mix, to send (SendMixerDataToPlayer_), with mixerLock held (mixerHeld).
+    // Right after a song was loaded (songWasJustLoaded) the ring is not refilled: the loader refills it.
+    Send CopyMix_(const Lock& mixerHeld, bool songWasJustLoaded);
+    // Volumes, pans and user programs of the tracks that sound, then every track's mute.
+    void SendMixerDataToPlayer_(const std::map<unsigned short, TarnwickTrackSettings>& tracks);
+    // One track's mute and, when it sounds, its volume, pan and user program.
+    void SendTrackDataToPlayer_(const TarnwickTrackSettings& settings);
     // Sets a flag of the song's tracks with `set` and returns their settings; an id the song lacks
     // throws std::out_of_range before any track is changed.
     static std::vector<TarnwickTrackSettings> SetFlag_(SongMixer& song, const std::vector<unsigned short>& trackIds,
@@ -178,9 +204,9 @@ private:
 
     std::map<std::string, SongMixer> songMixers;
     std::map<unsigned short, unsigned char> currentProgramIds;
-    // The songs loaded so far (OnSongLoaded), under mixerLock.
-    unsigned long long songLoads_ = 0;
+    std::mutex sendLock_;
     std::function<void()> changeStoredHook_;
+    std::function<void()> sendWaitsHook_;
     ActiveSongNumber& activeSongNumber;
     MidiPlayer& player;
 };

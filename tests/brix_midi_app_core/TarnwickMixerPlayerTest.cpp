@@ -1,5 +1,4 @@
-#include "MixerFixtures.h"
-#include "PlayerHarness.h"
+#include "MixedShow.h"
 
 #include "MixerSongChangedError.h"
 #include "TarnwickMixer.h"
@@ -23,64 +22,9 @@ namespace tarnwick_mixer_player_test {
 
 using namespace std::chrono_literals;
 using app_test::PlayerHarness;
-using mixer_test::TempShowFolder;
+using namespace mixer_test;
 
 namespace {
-
-// Track ids of the demo show. Port 0's tracks sound on their own channels; port 1's (the guitar, 20,
-// and the vocal lead and harmony, 16 and 17) all sound on the output's channel 16.
-constexpr int kPort1Channel = 15;
-constexpr unsigned short kPianoTrack = 0;
-constexpr unsigned short kBassTrack = 1;
-constexpr unsigned short kWinds = 3;
-constexpr unsigned short kDrums = 9;
-constexpr unsigned short kGuitar = 20;
-
-struct Message {
-    int status;
-    int data1;
-    int data2;
-    friend bool operator==(const Message&, const Message&) = default;
-};
-
-// The demo show's player on a virtual device, with a mixer of the show.
-struct MixedShow {
-    PlayerHarness harness;
-    TarnwickMixer mixer{harness.player->GetActiveSongNumber(), harness.loaded.show, *harness.player,
-                        directories.GetShowDirectory()};
-
-    app_test::DemoPlayer& Player() { return *harness.player; }
-
-    // The messages the device received, from the first-th on, up to (not including) the last-th.
-    std::vector<Message> Messages(std::size_t first, std::size_t last = SIZE_MAX) const
-    {
-        std::vector<Message> messages;
-        const auto events = harness.device.GetEvents();
-        for (std::size_t i = first; i < std::min(last, events.size()); ++i) {
-            messages.push_back({events[i].status, events[i].data1, events[i].data2});
-        }
-        return messages;
-    }
-    // Waits until the device received the message at or after the first-th event.
-    bool WaitForMessage(std::size_t first, const Message& message) const
-    {
-        return harness.WaitUntil([&] {
-            const auto received = Messages(first);
-            return std::find(received.begin(), received.end(), message) != received.end();
-        });
-    }
-};
-
-bool Contains(const std::vector<Message>& messages, const Message& message)
-{
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
-}
-
-bool HasController(const std::vector<Message>& messages, int channel, int controller)
-{
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const Message& m) { return m.status == (0xB0 | channel) && m.data1 == controller; });
-}
 
 TEST(TarnwickMixerWithPlayer, LoadingASongSendsThatSongsOwnMix)
 {
@@ -283,8 +227,7 @@ TEST(TarnwickMixerWithPlayer, AChangeForASongIsMadeOnlyWhileThePlayerHasThatSong
 
 // Songs load on another thread (attaccas, a remote control's steps) while the mixer changes song "2":
 // every change is either made on song "2" or refused; song "1" never takes one; and once the loads end,
-// the player plays the loaded song's own mix, even when a change's message reached it after that song's
-// mix was sent.
+// the player plays the loaded song's own mix: no change's message reaches it after that song's mix.
 TEST(TarnwickMixerWithPlayer, SongsLoadedWhileTheMixerChangesASongNeverTakeItsChanges)
 {
     TempShowFolder folder;
@@ -316,62 +259,14 @@ TEST(TarnwickMixerWithPlayer, SongsLoadedWhileTheMixerChangesASongNeverTakeItsCh
     loader.join();
     EXPECT_GT(made + refusedCount, 0);
 
-    const std::size_t settled = show.harness.EventCount();
     ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), "1");
     EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 90);
     EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
-    // The last bass volume the device heard is song "1"'s.
-    const auto heard = show.Messages(0, settled);
-    const auto last = std::find_if(heard.rbegin(), heard.rend(), [](const Message& m) {
-        return m.status == 0xB1 && m.data1 == 7;
-    });
-    ASSERT_NE(last, heard.rend());
-    EXPECT_EQ(last->data2, 90);
+    // The last bass volume the device heard, once it received all that was sent, is song "1"'s.
+    EXPECT_EQ(MixedShow::LastValue(show.Settled(), 0xB1, 7), 90);
     show.Player().LoadSong("2");
     if (made > 0) {
         EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), lastMade);
-    }
-}
-
-// A song loaded after a change for song "2" was made but before the player heard it: the change
-// reaches the player after the loaded song's mix, so the loaded song's mix is sent again and the player
-// plays it, not song "2"'s value. Held at that moment: the load comes from the mixer's hook.
-TEST(TarnwickMixerWithPlayer, AChangeThePlayerHearsAfterASongLoadLeavesThatSongsMixPlaying)
-{
-    TempShowFolder folder;
-    MixedShow show;
-    show.Player().LoadSong("2");
-    const struct {
-        const char* what;
-        std::function<void()> change;
-        Message song2;  // what song "2"'s change sends
-        Message song1;  // song "1"'s own value of it
-    } changes[] = {
-        {"volume", [&] { show.mixer.SetTrackVolume("2", kBassTrack, 33); }, {0xB1, 7, 33}, {0xB1, 7, 90}},
-        {"pan", [&] { show.mixer.SetTrackPan("2", kBassTrack, 5); }, {0xB1, 10, 5}, {0xB1, 10, 64}},
-    };
-    for (const auto& c : changes) {
-        SCOPED_TRACE(c.what);
-        show.Player().LoadSong("2");
-        bool loaded = false;
-        show.mixer.SetChangeStoredHook([&] {
-            show.Player().LoadSong("1");
-            loaded = true;
-        });
-        const std::size_t before = show.harness.EventCount();
-        c.change();
-        show.mixer.SetChangeStoredHook(nullptr);
-        ASSERT_TRUE(loaded);
-        ASSERT_TRUE(show.WaitForMessage(before, c.song2));
-        // The last of that controller the device heard is song "1"'s value (it may come a while later).
-        const auto lastIsSong1 = [&] {
-            const auto heard = show.Messages(before);
-            const auto last = std::find_if(heard.rbegin(), heard.rend(), [&](const Message& m) {
-                return m.status == c.song1.status && m.data1 == c.song1.data1;
-            });
-            return last != heard.rend() && *last == c.song1;
-        };
-        EXPECT_TRUE(show.harness.WaitUntil(lastIsSong1));
     }
 }
 
