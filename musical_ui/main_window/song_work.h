@@ -37,7 +37,9 @@ public:
     using MakeMixer = std::function<const MixerController*()>;
 
     // work: the song's work, for the song the engine has loaded; handle: the handling of one engine
-    // event. Neither may be called after the owner has gone: the owner deletes this first.
+    // event. Both are called on the GUI thread, from SongLoaded or from the event loop (the mixer's
+    // report, the longest wait), so never once the owner's destructor has begun when the owner is
+    // `parent`.
     SongWork(std::function<void()> work, std::function<void(const Event&)> handle, int longestWaitMs,
              QObject* parent);
 
