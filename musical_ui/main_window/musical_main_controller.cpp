@@ -4,7 +4,6 @@
 
 #include "AppSettings.h"
 #include "CurrentShow.h"
-#include "FrameShownWatch.h"
 #include "MixerController.h"
 #include "PlayerFactory.h"
 #include "ShowManager.h"
@@ -24,6 +23,7 @@
 #include "position_tools.h"
 #include "range_tools.h"
 #include "score_view_controller.h"
+#include "song_work.h"
 #include "timeline_controller.h"
 #include "value_tools.h"
 
@@ -359,8 +359,8 @@ void MusicalMainController::DeleteShowWindows()
 void MusicalMainController::TearDownShow()
 {
     // A song's work that waits belongs to the show's engine.
-    songWorkWaits_ = false;
-    waitingEvents_.clear();
+    if (songWork_ != nullptr)
+        songWork_->Drop();
     DeleteShowWindows();
     mixer_.reset();
     if (edit_)

@@ -59,7 +59,6 @@ class EditController;
 class EditModel;
 class EditToolController;
 struct EventInfoItem;
-class FrameShownWatch;
 class MarkerToolController;
 struct MarkerInfoItem;
 class MidiManagerController;
@@ -72,6 +71,7 @@ class RepeatToolController;
 class ResponsiveMenuController;
 class ScoreViewController;
 class SkipToolController;
+class SongWork;
 class TempoToolController;
 class TimelineController;
 class TransposeToolController;
@@ -327,14 +327,11 @@ private:
 
     // Engine events on the GUI thread.
     void HandleEngineEvent(int kind, int value, const QString& text);
-    // The new song's mixer at once; the rest of the song's work (RunSongWork_) once the window has
-    // shown a frame that holds the mixer's new rows, so that they are drawn before that work holds the
-    // GUI thread (at most kSongWorkWaitMs later when the window draws no frame). The engine's events
-    // that come meanwhile wait with it, in their order.
+    // The new song's mixer, then the rest of its work (DoSongWork_) once the mixer has shown its rows
+    // (songWork_).
     void OnSongLoaded(const QString& songNumber);
-    // The song's ticks in the window, the timeline and the edit lists; then the engine's events that
-    // waited. Nothing when no song's work waits.
-    void RunSongWork_();
+    // The work of the song the engine has loaded: its ticks in the window, the timeline and the edit lists.
+    void DoSongWork_();
 
     // Sends the queued OSC cues of the song that plays; drops the others.
     void SendQueuedOscCues();
@@ -439,17 +436,8 @@ private:
     std::unique_ptr<notify::EventObserver> observer_;
     // While the engine plays: shows the position heard, frame by frame (FollowHeardPosition_).
     QTimer* heardPositionTimer_ = nullptr;
-    // The song's work after its mixer (OnSongLoaded): it waits for songFrame_ to show the frame, or
-    // for songWorkTimer_.
-    std::unique_ptr<FrameShownWatch> songFrame_;
-    QTimer* songWorkTimer_ = nullptr;
-    bool songWorkWaits_ = false;
-    struct WaitingEvent {
-        int kind;
-        int value;
-        QString text;
-    };
-    std::vector<WaitingEvent> waitingEvents_;
+    // Holds the song's work until its mixer's rows are shown, with the engine's events meanwhile.
+    SongWork* songWork_ = nullptr;
 };
 
 }  // namespace brix::qt

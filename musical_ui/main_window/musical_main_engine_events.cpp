@@ -1,12 +1,12 @@
 #include "musical_main_controller.h"
 
-#include "FrameShownWatch.h"
 #include "MixerController.h"
 #include "PlayerFactory.h"
 #include "edit_controller.h"
 #include "edit_lists.h"
 #include "main_window_events.h"
 #include "score_view_controller.h"
+#include "song_work.h"
 #include "timeline_controller.h"
 
 #include <brix_player_core/Interface.h>
@@ -15,11 +15,9 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QQuickWindow>
 #include <QTimer>
 
 #include <string>
-#include <utility>
 
 // Every bar and beat the status banner is given, for measuring that it shows each beat (off unless
 // the logging rules turn it on: "brix.banner.beat.debug=true").
@@ -32,8 +30,8 @@ namespace brix::qt {
 namespace {
 // The playhead and the banner follow the music at this rate while the engine plays.
 constexpr int kHeardPositionIntervalMs = 35;
-// The longest a song's work waits for the frame that draws its mixer's rows (a window that draws
-// none: hidden, or on a screen that shows nothing).
+// The longest a song's work waits for its mixer's rows to be shown (a window that draws no frame:
+// hidden, or on a screen that shows nothing).
 constexpr int kSongWorkWaitMs = 100;
 }  // namespace
 
@@ -53,11 +51,13 @@ void MusicalMainController::RegisterEngineEvents()
                 engine_->UpdateHeardPosition();
         });
     });
-    songWorkTimer_ = new QTimer(this);
-    songWorkTimer_->setObjectName(QStringLiteral("songWorkTimer"));
-    songWorkTimer_->setSingleShot(true);
-    songWorkTimer_->setInterval(kSongWorkWaitMs);
-    connect(songWorkTimer_, &QTimer::timeout, this, &MusicalMainController::RunSongWork_);
+    songWork_ = new SongWork(
+        [this] { GuardedSlot([&] { DoSongWork_(); }); },
+        [this](const SongWork::Event& event) {
+            GuardedAs("engine event " + std::to_string(event.kind),
+                      [&] { HandleEngineEvent(event.kind, event.value, event.text); });
+        },
+        kSongWorkWaitMs, this);
     // Any engine thread: copy the text and post; the window is read on the GUI thread only.
     observer_->SetCallbackFunc(
         [](int eventKind, int value, const char* text, void* context) {
@@ -98,11 +98,9 @@ void MusicalMainController::RegisterEngineEvents()
 
 void MusicalMainController::HandleEngineEvent(int kind, int value, const QString& text)
 {
-    if (songWorkWaits_) {
-        waitingEvents_.push_back({kind, value, text});
-        return;
-    }
     namespace k = engine_event_kind;
+    if (kind != k::kSongLoaded && songWork_->Keep(kind, value, text))
+        return;
     if (GetQmlObject() == nullptr)
         return;
     switch (kind) {
@@ -187,54 +185,35 @@ void MusicalMainController::OnSongLoaded(const QString&)
 {
     if (!engine_)
         return;
-    // A mixer that cannot be made does not keep the rest of the song's work from the window.
-    GuardedSlot([&] {
-        QObject* mixerView = WindowItem("mixerControl");
-        if (!factory_->GetShowMixer() || mixerView == nullptr)
-            return;
-        mixer_ = factory_->CreateMixerController(mixerView, GetEngine(), engine_, settings_);
-        if (mixer_) {
-            emit controllerCreated(QStringLiteral("Mixer"), mixer_.get());
-            connect(mixer_.get(), &QmlController::error, this, &MusicalMainController::onError);
-            connect(mixer_.get(), &QmlController::information, this, &MusicalMainController::onInformation);
-        }
-    });
-    if (!songFrame_) {
-        songFrame_ = std::make_unique<FrameShownWatch>(qobject_cast<QQuickWindow*>(WindowOf(GetQmlObject())));
-        // After the mixer's own report of the same frame, which lets its rows take presses: both are
-        // posted while the frame's swap is reported, so a call posted from here comes after it.
-        connect(songFrame_.get(), &FrameShownWatch::shown, this, [this] {
-            QMetaObject::invokeMethod(this, &MusicalMainController::RunSongWork_, Qt::QueuedConnection);
+    songWork_->SongLoaded([this]() -> const MixerController* {
+        // A mixer that cannot be made does not keep the rest of the song's work from the window.
+        GuardedSlot([&] {
+            QObject* mixerView = WindowItem("mixerControl");
+            if (!factory_->GetShowMixer() || mixerView == nullptr)
+                return;
+            mixer_ = factory_->CreateMixerController(mixerView, GetEngine(), engine_, settings_);
+            if (mixer_) {
+                emit controllerCreated(QStringLiteral("Mixer"), mixer_.get());
+                connect(mixer_.get(), &QmlController::error, this, &MusicalMainController::onError);
+                connect(mixer_.get(), &QmlController::information, this, &MusicalMainController::onInformation);
+            }
         });
-    }
-    songWorkWaits_ = true;
-    songWorkTimer_->start();
-    songFrame_->Mark();
+        return mixer_.get();
+    });
 }
 
-void MusicalMainController::RunSongWork_()
+void MusicalMainController::DoSongWork_()
 {
-    if (!songWorkWaits_ || !engine_)
+    if (!engine_)
         return;
-    songWorkWaits_ = false;
-    songWorkTimer_->stop();
-    const std::vector<WaitingEvent> waiting = std::exchange(waitingEvents_, {});
-    GuardedSlot([&] {
-        const std::string song = engine_->GetCurrentSongNumber();
-        SetWindowProperty("startTick", static_cast<int>(engine_->GetSongAudioStartTick(song)));
-        SetWindowProperty("endTick", static_cast<int>(engine_->GetSongAudioEndTick(song)));
-        SetWindowProperty("currentTick", static_cast<int>(engine_->GetTickIndex()));
-        if (timeline_)
-            timeline_->LoadSong(song);
-        if (edit_)
-            edit_->OnSongChanged(song);
-    });
-    // In their order, whether or not the work failed; a song loaded among them makes its work wait
-    // again, and those after it with it.
-    for (const WaitingEvent& event : waiting) {
-        GuardedAs("engine event " + std::to_string(event.kind),
-                  [&] { HandleEngineEvent(event.kind, event.value, event.text); });
-    }
+    const std::string song = engine_->GetCurrentSongNumber();
+    SetWindowProperty("startTick", static_cast<int>(engine_->GetSongAudioStartTick(song)));
+    SetWindowProperty("endTick", static_cast<int>(engine_->GetSongAudioEndTick(song)));
+    SetWindowProperty("currentTick", static_cast<int>(engine_->GetTickIndex()));
+    if (timeline_)
+        timeline_->LoadSong(song);
+    if (edit_)
+        edit_->OnSongChanged(song);
 }
 
 }  // namespace brix::qt

@@ -12,9 +12,10 @@ import com.fernwhistlestudios.brix_ui
 //
 // A new mixerModel (another song) makes new rows, which the window lays out only for its next frame:
 // until then they lie where the old rows were drawn, and a press there would land on a track the
-// operator never saw. So they take no input until the controller reports them drawn (drawnModel: the
+// operator never saw. So they take no press until the controller reports them drawn (drawnModel: the
 // window has shown a frame that holds them); meanwhile a press on the mixer's rows changes nothing and
-// is reported as aimed at the song drawn. The general settings (click volume, tempo scale,
+// is reported as aimed at the song drawn. They look as they are from their first frame on: only the
+// presses are held back, not their look. The general settings (click volume, tempo scale,
 // transposition, reset) keep their places and act at any time; the reset asks for the song drawn.
 Item {
     id: root
@@ -230,13 +231,12 @@ Item {
                 }
             }
 
-            // The rows of mixerModel; until they are drawn they take no input.
+            // The rows of mixerModel; until they are drawn, rowsNotDrawn takes the presses on them.
             ColumnLayout {
                 id: sections
                 objectName: "mixerSections"
                 Layout.fillWidth: true
                 spacing: 8
-                enabled: root.rowsDrawn
 
                 Repeater {
                     model: root.mixerModel

@@ -93,10 +93,41 @@ MixerControllerTW::MixerControllerTW(QObject* mixerView, QQmlEngine* qmlEngine, 
                 view->setProperty("drawnModel", QVariant::fromValue(static_cast<QObject*>(model_)));
                 view->setProperty("drawnSong", QString::fromStdString(song_));
             }
+            // The rows take presses; then whoever waits for them.
+            emit rowsShown();
         });
     }
+    // This mixer's rows replace those the view shows: an operator's action under way on them ends.
+    const bool cutOff = ActionUnderWayOnRows_();
+    const QString drawnSong = mixerView != nullptr ? mixerView->property("drawnSong").toString() : QString();
     SetAppSettings(std::move(settings));
     Build_();
+    if (cutOff)
+        onPressOnRowsNotDrawn_(drawnSong);
+}
+
+bool MixerControllerTW::RowsShown() const
+{
+    return !drawn_ || drawn_->Shown();
+}
+
+bool MixerControllerTW::ActionUnderWayOnRows_() const
+{
+    const QObject* view = GetQmlObject();
+    auto* rows = view != nullptr ? view->findChild<QQuickItem*>(QStringLiteral("mixerSections")) : nullptr;
+    if (rows == nullptr)
+        return false;
+    // A control held (a button, a fader or a dial pressed) or a list open (a combo box is down).
+    std::vector<QQuickItem*> open{rows};
+    while (!open.empty()) {
+        QQuickItem* item = open.back();
+        open.pop_back();
+        if (item->property("pressed").toBool() || item->property("down").toBool())
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        open.insert(open.end(), children.begin(), children.end());
+    }
+    return false;
 }
 
 MixerControllerTW::~MixerControllerTW()

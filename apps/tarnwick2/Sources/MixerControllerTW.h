@@ -50,8 +50,11 @@ class MixerTracksModel;
 // dialog.
 //
 // "Shown" belongs to a frame: the view's rows of a new model count as drawn ("drawnModel",
-// "drawnSong") once the window has shown a frame that holds them (FrameShownWatch); until then the
-// view takes the presses on its rows and reports them (onPressOnRowsNotDrawn_).
+// "drawnSong") once the window has shown a frame that holds them (FrameShownWatch), and then the
+// controller reports them shown (rowsShown, after they take presses); until then the view takes the
+// presses on its rows and reports them (onPressOnRowsNotDrawn_). The new rows replace those the view
+// showed: an operator's action under way on those (a fader or a dial held, a button pressed, a
+// program list open) ends there, and is told as such a press.
 //
 // The engine must be a TarnwickInterface; any other leaves the controller inert (no model, no
 // connections, nothing sent). The main window makes a new controller for every loaded song: the new
@@ -69,6 +72,7 @@ public:
     // The model the view shows; null while inert.
     MixerModel* GetMixerModel() const { return model_; }
 
+    bool RowsShown() const override;
     void SetTrackProgram(int trackId, int program, const QString& text) override;
     void SetAppSettings(std::shared_ptr<brix::AppSettings> settings) override;
 
@@ -94,6 +98,8 @@ private:
     using ListPointer = std::shared_ptr<StringValueListModel>;
 
     void ApplyClickVolume_();
+    // Whether a control of the rows the view shows is held down or has its list open.
+    bool ActionUnderWayOnRows_() const;
     void WireView_();
     // Builds the instrument lists and a new model of the song the engine reports loaded, from that
     // song's mix read in one call, and sets it on the view. When the engine has loaded another song

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -581,6 +582,84 @@ TEST_F(MainWindowTest, EngineEventsAfterASongLoadAreHandledAfterTheSongsWorkInTh
     ASSERT_TRUE(WaitFor([&] { return Window()->property("currentTick").toInt() == 1440; }));
     // Nothing later puts the tick read by the song's work back.
     musical_test::RunDeferredDeletes();
+    EXPECT_EQ(Window()->property("currentTick").toInt(), 1440);
+}
+
+// A song change with the mixer whose rows the test shows (FakeEngineFactory::holdRows): the engine's
+// current song is `loaded`, and the song's work is recorded ("work <song>") as it reads the song's start.
+class MainWindowSongChangeTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        brix::PlayerFactory::Product product = FakeEngineFactory::DefaultProduct();
+        product.showMixer = true;
+        Create(product);
+        factory_->holdRows = true;
+        // The work waits for the rows the test shows, however slow the machine: the longest wait (for a
+        // window that draws nothing) is not what these tests are about.
+        auto* longestWait = controller_->findChild<QTimer*>(QStringLiteral("songWorkTimer"));
+        ASSERT_NE(longestWait, nullptr);
+        longestWait->setInterval(3'600'000);
+        ON_CALL(Fake(), GetCurrentSongNumber()).WillByDefault([this] { return loaded_; });
+        ON_CALL(Fake(), GetSongAudioStartTick(_)).WillByDefault([this](const std::string& song) {
+            factory_->songChange.push_back("work " + song);
+            return 480u;
+        });
+        ON_CALL(Fake(), GetTickIndex()).WillByDefault(Return(480u));
+        ON_CALL(Fake(), GetSongAudioEndTick(_)).WillByDefault(Return(29280u));
+    }
+
+    // The engine loads the song and reports it.
+    void Load(const std::string& song)
+    {
+        loaded_ = song;
+        notify::SendEngineEvent(EngineEvent::SongLoaded, 0, song.c_str());
+    }
+
+    // Delivers what the engine has posted so far.
+    static void DeliverPosted() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+
+    std::string loaded_ = "1";
+};
+
+// The song's work waits until the new song's mixer reports its rows shown (they take presses first),
+// however many events come meanwhile; then it runs at once.
+TEST_F(MainWindowSongChangeTest, TheSongsWorkWaitsUntilItsMixerHasShownItsRows)
+{
+    Load("2");
+    notify::SendEngineEvent(EngineEvent::Playhead, 960);
+    DeliverPosted();
+    ASSERT_EQ(factory_->mixersMade, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(factory_->songChange, std::vector<std::string>{"mixer"});
+    EXPECT_NE(Window()->property("endTick").toInt(), 29280);
+
+    ASSERT_NE(factory_->lastMixer, nullptr);
+    factory_->lastMixer->ShowRows();
+    EXPECT_EQ(factory_->songChange, (std::vector<std::string>{"mixer", "work 2"}));
+    EXPECT_EQ(Window()->property("endTick").toInt(), 29280);
+    EXPECT_EQ(Window()->property("currentTick").toInt(), 960);
+}
+
+// Two song loads while the first one's work waits: both mixers are made as their loads come, and the
+// work runs once, for the song loaded last, after its mixer's rows are shown; the events between and
+// after are handled in their order, the last one's playhead shown.
+TEST_F(MainWindowSongChangeTest, TwoQuickSongLoadsMakeBothMixersAndDoTheWorkOnceForTheSongLoadedLast)
+{
+    Load("2");
+    DeliverPosted();
+    ASSERT_EQ(factory_->mixersMade, 1);
+    notify::SendEngineEvent(EngineEvent::Playhead, 960);
+    Load("1");
+    notify::SendEngineEvent(EngineEvent::Playhead, 1440);
+    DeliverPosted();
+    EXPECT_EQ(factory_->songChange, (std::vector<std::string>{"mixer", "mixer"}));
+
+    ASSERT_NE(factory_->lastMixer, nullptr);
+    factory_->lastMixer->ShowRows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(factory_->songChange, (std::vector<std::string>{"mixer", "mixer", "work 1"}));
     EXPECT_EQ(Window()->property("currentTick").toInt(), 1440);
 }
 

@@ -470,6 +470,91 @@ TEST_F(MixerAcrossASongChange, AGestureThatSpansTheSongChangeChangesNoTrackOfThe
     }
 }
 
+// The new mixer reports its rows shown (what the main window's song work waits for) only once they
+// take presses: at the report they are drawn and the view no longer holds presses back.
+TEST_F(MixerAcrossASongChange, TheNewRowsAreReportedShownOnceTheyTakePresses)
+{
+    ShowSong1();
+    LoadSong("2");
+    auto next = MakeController();
+    EXPECT_FALSE(next->RowsShown());
+    QQuickItem* rowsNotDrawn = nullptr;
+    for (QQuickItem* item : view_->findChildren<QQuickItem*>(QStringLiteral("rowsNotDrawn")))
+        rowsNotDrawn = item;
+    ASSERT_NE(rowsNotDrawn, nullptr);
+    std::vector<std::tuple<bool, bool, std::string>> reports;  // rows drawn, presses held back, song drawn
+    QObject::connect(next.get(), &MixerControllerTW::rowsShown, next.get(), [&] {
+        reports.emplace_back(RowsDrawn(), rowsNotDrawn->isVisible(),
+                             view_->property("drawnSong").toString().toStdString());
+    });
+    controller_ = std::move(next);
+    DeleteOldRows();
+
+    ASSERT_TRUE(musical_test::WaitFor([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, (std::vector<std::tuple<bool, bool, std::string>>{{true, false, "2"}}));
+    EXPECT_TRUE(controller_->RowsShown());
+}
+
+// An operator's action under way on song "1"'s rows when song "2"'s mixer replaces them: a fader or a
+// dial held and moved on, a button held, a program list open. The action ends there, and the operator
+// is told so in the mixer's notice (and the error log, with no dialog); nothing of song "2" changes,
+// and nothing of song "1" after the press. An action already done before the change tells nothing.
+TEST_F(MixerAcrossASongChange, AnActionTheSongChangeCutsOffIsToldInTheNotice)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        int index;
+        QPoint by;      // a move after the change; a click before it when `done`
+        bool openList;  // clicked before the change, leaving the list open
+        bool done;      // the click ends before the change
+        bool told;
+    } actions[] = {
+        {"Piano's fader held and moved", "volumeSlider", 0, {-30, 0}, false, false, true},
+        {"Bass' pan dial held and moved", "panDial", 1, {25, 0}, false, false, true},
+        {"Piano's mute held", "trackMute", 0, {}, false, false, true},
+        {"Strings' program list open", "instrumentBox", 0, {}, true, false, true},
+        {"Bass' mute clicked before the change", "trackMute", 1, {}, false, true, false},
+    };
+    LoadSong("2");
+    const Mix song2 = MixOfLoadedSong();
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.what);
+        ShowSong1();
+        view_->setProperty("notice", QString());
+        QQuickItem* item = All(QString::fromLatin1(action.name)).value(action.index);
+        ASSERT_NE(item, nullptr);
+        const QPoint at = Centre(item);
+        if (action.openList || action.done) {
+            Click(item);
+        } else {
+            QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        if (action.openList) {
+            const auto* list = item->property("choices").value<QObject*>();
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(musical_test::WaitFor([list] { return list->property("opened").toBool(); }));
+        }
+        const Mix song1 = MixOfLoadedSong();
+
+        LoadSong("2");
+        const auto errors = MakeSong2sMixer();
+        if (action.told)
+            ExpectRefusedOneForTwo(*errors);
+        else
+            EXPECT_TRUE(Notice().isEmpty());
+        if (!action.openList && !action.done) {
+            QTest::mouseMove(Window(), at + action.by / 2);
+            QTest::mouseMove(Window(), at + action.by);
+            QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, at + action.by);
+        }
+        WaitUntilDrawn();
+        EXPECT_EQ(MixOfLoadedSong(), song2);
+        LoadSong("1");
+        EXPECT_EQ(MixOfLoadedSong(), song1);
+    }
+}
+
 // The controls that belong to no song (click volume, tempo scale, transposition) keep their places at
 // a song change and act while the new song's rows are not yet drawn.
 TEST_F(MixerAcrossASongChange, TheControlsOfNoSongActWhileTheNewRowsAreNotDrawn)

@@ -7,6 +7,7 @@
 #include "MixerController.h"
 #include "musical_main_controller.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -44,20 +45,29 @@ public:
         return engine;
     }
 
-    // A mixer that records the program changes it is given: "track:program".
+    // A mixer that records the program changes it is given: "track:program". Its rows count as shown
+    // at once, or, while the factory's `holdRows` is set, once the test calls ShowRows().
     class RecordingMixer : public brix::qt::MixerController {
     public:
-        RecordingMixer(QObject* view, QQmlEngine* engine, std::vector<std::string>& programs)
-            : MixerController(view, engine), programs_(programs)
+        RecordingMixer(QObject* view, QQmlEngine* engine, std::vector<std::string>& programs, bool rowsShown)
+            : MixerController(view, engine), programs_(programs), rowsShown_(rowsShown)
         {
         }
         void SetTrackProgram(int trackId, int program, const QString&) override
         {
             programs_.push_back(std::to_string(trackId) + ":" + std::to_string(program));
         }
+        bool RowsShown() const override { return rowsShown_; }
+        // The window has shown this mixer's rows.
+        void ShowRows()
+        {
+            rowsShown_ = true;
+            emit rowsShown();
+        }
 
     private:
         std::vector<std::string>& programs_;
+        bool rowsShown_;
     };
 
     std::unique_ptr<brix::qt::MixerController> CreateMixerController(QObject* mixerView, QQmlEngine* qmlEngine,
@@ -65,7 +75,10 @@ public:
                                                                      std::shared_ptr<brix::AppSettings>) override
     {
         ++mixersMade;
-        return std::make_unique<RecordingMixer>(mixerView, qmlEngine, programs);
+        songChange.emplace_back("mixer");
+        auto mixer = std::make_unique<RecordingMixer>(mixerView, qmlEngine, programs, !holdRows);
+        lastMixer = mixer.get();
+        return mixer;
     }
 
     static Product DefaultProduct()
@@ -84,6 +97,11 @@ public:
     std::vector<std::string> events;
     std::vector<std::shared_ptr<brix::PlayerOscCallback>> oscCallbacks;
     int mixersMade = 0;
+    // The mixers made ("mixer"), and what the test records of a song's work, in order.
+    std::vector<std::string> songChange;
+    bool holdRows = false;
+    // The mixer made last, while it lives.
+    QPointer<RecordingMixer> lastMixer;
     std::vector<std::string> programs;
     TimelineSong song;
     std::unique_ptr<CL::Editor> editor = MakeTwoSongEditor(song);

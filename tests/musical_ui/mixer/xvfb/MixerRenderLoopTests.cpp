@@ -22,8 +22,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -104,6 +106,66 @@ public:
 
 private:
     bool gaveUp_ = false;
+};
+
+// The look of buttons in the first frame the window synchronises after it is made: for each, whether it
+// is enabled and visible, its opacity, and the colours of its outline's fill and of its caption. Read on
+// the thread that draws, while the GUI thread waits for the frame's synchronisation.
+class FirstFrameLook {
+public:
+    struct Look {
+        bool enabled;
+        bool visible;
+        double opacity;
+        QColor fill;
+        QColor caption;
+        bool operator==(const Look&) const = default;
+    };
+
+    FirstFrameLook(QQuickWindow* window, const QList<QQuickItem*>& buttons) : buttons_(buttons)
+    {
+        for (QQuickItem* button : buttons) {
+            outlines_.push_back(button->property("background").value<QQuickItem*>());
+            captions_.push_back(button->property("contentItem").value<QQuickItem*>());
+        }
+        connection_ = QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window, [this] { Take(); }, Qt::DirectConnection);
+    }
+    ~FirstFrameLook() { QObject::disconnect(connection_); }
+
+    // The buttons' look now (GUI thread), or in the first frame (empty until it was synchronised).
+    std::vector<Look> Now() const { return Read(); }
+    std::vector<Look> First() const
+    {
+        const std::lock_guard lock(mutex_);
+        return first_;
+    }
+
+private:
+    void Take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (first_.empty())
+            first_ = Read();
+    }
+    std::vector<Look> Read() const
+    {
+        std::vector<Look> looks;
+        for (qsizetype i = 0; i < buttons_.size(); ++i) {
+            const bool parts = outlines_[i] != nullptr && captions_[i] != nullptr;
+            looks.push_back({buttons_[i]->isEnabled(), buttons_[i]->isVisible(), buttons_[i]->opacity(),
+                             parts ? outlines_[i]->property("color").value<QColor>() : QColor(),
+                             parts ? captions_[i]->property("color").value<QColor>() : QColor()});
+        }
+        return looks;
+    }
+
+    QList<QQuickItem*> buttons_;
+    std::vector<QQuickItem*> outlines_;
+    std::vector<QQuickItem*> captions_;
+    QMetaObject::Connection connection_;
+    mutable std::mutex mutex_;
+    std::vector<Look> first_;
 };
 
 class MixerRenderLoop : public MixerFixture {
@@ -235,6 +297,34 @@ TEST_F(MixerRenderLoop, TheNewRowsTakeAPressOnceAFrameHasShownThem)
     MakeSong2sMixer();
     ASSERT_FALSE(RowsDrawn());
     ExpectRefusedUntilShownThenActing(winds);
+}
+
+// The first frame that shows song "2"'s rows (the one after which they take presses) shows them as
+// they are: every mute and solo button, of the tracks and of the sections, enabled and visible, in the
+// colours it has once the rows take presses; only the presses were held back until then.
+TEST_F(MixerRenderLoop, TheFirstFrameThatShowsTheNewRowsShowsThemAsTheyAre)
+{
+    ShowSong1WhileSong2Plays();
+    MakeSong2sMixer();
+    ASSERT_FALSE(RowsDrawn());
+    QList<QQuickItem*> buttons;
+    for (const char* name : {"trackMute", "trackSolo", "sectionMute", "sectionSolo"})
+        buttons += All(QString::fromLatin1(name));
+    ASSERT_EQ(buttons.size(), 2 * 6 + 2 * 2);
+    const FirstFrameLook look(Window(), buttons);
+
+    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+    const std::vector<FirstFrameLook::Look> first = look.First();
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(buttons.size()));
+    const std::vector<FirstFrameLook::Look> drawn = look.Now();
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(buttons[static_cast<qsizetype>(i)]->objectName().toStdString() + " " + std::to_string(i));
+        EXPECT_TRUE(first[i].enabled);
+        EXPECT_TRUE(first[i].visible);
+        EXPECT_EQ(first[i].opacity, 1.0);
+        EXPECT_EQ(first[i].fill.name().toStdString(), drawn[i].fill.name().toStdString());
+        EXPECT_EQ(first[i].caption.name().toStdString(), drawn[i].caption.name().toStdString());
+    }
 }
 
 // A reset of the song shown keeps its rows where they are: they take the next press at once.
