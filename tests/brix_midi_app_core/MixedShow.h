@@ -24,6 +24,7 @@ constexpr int kPort1Channel = 15;
 constexpr unsigned short kPianoTrack = 0;
 constexpr unsigned short kBassTrack = 1;
 constexpr int kBassChannel = 1;
+constexpr unsigned short kStrings = 2;
 constexpr unsigned short kWinds = 3;
 constexpr unsigned short kDrums = 9;
 constexpr unsigned short kGuitar = 20;
@@ -53,6 +54,11 @@ struct MixedShow {
                         directories.GetShowDirectory()};
 
     app_test::DemoPlayer& Player() { return *harness.player; }
+    // The program a track of the song starts with.
+    unsigned char DefaultProgram(const std::string& song, unsigned short trackId) const
+    {
+        return harness.Song(song).GetVoiceData().at(trackId)->GetDefaultProgramChange();
+    }
 
     // The messages the device received, from the first-th on, up to (not including) the last-th.
     std::vector<Message> Messages(std::size_t first, std::size_t last = SIZE_MAX) const

@@ -1,8 +1,7 @@
 // The mixer's read of a song's whole mix: every value as a mixer shows it, for the song the player has
 // loaded, and a refusal for any other song.
 
-#include "MixerFixtures.h"
-#include "PlayerHarness.h"
+#include "MixedShow.h"
 
 #include "MixerSongChangedError.h"
 #include "MixerTypes.h"
@@ -21,30 +20,15 @@
 
 namespace tarnwick_mixer_song_mix_test {
 
-using app_test::PlayerHarness;
+using mixer_test::kBassTrack;
+using mixer_test::kDrums;
+using mixer_test::kPianoTrack;
+using mixer_test::kStrings;
+using mixer_test::kWinds;
+using mixer_test::MixedShow;
 using mixer_test::TempShowFolder;
 
 namespace {
-
-// Track ids of the demo show's song "1": Piano, Bass and Drums are instruments, Strings and Winds vocal
-// tracks.
-constexpr unsigned short kPiano = 0;
-constexpr unsigned short kBass = 1;
-constexpr unsigned short kStrings = 2;
-constexpr unsigned short kWinds = 3;
-constexpr unsigned short kDrums = 9;
-
-// The demo show's player with a mixer of the show.
-struct MixedShow {
-    PlayerHarness harness;
-    TarnwickMixer mixer{harness.player->GetActiveSongNumber(), harness.loaded.show, *harness.player,
-                        directories.GetShowDirectory()};
-
-    unsigned char DefaultProgram(const std::string& song, unsigned short trackId) const
-    {
-        return harness.Song(song).GetVoiceData().at(trackId)->GetDefaultProgramChange();
-    }
-};
 
 std::string Describe(const TrackMix& t)
 {
@@ -63,10 +47,10 @@ TEST(TarnwickMixerSongMix, TheReadGivesEveryValueOfTheSongsMixAsAMixerShowsIt)
     MixedShow show;
     show.harness.player->LoadSong("1");
     show.mixer.SetVocalTracksAreMuted(false);
-    show.mixer.SetTrackVolume("1", kBass, 77);
-    show.mixer.SetTrackPan("1", kBass, 20);
-    show.mixer.SetTrackProgramId("1", kPiano, 40);
-    std::map<unsigned short, unsigned char> report = {{kPiano, 5}, {kBass, 33}};
+    show.mixer.SetTrackVolume("1", kBassTrack, 77);
+    show.mixer.SetTrackPan("1", kBassTrack, 20);
+    show.mixer.SetTrackProgramId("1", kPianoTrack, 40);
+    std::map<unsigned short, unsigned char> report = {{kPianoTrack, 5}, {kBassTrack, 33}};
     notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
     show.mixer.SetTracksAreMuted("1", {kDrums}, true);
     show.mixer.SetTracksAreSoloed("1", {kStrings}, true);
@@ -76,8 +60,8 @@ TEST(TarnwickMixerSongMix, TheReadGivesEveryValueOfTheSongsMixAsAMixerShowsIt)
     EXPECT_EQ(mix.songNumber, "1");
     EXPECT_FALSE(mix.vocalTracksAreMuted);
     const std::map<unsigned short, TrackMix> expected = {
-        {kPiano, {"Piano", false, 90, 64, 40, false, false, true}},
-        {kBass, {"Bass", false, 77, 20, 33, false, false, true}},
+        {kPianoTrack, {"Piano", false, 90, 64, 40, false, false, true}},
+        {kBassTrack, {"Bass", false, 77, 20, 33, false, false, true}},
         {kStrings, {"Strings", true, 90, 64, show.DefaultProgram("1", kStrings), false, true, false}},
         {kWinds, {"Winds", true, 90, 64, show.DefaultProgram("1", kWinds), false, false, true}},
         {kDrums, {"Drums", false, 90, 64, show.DefaultProgram("1", kDrums), true, false, true}},
@@ -85,7 +69,7 @@ TEST(TarnwickMixerSongMix, TheReadGivesEveryValueOfTheSongsMixAsAMixerShowsIt)
     std::vector<unsigned short> ids;
     for (const auto& [id, track] : mix.tracks)
         ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<unsigned short>{kPiano, kBass, kStrings, kWinds, kDrums}));
+    EXPECT_EQ(ids, (std::vector<unsigned short>{kPianoTrack, kBassTrack, kStrings, kWinds, kDrums}));
     for (const auto& [id, track] : expected) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(mix.tracks.contains(id));
