@@ -66,6 +66,10 @@ QuickRendererChoice ChooseQuickRenderer(const std::optional<std::string>& openGl
     return {Renderer::OpenGL, "OpenGL on \"" + *openGlRenderer + "\""};
 }
 
+bool SoftwareLoopMustBeBasic(bool softwareSceneGraph, const std::string& renderLoop) {
+    return softwareSceneGraph && renderLoop == "threaded";
+}
+
 void PickQuickRenderer() {
     const std::string quickBackend = EnvironmentText("QT_QUICK_BACKEND");
     const std::string rhiBackend = EnvironmentText("QSG_RHI_BACKEND");
@@ -79,7 +83,16 @@ void PickQuickRenderer() {
     const char* name = choice.renderer == Renderer::Software ? "the software scene graph"
                        : choice.renderer == Renderer::OpenGL ? "OpenGL"
                                                              : "as set";
-    const std::string line = StampedLine(std::string("Qt Quick renderer: ") + name + " (" + choice.reason + ")");
+    std::string line = std::string("Qt Quick renderer: ") + name + " (" + choice.reason + ")";
+    // Qt reads the loop's name when it makes the first window; the software scene graph is what was
+    // chosen here, or a backend the user set by one of its two names.
+    const bool software =
+        choice.renderer == Renderer::Software || quickBackend == "software" || quickBackend == "softwarecontext";
+    if (SoftwareLoopMustBeBasic(software, EnvironmentText("QSG_RENDER_LOOP"))) {
+        qputenv("QSG_RENDER_LOOP", "basic");
+        line += "; the basic render loop instead of QSG_RENDER_LOOP=threaded";
+    }
+    line = StampedLine(line);
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
 }

@@ -23,9 +23,16 @@ struct QuickRendererChoice {
 QuickRendererChoice ChooseQuickRenderer(const std::optional<std::string>& openGlRenderer,
                                         const std::string& quickBackend, const std::string& rhiBackend);
 
+// Whether the render loop the user named (QSG_RENDER_LOOP) must give way to the basic loop: Qt Quick's
+// software scene graph runs a threaded loop of its own only when the variable says "threaded", and in
+// that loop a window destroyed while its render thread takes its last release event leaves the thread
+// asleep for ever, and the window's destructor waiting for it. OpenGL's loops are kept as named.
+bool SoftwareLoopMustBeBasic(bool softwareSceneGraph, const std::string& renderLoop);
+
 // Picks the renderer for this process from its environment and the machine's OpenGL (a context made
 // current on an offscreen surface, asked for its renderer string; only when the user set neither
-// variable), sets it, and writes the choice as a diagnostic line. Call after the QGuiApplication
+// variable), sets it, runs the software scene graph on the basic render loop (above), and writes the
+// choice as a diagnostic line. Call after the QGuiApplication
 // exists and before the first Qt Quick window is created. GUI thread.
 void PickQuickRenderer();
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace {
@@ -44,6 +48,48 @@ TEST(QuickRenderer, SoftwareSceneGraphWithoutAHardwareOpenGlUnlessTheUserChose) 
             << (row.openGl ? *row.openGl : "(no context)") << " / QT_QUICK_BACKEND=" << row.quickBackend
             << " / QSG_RHI_BACKEND=" << row.rhiBackend << ": " << choice.reason;
         EXPECT_FALSE(choice.reason.empty());
+    }
+}
+
+TEST(QuickRenderer, TheSoftwareSceneGraphRunsOnTheBasicLoopWhateverTheUserNamed) {
+    const struct {
+        bool software;
+        std::string renderLoop;  // QSG_RENDER_LOOP
+        bool basic;
+    } table[] = {
+        {true, "threaded", true},  {true, "basic", false},   {true, "windows", false},
+        {true, "", false},         {false, "threaded", false}, {false, "basic", false},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(brix::qt::SoftwareLoopMustBeBasic(row.software, row.renderLoop), row.basic)
+            << (row.software ? "software" : "OpenGL") << " / QSG_RENDER_LOOP=" << row.renderLoop;
+}
+
+// What the program's start-up leaves for Qt Quick to read when it makes the first window.
+TEST(QuickRenderer, AStartUpOnTheSoftwareSceneGraphLeavesTheBasicLoopForItsWindows) {
+    const struct {
+        const char* quickBackend;
+        const char* renderLoop;
+        const char* loopLeft;
+    } table[] = {
+        {"software", "threaded", "basic"},
+        {"softwarecontext", "threaded", "basic"},
+        {"software", "basic", "basic"},
+        {"rhi", "threaded", "threaded"},
+    };
+    const QByteArray backendBefore = qgetenv("QT_QUICK_BACKEND");
+    const QByteArray loopBefore = qgetenv("QSG_RENDER_LOOP");
+    for (const auto& row : table) {
+        qputenv("QT_QUICK_BACKEND", row.quickBackend);
+        qputenv("QSG_RENDER_LOOP", row.renderLoop);
+        brix::qt::PickQuickRenderer();
+        EXPECT_EQ(qgetenv("QSG_RENDER_LOOP"), row.loopLeft) << "QT_QUICK_BACKEND=" << row.quickBackend;
+    }
+    for (const auto& [name, before] : {std::pair{"QT_QUICK_BACKEND", backendBefore}, {"QSG_RENDER_LOOP", loopBefore}}) {
+        if (before.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, before);
     }
 }
 
