@@ -318,13 +318,13 @@ void MidiOutput::SetTrackBank(unsigned short track, unsigned char bank)
 void MidiOutput::SetTrackProgramId(unsigned short track, unsigned char program)
 {
     {
-        OutputGuard guard(mutex_);
-        RecordChosenProgram_(track, program);
+        const OutputGuard guard(mutex_);
+        RecordChosenProgram_(guard, track, program);
     }
     InjectSingleEvent(0xC0, track, program, 0);
 }
 
-void MidiOutput::RecordChosenProgram_(unsigned short track, int program)
+void MidiOutput::RecordChosenProgram_(const OutputGuard& /*outputHeld*/, unsigned short track, int program)
 {
     const std::size_t slot = track;  // port * 16 + channel
     if (slot < chosenPrograms_.size()) {
@@ -385,10 +385,10 @@ void MidiOutput::SetAllTracksPan(const std::map<unsigned short, unsigned char>& 
 void MidiOutput::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
 {
     {
-        OutputGuard guard(mutex_);
+        const OutputGuard guard(mutex_);
         ForgetChosenPrograms();
         for (const auto& [track, program] : programs) {
-            RecordChosenProgram_(track, program);
+            RecordChosenProgram_(guard, track, program);
         }
     }
     SendSpecialBuffer(*oneShotBuffer_, "MidiOutput::SetAllTracksProgramId", [&](MidiBuffer& buffer) {

@@ -209,8 +209,9 @@ private:
     void SendSpecialBuffer(MidiBuffer& buffer, const char* operation, Build build);
     void InjectSingleEvent(unsigned char status, unsigned short track, unsigned char data1, unsigned char data2);
     void SetAllTracksCc(const std::map<unsigned short, unsigned char>& values, unsigned char controller);
-    // Records the track's chosen program (kNoProgram: none). With the output lock held.
-    void RecordChosenProgram_(unsigned short track, int program);
+    // Records the track's chosen program (kNoProgram: none); outputHeld holds the output lock.
+    void RecordChosenProgram_(const std::lock_guard<std::recursive_mutex>& outputHeld, unsigned short track,
+                              int program);
     std::shared_ptr<MidiBuffer> AddBuffer(unsigned char portCount, const std::string& name);
     static int NextRingIndex(int index);
     // With the output lock and the manager's park lock held (and held again on return): waits until

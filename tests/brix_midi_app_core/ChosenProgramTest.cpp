@@ -93,11 +93,12 @@ public:
     app_test::PassGate gate;
 
 private:
-    app_test::FiringHooks hooks_;
     std::mutex mutex_;
     std::condition_variable changed_;
     unsigned int filledBefore_ = 0;
     unsigned int sent_ = 0;
+    // Last: its end, which waits for a firing inside a hook, comes before the end of what the hooks use.
+    app_test::FiringHooks hooks_;
 };
 
 TEST(ChosenProgram, ChosenWhilePlayingJustBeforeTheSongsOwnProgramChangeIsWhatTheDeviceEndsOn)
