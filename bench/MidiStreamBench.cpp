@@ -48,13 +48,14 @@ public:
         if (counts.at(port) >= kMaxEventsPerPort) {
             return false;
         }
-        ++counts[port];
-        FilterProgramChange(port, event);
+        FilterProgramChange(port, event, counts[port]++);
         return true;
     }
     void DoneAddingEventsToBuffer() override {}
     bool GetBufferIsFull(unsigned char port) override { return counts.at(port) >= kMaxEventsPerPort; }
     void* GetPacketDataAtPortIndex(unsigned char port) override { return &counts.at(port); }
+    // Keeps no events: there is no program to change.
+    void SetProgramAt(unsigned char, std::size_t, unsigned char) override {}
     void Clear() { std::fill(counts.begin(), counts.end(), 0); }
 
 private:

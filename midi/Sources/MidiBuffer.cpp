@@ -160,15 +160,16 @@ void MidiBuffer::ResetPortEventCounts()
     portEventCounts_.clear();
 }
 
-void MidiBuffer::FilterProgramChange(unsigned char port, const brix_midi::VoiceEvent& event)
+void MidiBuffer::FilterProgramChange(unsigned char port, const brix_midi::VoiceEvent& event, std::size_t index)
 {
     const std::uint8_t status = event.message.status;
     if ((status & 0xF0) != midi_status::kProgramChange) {
         return;
     }
     std::lock_guard guard(bufferMutex_);
-    const auto key = static_cast<unsigned short>((port << 8) | (status & 0x0F));
-    programChanges_[key] = event.message.data1;
+    const auto channel = static_cast<unsigned char>(status & 0x0F);
+    programChanges_[ProgramKey(port, channel)] = event.message.data1;
+    programChangeEvents_.push_back({port, channel, index});
 }
 
 void MidiBuffer::SendProgramChanges()
@@ -207,6 +208,7 @@ void MidiBuffer::Reset()
     clockNumber_ = 0;
     ResetPortEventCounts();
     programChanges_.clear();
+    programChangeEvents_.clear();
     hasPluginIds_ = false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -16,7 +17,8 @@
 // the sender needs to know about that clock: its tick, its clock number within the click, whether it
 // is the first buffer after priming or the song's last one, the all-notes-off and all-controllers-off
 // requests, the program changes it holds and the time code at its start. The platform subclass holds
-// the per-port event storage.
+// the per-port event storage; the program changes are also kept by where the storage has them, so the
+// sender can give them another program (ReplaceProgramChanges).
 //
 // Owner: MidiOutput (a ring of four buffers and three special ones), created once and reused after
 // Reset().
@@ -79,6 +81,26 @@ public:
 
     // Posts the programs this buffer holds (key (port << 8) | channel) to the program listeners.
     void SendProgramChanges();
+    // Gives every program change this buffer holds the program chosen(port, channel) returns for its
+    // port and channel, when that is a program (0-127; below 0: the buffer's stays): in the storage the
+    // ports send and in what SendProgramChanges posts. Allocation-free; the sender calls it with the
+    // buffer lock held, before it sends the buffer.
+    template <class Chosen>
+    void ReplaceProgramChanges(Chosen chosen)
+    {
+        std::lock_guard guard(bufferMutex_);
+        for (const ProgramChangeEvent& event : programChangeEvents_) {
+            const int program = chosen(event.port, event.channel);
+            if (program < 0) {
+                continue;
+            }
+            SetProgramAt(event.port, event.index, static_cast<unsigned char>(program));
+            const auto posted = programChanges_.find(ProgramKey(event.port, event.channel));
+            if (posted != programChanges_.end()) {
+                posted->second = static_cast<unsigned char>(program);
+            }
+        }
+    }
 
     void SetPluginIds(PluginIds&& pluginIds);
     bool GetHasPluginIds() const { return hasPluginIds_; }
@@ -101,11 +123,25 @@ protected:
     // Must not take the data lock.
     virtual void AboutToWait(Waiter /*waiter*/) {}
 
-    // Records a program change event's program under (port << 8) | channel. The platform's
-    // AddEventToBuffer calls it for every event it accepts.
-    void FilterProgramChange(unsigned char port, const brix_midi::VoiceEvent& event);
+    // Records a program change event's program under (port << 8) | channel, and that the event lies at
+    // index of the port's storage. The platform's AddEventToBuffer calls it for every event it accepts.
+    void FilterProgramChange(unsigned char port, const brix_midi::VoiceEvent& event, std::size_t index);
+    // Sets the program of the program change at index of the port's storage (as FilterProgramChange
+    // recorded it). With the buffer lock held; allocation-free.
+    virtual void SetProgramAt(unsigned char port, std::size_t index, unsigned char program) = 0;
 
 private:
+    // A program change the storage holds: its port and channel, and its index in the port's storage.
+    struct ProgramChangeEvent {
+        unsigned char port;
+        unsigned char channel;
+        std::size_t index;
+    };
+    static unsigned short ProgramKey(unsigned char port, unsigned char channel)
+    {
+        return static_cast<unsigned short>((port << 8) | channel);
+    }
+
     std::recursive_mutex bufferMutex_;
     std::mutex dataMutex_;
     std::condition_variable dataCondition_;
@@ -121,6 +157,8 @@ private:
     bool hasPluginIds_ = false;
     PluginIds onDeckPluginIds_;
     ProgramChanges programChanges_;
+    // Reset keeps the capacity: a refill allocates only to hold more program changes than ever before.
+    std::vector<ProgramChangeEvent> programChangeEvents_;
     bool shouldSendAllNotesOff_ = false;
     bool shouldSendAllCCsOff_ = false;
     double timeCodeSeconds_ = 0.0;

@@ -14,6 +14,7 @@
 #include <fennic/Format.h>
 #include <fennic/StackTrace.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -58,6 +59,10 @@ void MidiOutput::Initialize(unsigned char portCount)
     allCCsOffBuffer_ = AddBuffer(portCount, "allCCsOffBuffer");
     AddAllCCsOff(*allCCsOffBuffer_);
     oneShotBuffer_ = AddBuffer(portCount, "oneShotBuffer");
+    {
+        OutputGuard guard(mutex_);
+        chosenPrograms_.assign(static_cast<std::size_t>(portCount) * 16, kNoProgram);
+    }
 
     queueThread_ = std::make_shared<MidiQueueThread>(*this, threadManager_);
     StartAsyncStoppedThread();
@@ -312,7 +317,34 @@ void MidiOutput::SetTrackBank(unsigned short track, unsigned char bank)
 
 void MidiOutput::SetTrackProgramId(unsigned short track, unsigned char program)
 {
+    {
+        const OutputGuard guard(mutex_);
+        RecordChosenProgram_(guard, track, program);
+    }
     InjectSingleEvent(0xC0, track, program, 0);
+}
+
+void MidiOutput::RecordChosenProgram_(const OutputGuard& /*outputHeld*/, unsigned short track, int program)
+{
+    const std::size_t slot = track;  // port * 16 + channel
+    if (slot < chosenPrograms_.size()) {
+        chosenPrograms_[slot] = static_cast<std::int16_t>(program <= 127 ? program : kNoProgram);
+    }
+}
+
+void MidiOutput::ForgetChosenPrograms()
+{
+    OutputGuard guard(mutex_);
+    std::fill(chosenPrograms_.begin(), chosenPrograms_.end(), kNoProgram);
+}
+
+void MidiOutput::ApplyChosenPrograms(MidiBuffer& buffer)
+{
+    OutputGuard guard(mutex_);
+    buffer.ReplaceProgramChanges([this](unsigned char port, unsigned char channel) -> int {
+        const std::size_t slot = static_cast<std::size_t>(port) * 16 + channel;
+        return slot < chosenPrograms_.size() ? chosenPrograms_[slot] : kNoProgram;
+    });
 }
 
 namespace {
@@ -352,6 +384,13 @@ void MidiOutput::SetAllTracksPan(const std::map<unsigned short, unsigned char>& 
 
 void MidiOutput::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
 {
+    {
+        const OutputGuard guard(mutex_);
+        ForgetChosenPrograms();
+        for (const auto& [track, program] : programs) {
+            RecordChosenProgram_(guard, track, program);
+        }
+    }
     SendSpecialBuffer(*oneShotBuffer_, "MidiOutput::SetAllTracksProgramId", [&](MidiBuffer& buffer) {
         FillOneShot(buffer, programs, [](int channel, unsigned char program) {
             return brix_midi::VoiceEvent(0, static_cast<std::uint8_t>(channel | 0xC0), program, 0);

@@ -35,7 +35,7 @@ class MidiQueueThread;
 // the async-stopped thread (stopped callback).
 // Locks: the output lock (recursive, GetMutex()) guards playback active, the ring indexes, the current
 // tick, the tempo table, prime in progress, must prime, the stop of its own not yet taken, the
-// time-code and the buffer-sent callbacks.
+// time-code and the buffer-sent callbacks, and the programs chosen for the tracks.
 // Order: the player
 // lock, then the output lock together with a buffer lock (all-or-nothing, std::lock), then the thread
 // manager's locks (taken together with the output lock). PrimeBuffers releases the caller's output
@@ -137,11 +137,15 @@ public:
     void SetTrackVolume(unsigned short track, unsigned char volume);
     void SetTrackPan(unsigned short track, unsigned char pan);
     void SetTrackBank(unsigned short track, unsigned char bank);
+    // Also records the program as chosen for the track: see ApplyChosenPrograms.
     void SetTrackProgramId(unsigned short track, unsigned char program);
     // One one-shot buffer for all tracks of the map, in ascending track order.
     void SetAllTracksVolume(const std::map<unsigned short, unsigned char>& volumes);
     void SetAllTracksPan(const std::map<unsigned short, unsigned char>& pans);
+    // Also records the programs as the chosen ones, in place of all recorded before.
     void SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs);
+    // No track has a chosen program any more (a song was loaded, whose stream plays its own).
+    void ForgetChosenPrograms();
 
     void SetTimeCodeCallback(TimeCodeCallback callback);
     // Empty: nobody is told. The callback runs on the clock path with the player lock, the output lock
@@ -184,6 +188,17 @@ protected:
     // lock held.
     void DoBufferSentCallback(unsigned int tickIndex);
 
+    // The per-clock step calls it with the output lock and the ring buffer's lock held, right before it
+    // sends the buffer: every program change the buffer holds for a track with a chosen program goes out
+    // as that program, and is reported so (MidiBuffer::ReplaceProgramChanges). A buffer filled before the
+    // choice may hold the song's own program change of the track (the stream leaves them out only from
+    // the choice on): it never undoes the choice. A choice is recorded under the output lock before its
+    // one-shot is sent, and the step holds that lock from this call through the send: a ring buffer sent
+    // after the recording carries the choice, one sent before it goes out before the one-shot too.
+    // Allocation-free. A program above 127, which the one-shot leaves out, leaves its track with no
+    // chosen program.
+    void ApplyChosenPrograms(MidiBuffer& buffer);
+
     std::recursive_mutex* GetPlayerLock() const { return playerLock_; }
     MidiClock& GetClock() const { return clock_; }
 
@@ -194,6 +209,9 @@ private:
     void SendSpecialBuffer(MidiBuffer& buffer, const char* operation, Build build);
     void InjectSingleEvent(unsigned char status, unsigned short track, unsigned char data1, unsigned char data2);
     void SetAllTracksCc(const std::map<unsigned short, unsigned char>& values, unsigned char controller);
+    // Records the track's chosen program (kNoProgram: none); outputHeld holds the output lock.
+    void RecordChosenProgram_(const std::lock_guard<std::recursive_mutex>& outputHeld, unsigned short track,
+                              int program);
     std::shared_ptr<MidiBuffer> AddBuffer(unsigned char portCount, const std::string& name);
     static int NextRingIndex(int index);
     // With the output lock and the manager's park lock held (and held again on return): waits until
@@ -226,6 +244,10 @@ private:
     bool primeInProgress_ = false;
     std::shared_ptr<HeardPosition> heard_ = std::make_shared<HeardPosition>();
     bool mustPrime_ = true;
+    // The program chosen for each track of the output's ports (index: port * 16 + channel), kNoProgram
+    // where none. Sized by Initialize.
+    static constexpr std::int16_t kNoProgram = -1;
+    std::vector<std::int16_t> chosenPrograms_;
     // The output stopped on its own and its owner has not taken the stop in (TakeOwnStop).
     bool ownStop_ = false;
     MidiThreadManager threadManager_;

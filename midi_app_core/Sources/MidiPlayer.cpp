@@ -592,6 +592,8 @@ bool MidiPlayer::DoLoadSongAndGetIsFinished_(const std::string& songNumber)
         SetActiveSongNumber(previous);
         throw;
     }
+    // The new song's stream follows its own programs until the song's mix is sent.
+    GetMidiOutput().ForgetChosenPrograms();
     if (GetActiveSongNumber().Get() == songNumber) {
         notify::callbackDispatcher.Notify(notify::names::songLoaded, nullptr);
         notify::guiDispatcher.SendSongLoaded(songNumber);
@@ -706,6 +708,8 @@ void MidiPlayer::SetTrackPan(unsigned short track, unsigned char pan)
 
 void MidiPlayer::SetTrackProgramId(unsigned short track, unsigned char program)
 {
+    // The output first: from here on, a program change of the track that the stream put in a buffer
+    // before it knows of the choice goes out as the chosen program.
     GetMidiOutput().SetTrackProgramId(track, program);
     GetMidiShowControl().SetUserProgramChange(track, program);
 }
@@ -739,8 +743,10 @@ void MidiPlayer::SetAllTracksPan(const std::map<unsigned short, unsigned char>& 
 
 void MidiPlayer::SetAllTracksProgramId(const std::map<unsigned short, unsigned char>& programs)
 {
-    GetMidiShowControl().SetUserProgramChanges(programs);
+    // The output first, as for one track: a track whose choice this drops is followed by the stream only
+    // once the output no longer gives its program changes the dropped program.
     GetMidiOutput().SetAllTracksProgramId(programs);
+    GetMidiShowControl().SetUserProgramChanges(programs);
 }
 
 void MidiPlayer::SetMutedTracks(const std::map<unsigned short, bool>& muted)

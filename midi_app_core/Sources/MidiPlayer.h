@@ -118,8 +118,11 @@ public:
 
     // The per-track mix. Volumes go out scaled by the show control's channel-volume gain. None takes the
     // player lock: the mixer calls them under its send lock, which may be waited for by a loader that
-    // holds the player lock, and by the queue thread loading an attacca song. A mute or a program
-    // reaches what is already in the ring only through RefillRingAfterMixChange.
+    // holds the player lock, and by the queue thread loading an attacca song. A mute reaches what is
+    // already in the ring only through RefillRingAfterMixChange. A program is sent at once, and a
+    // program change of the track already in the ring goes out as the chosen program
+    // (MidiOutput::ApplyChosenPrograms); a song load forgets the choices, and the song's mix brings
+    // its own.
     void SetTrackVolume(unsigned short track, unsigned char volume);
     void SetTrackPan(unsigned short track, unsigned char pan);
     void SetTrackProgramId(unsigned short track, unsigned char program);

@@ -1,6 +1,9 @@
 #include "BrixMidiError.h"
 #include "win32/MidiBufferWin32.h"
 
+#include <brix_core/CallbackDispatcher.h>
+#include <brix_core/NotifyNames.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -99,6 +102,56 @@ TEST(MidiBufferWin32, ResetEmptiesEveryPortButKeepsTheStorage)
     EXPECT_EQ(buffer.GetPortEventCount(1), 0);
     const DWORD recorded = buffer.GetDataBuffer(0).GetMidiHeader()->dwBytesRecorded;  // packed: copy out
     EXPECT_EQ(recorded, 0u);
+}
+
+// The sender gives the program changes of the tracks whose program was chosen that program: in the
+// records the ports send (ports 1 and up play on channel 16, where only the recorded channel tells the
+// tracks apart) and in the programs posted. Every other record stays as it was.
+TEST(MidiBufferWin32, ChosenProgramsReplaceTheProgramChangesOfTheirTracksOnly)
+{
+    MidiBufferWin32 buffer(2, kDemoBytes, "Main Buffer 0");
+    const std::vector<std::pair<unsigned char, brix_midi::VoiceEvent>> added = {
+        {0, {0, 0xC0, 200, 0}},  // left out: not a record
+        {0, {0, 0x90, 60, 100}}, {0, {0, 0xC3, 71, 0}}, {0, {0, 0xC1, 32, 0}},
+        {1, {0, 0xC2, 25, 0}},   {1, {0, 0xC5, 53, 0}}, {0, {0, 0xC3, 72, 0}},
+    };
+    for (const auto& [port, event] : added) {
+        buffer.AddEventToBuffer(port, event);
+    }
+    buffer.ReplaceProgramChanges([](unsigned char port, unsigned char channel) {
+        return port == 0 && channel == 3 ? 99 : port == 1 && channel == 5 ? 40 : -1;
+    });
+
+    using M = std::tuple<int, int, int>;
+    EXPECT_EQ(ShortMessages(buffer.GetDataBuffer(0)),
+              (std::vector<M>{{0x90, 60, 100}, {0xC3, 99, 0}, {0xC1, 32, 0}, {0xC3, 99, 0}}));
+    EXPECT_EQ(ShortMessages(buffer.GetDataBuffer(1)), (std::vector<M>{{0xCF, 25, 0}, {0xCF, 40, 0}}));
+    MidiBuffer::ProgramChanges posted;
+    int target = 0;
+    notify::callbackDispatcher.AddCallback(&target, notify::names::currentProgramIds, [&](void* data) {
+        posted = *static_cast<MidiBuffer::ProgramChanges*>(data);
+    });
+    buffer.SendProgramChanges();
+    notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
+    EXPECT_EQ(posted, (MidiBuffer::ProgramChanges{{0x0001, 32}, {0x0003, 99}, {0x0102, 25}, {0x0105, 40}}));
+
+    // A reset buffer holds no program change to replace.
+    buffer.Reset();
+    buffer.AddEventToBuffer(0, {0, 0xC3, 71, 0});
+    buffer.ReplaceProgramChanges([](unsigned char, unsigned char channel) { return channel == 1 ? 5 : -1; });
+    EXPECT_EQ(ShortMessages(buffer.GetDataBuffer(0)), (std::vector<M>{{0xC3, 71, 0}}));
+}
+
+TEST(DataBuffer, OnlyAProgramChangeTakesAnotherProgram)
+{
+    DataBuffer data(120, 0, "b");
+    data.AddVoiceEvent({0, 0x90, 60, 100});
+    data.AddVoiceEvent({0, 0xC3, 71, 0});
+    EXPECT_THROW(data.SetProgramAt(0, 5), std::logic_error);    // a note-on
+    EXPECT_THROW(data.SetProgramAt(2, 5), std::logic_error);    // no record yet
+    EXPECT_THROW(data.SetProgramAt(1, 128), std::logic_error);  // no program
+    data.SetProgramAt(1, 5);
+    EXPECT_EQ(ShortMessages(data), (std::vector<std::tuple<int, int, int>>{{0x90, 60, 100}, {0xC3, 5, 0}}));
 }
 
 TEST(MidiBufferWin32, PortsBeyondTheBufferAreRefused)

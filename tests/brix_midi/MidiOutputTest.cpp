@@ -517,6 +517,48 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{0, 0xC0, 5, 0}, {1, 0xC9, 40, 0}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The programs chosen for tracks, as a ring buffer sent after each step carries them: the buffer holds
+// the song's program changes of the tracks 0x03 (port 0, channel 3), 0x01, and 0x13 (port 1, channel 3).
+TEST_F(MidiOutputTest, ARingBufferCarriesTheProgramsChosenForItsTracks)
+{
+    const struct {
+        const char* what;
+        std::function<void(MidiOutput&)> step;
+        std::vector<Event> carried;
+    } steps[] = {
+        {"none chosen", [](MidiOutput&) {}, {{0, 0xC3, 71, 0}, {0, 0xC1, 32, 0}, {1, 0xC3, 25, 0}}},
+        {"one track's", [](MidiOutput& o) { o.SetTrackProgramId(0x03, 99); },
+         {{0, 0xC3, 99, 0}, {0, 0xC1, 32, 0}, {1, 0xC3, 25, 0}}},
+        {"the track on port 1", [](MidiOutput& o) { o.SetTrackProgramId(0x13, 40); },
+         {{0, 0xC3, 99, 0}, {0, 0xC1, 32, 0}, {1, 0xC3, 40, 0}}},
+        {"no program, which the one-shot leaves out", [](MidiOutput& o) { o.SetTrackProgramId(0x13, 200); },
+         {{0, 0xC3, 99, 0}, {0, 0xC1, 32, 0}, {1, 0xC3, 25, 0}}},
+        {"a song's mix: its choices only", [](MidiOutput& o) { o.SetAllTracksProgramId({{0x01, 5}}); },
+         {{0, 0xC3, 71, 0}, {0, 0xC1, 5, 0}, {1, 0xC3, 25, 0}}},
+        {"a song loaded", [](MidiOutput& o) { o.ForgetChosenPrograms(); },
+         {{0, 0xC3, 71, 0}, {0, 0xC1, 32, 0}, {1, 0xC3, 25, 0}}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step(*output);
+        VectorMidiBuffer buffer(3);
+        buffer.AddEventToBuffer(0, brix_midi::VoiceEvent(0, 0xC3, 71, 0));
+        buffer.AddEventToBuffer(0, brix_midi::VoiceEvent(0, 0xC1, 32, 0));
+        buffer.AddEventToBuffer(1, brix_midi::VoiceEvent(0, 0xC3, 25, 0));
+        {
+            std::unique_lock<std::recursive_mutex> outputLock(output->GetMutex(), std::defer_lock);
+            std::unique_lock<std::recursive_mutex> bufferLock(buffer.GetMutex(), std::defer_lock);
+            std::lock(outputLock, bufferLock);
+            output->ApplyChosenPrograms(buffer);
+        }
+        std::vector<Event> carried;
+        for (const auto& [port, event] : buffer.added) {
+            carried.emplace_back(port, event.message.status, event.message.data1, event.message.data2);
+        }
+        EXPECT_EQ(carried, s.carried);
+    }
+}
+
 TEST_F(MidiOutputTest, AllNotesOffAndAllControllersOffSendTheirPreparedBuffers)
 {
     output->AllNotesOff();

@@ -26,12 +26,24 @@ public:
         }
         storage.push_back(event);
         added.emplace_back(port, event);
-        FilterProgramChange(port, event);
+        FilterProgramChange(port, event, storage.size() - 1);
         return true;
     }
     void DoneAddingEventsToBuffer() override { ++doneCalls; }
     bool GetBufferIsFull(unsigned char port) override { return ports.at(port).size() >= capacity; }
     void* GetPacketDataAtPortIndex(unsigned char port) override { return ports.at(port).data(); }
+    // In the port's storage and in the list of all events.
+    void SetProgramAt(unsigned char port, std::size_t index, unsigned char program) override
+    {
+        ports.at(port).at(index).message.data1 = program;
+        std::size_t onPort = 0;
+        for (auto& [addedPort, event] : added) {
+            if (addedPort == port && onPort++ == index) {
+                event.message.data1 = program;
+                return;
+            }
+        }
+    }
 
     // Empties the storage, as the sender does once the buffer went out.
     void Clear()

@@ -60,6 +60,7 @@ public:
         ExitThreads();
     }
 
+    using MidiOutput::ApplyChosenPrograms;
     using MidiOutput::DoTimeCodeCallback;
     using MidiOutput::SignalAsyncStoppedCallback;
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 DataBuffer::DataBuffer(unsigned short size, unsigned char portIndex, const std::string& name)
@@ -108,6 +109,23 @@ bool DataBuffer::AddVoiceEvent(const brix_midi::VoiceEvent& event)
     WriteRecord(static_cast<DWORD>(status) | (static_cast<DWORD>(message.data1) << 8) |
                 (static_cast<DWORD>(message.data2) << 16));
     return true;
+}
+
+void DataBuffer::SetProgramAt(unsigned short index, unsigned char program)
+{
+    constexpr std::size_t kEventWord = offsetof(MIDIEVENT, dwEvent);
+    DWORD word = 0;
+    if (index < eventCount_) {
+        std::memcpy(&word, GetMidiMessageAtMessageIndex(index) + kEventWord, sizeof word);
+    }
+    // A short message (no flags in the high byte) with a program change's status, and a program.
+    if (index >= eventCount_ || (word & 0xFF0000F0u) != 0xC0u || program > 0x7F) {
+        throw std::logic_error(fennic::format("DataBuffer::SetProgramAt: %s cannot take program %d at record %d",
+                                              GetBufferName().c_str(), static_cast<int>(program),
+                                              static_cast<int>(index)));
+    }
+    word = (word & ~0xFF00u) | (static_cast<DWORD>(program) << 8);
+    std::memcpy(GetMidiMessageAtMessageIndex(index) + kEventWord, &word, sizeof word);
 }
 
 bool DataBuffer::AddCallbackEvent(unsigned long eventWord)

@@ -37,6 +37,10 @@ public:
     // nothing when the buffer is full. An invalid voice event is reported on the console and left out
     // (the result is then true: the buffer is not full).
     bool AddVoiceEvent(const brix_midi::VoiceEvent& event);
+    // Gives the program change at that record another program (its first data byte). Throws
+    // std::logic_error, changing nothing, when the record is not a program change written here or the
+    // program is above 127.
+    void SetProgramAt(unsigned short index, unsigned char program);
     // Appends one record with the given event word; false and nothing written when full.
     bool AddCallbackEvent(unsigned long eventWord);
     bool GetBufferIsFull() const { return eventCount_ >= capacity_; }

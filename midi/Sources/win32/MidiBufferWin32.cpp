@@ -36,11 +36,18 @@ bool MidiBufferWin32::AddEventToBuffer(unsigned char port, const brix_midi::Voic
     if (GetBufferIsFull(port)) {
         return false;
     }
-    dataBuffers_[port]->AddVoiceEvent(event);
+    DataBuffer& data = *dataBuffers_[port];
+    data.AddVoiceEvent(event);
     if (event.IsValidVoiceEvent()) {
-        FilterProgramChange(port, event);
+        FilterProgramChange(port, event, data.GetEventCount() - 1u);
     }
     return true;
+}
+
+void MidiBufferWin32::SetProgramAt(unsigned char port, std::size_t index, unsigned char program)
+{
+    std::lock_guard guard(GetMutex());
+    SlotOf(port)->SetProgramAt(static_cast<unsigned short>(index), program);
 }
 
 bool MidiBufferWin32::GetBufferIsFull(unsigned char port)

@@ -5,6 +5,7 @@
 
 #include <mmsystem.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -34,6 +35,9 @@ public:
     unsigned short GetPortEventCount(unsigned char port) override;
     void ResetPortEventCounts() override;
     void SetTickIndex(unsigned int tickIndex) override;
+
+    // Throws std::logic_error when the record there is not a program change (DataBuffer::SetProgramAt).
+    void SetProgramAt(unsigned char port, std::size_t index, unsigned char program) override;
 
     // Appends a position-callback marker to port 0 when it has room; false when it had none.
     bool AddPositionCallback();

@@ -154,6 +154,7 @@ bool MidiOutputWin32::SendPlayBuffer(MidiBuffer& buffer, double beatsPerMinute, 
     } else if (buffer.GetShouldSendAllCCsOff()) {
         AllCCsOff();
     }
+    ApplyChosenPrograms(buffer);
     try {
         GetPorts().SendMidiBuffer(buffer);
     } catch (const InvalidVoiceEvent&) {

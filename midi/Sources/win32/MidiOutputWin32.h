@@ -19,7 +19,8 @@ class MidiClock;
 // through the ports to the MIDI stream and hands the tick of every buffer that starts a click to the
 // delayed GUI, which reports it through the downbeat callback after the GUI delay; the buffer-sent
 // callback is told the tick of every buffer sent, and the heard position records it (with the GUI
-// delay, so that it reports what is heard as the delayed GUI does).
+// delay, so that it reports what is heard as the delayed GUI does). A program change of a track whose
+// program was chosen goes out as the chosen program (ApplyChosenPrograms).
 //
 // Owner: the MIDI player, which builds it, calls Initialize(portCount), then CreateSynthOutput.
 // Threads: ProcessMidiClock runs on the clock's timer thread (through the clock's MIDI clock callback);
