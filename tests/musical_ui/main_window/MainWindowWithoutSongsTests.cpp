@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,13 +89,14 @@ protected:
     }
     // The texts of the dialogs shown since the last call, each closed as the operator closes it (Return
     // on it), in the order they came.
-    std::vector<QString> TakeDialogs()
+    std::vector<std::string> TakeDialogs()
     {
-        std::vector<QString> texts;
+        std::vector<std::string> texts;
         for (const QPointer<QObject>& dialog : dialogs_) {
             if (!dialog || !dialog->property("visible").toBool())
                 continue;
-            texts.push_back(dialog->property("title").toString() + ": " + dialog->property("text").toString());
+            texts.push_back(
+                (dialog->property("title").toString() + ": " + dialog->property("text").toString()).toStdString());
             auto* window = qobject_cast<QWindow*>(dialog.data());
             EXPECT_TRUE(window != nullptr && musical_test::WaitForExposed(window));
             if (window != nullptr)
@@ -111,9 +114,9 @@ protected:
 };
 
 // What a step shows: the failed slot's dialog with the refusal, or nothing.
-QString Refused(const char* refusal)
+std::string Refused(const char* refusal)
 {
-    return QStringLiteral("Something Went Wrong: ") + QString::fromLatin1(refusal);
+    return std::string("Something Went Wrong: ") + refusal;
 }
 const char* const kPlay = "Play was refused: no song is loaded.";
 const char* const kMarkerStep = "The marker step was refused: no song is loaded.";
@@ -126,7 +129,7 @@ TEST_F(MainWindowWithoutSongs, EveryTransportKeyAndButtonIsRefusedOrDoesNothingA
     struct Step {
         const char* what;
         std::function<void()> act;
-        std::vector<QString> shown;
+        std::vector<std::string> shown;
     };
     MusicalMainController& main = *show_->controller;
     QSignalSpy barResults(&main, &MusicalMainController::JumpToBarResult);
@@ -177,7 +180,7 @@ TEST_F(MainWindowWithoutSongs, EveryTransportKeyAndButtonIsRefusedOrDoesNothingA
          },
          {}},
     };
-    EXPECT_EQ(TakeDialogs(), std::vector<QString>{}) << "on opening";
+    EXPECT_EQ(TakeDialogs(), std::vector<std::string>{}) << "on opening";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
@@ -192,7 +195,7 @@ TEST_F(MainWindowWithoutSongs, EveryTransportKeyAndButtonIsRefusedOrDoesNothingA
     EXPECT_FALSE(QmlTest::FindByName(show_->Window(), "playControl")->property("pauseEnabled").toBool());
     // The window still answers its keys.
     Key(Qt::Key_Space);
-    EXPECT_EQ(TakeDialogs(), std::vector<QString>{Refused(kPlay)});
+    EXPECT_EQ(TakeDialogs(), std::vector<std::string>{Refused(kPlay)});
 }
 
 }  // namespace
