@@ -2,6 +2,7 @@
 // one song has no tracks: every transport member, as the window, the remote control and OSC call it,
 // either refuses with NoSongLoadedError or does nothing, and the engine goes on answering.
 #include "EngineFixture.h"
+#include "ShowWithoutSongs.h"
 
 #include <brix_core/BrixLog.h>
 #include <brix_core/CallbackDispatcher.h>
@@ -50,14 +51,12 @@ private:
     std::filesystem::path root_;
 };
 
-// The demo show with "songs": [] in its show.json; its change log (with song logs of the songs that
-// are gone) is kept.
+// The demo show with its song list emptied.
 void WriteDemoWithoutSongs(const ShowFolder& folder)
 {
     std::filesystem::copy(BRIX_DEMO_SHOW_DIR, folder.Folder(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    folder.Write("show.json", R"({"format": 1, "name": "Lanterns on the Quay", "customer": "Brix Demo Company",
-        "songs": [], "groups": {"Instruments": [0, 1, 2, 3, 9, 20, 25], "Vocal Parts": [16, 17]}})");
+    brix_test::EmptyTheSongList(folder.Folder());
 }
 
 // One song "1" whose MIDI file holds one track chunk with nothing but its end.

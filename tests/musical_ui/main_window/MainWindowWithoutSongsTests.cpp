@@ -4,11 +4,8 @@
 // nothing; the window goes on answering and the engine stays stopped with nothing sent.
 
 #include "DemoShowWindow.h"
+#include "ShowWithoutSongs.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -28,25 +25,12 @@ using musical_test::DemoShowWindow;
 using musical_test::QmlTest;
 using musical_test::WaitFor;
 
-// The show.json of the show folder with "songs": [].
-void EmptySongList(const std::filesystem::path& show)
-{
-    QFile file(QString::fromStdString((show / "show.json").string()));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    ASSERT_FALSE(json.value(QStringLiteral("songs")).toArray().isEmpty());
-    json.insert(QStringLiteral("songs"), QJsonArray());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(json).toJson());
-}
-
 class MainWindowWithoutSongs : public QmlTest {
 protected:
     void SetUp() override
     {
         QmlTest::SetUp();
-        show_ = std::make_unique<DemoShowWindow>(Engine(), false, nullptr, nullptr, EmptySongList);
+        show_ = std::make_unique<DemoShowWindow>(Engine(), false, nullptr, nullptr, brix_test::EmptyTheSongList);
         QObject::connect(show_->controller.get(), &MusicalMainController::controllerCreated, show_->controller.get(),
                          [this](const QString& name, QObject* made) {
                              auto* controller = qobject_cast<brix::qt::QmlController*>(made);

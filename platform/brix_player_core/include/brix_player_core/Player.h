@@ -14,9 +14,9 @@
 
 class ShowControl;
 
-// A transport action refused because the player has no song loaded (as in a show without songs):
-// playing, a song step or a move of the position. Nothing was changed. `action` names it for the
-// operator ("Play", "The seek").
+// An action refused because the player has no song loaded (as in a show without songs): playing, a
+// song step, a move of the position, an edit of the song. Nothing was changed. `action` names it for
+// the operator ("Play", "The seek").
 class NoSongLoadedError : public fennic::RuntimeError {
 public:
     explicit NoSongLoadedError(const std::string& action)
