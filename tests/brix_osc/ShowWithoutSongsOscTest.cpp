@@ -42,7 +42,8 @@ TEST(ShowWithoutSongsOsc, TheSongStepsAndPlayAreRefusedAndTheRestDoNothing)
     std::filesystem::create_directories(root / "data");
     brix_test::EmptyTheSongList(root / "show");
     winmm_virtual::VirtualMidiOutput device(u"osc test output");
-    auto engine = std::make_shared<brix::Tarnwick2Interface>((root / "show").string(), (root / "data").string(), nullptr);
+    auto engine =
+        std::make_shared<brix::Tarnwick2Interface>((root / "show").string(), (root / "data").string(), nullptr);
     RecordingCallbacks callbacks(engine, "Lanterns on the Quay");
 
     const std::string refused = "Unable to process OSC command: ";
@@ -63,8 +64,8 @@ TEST(ShowWithoutSongsOsc, TheSongStepsAndPlayAreRefusedAndTheRestDoNothing)
         SCOPED_TRACE(c.command);
         callbacks.reported.clear();
         const QByteArray datagram = brix::osc::BuildOscDatagram(QString::fromLatin1(c.command));
-        brix::osc::Dispatch(brix::osc::OscMessage::Decode(datagram.constData(), static_cast<std::size_t>(datagram.size())),
-                            &callbacks);
+        const auto length = static_cast<std::size_t>(datagram.size());
+        brix::osc::Dispatch(brix::osc::OscMessage::Decode(datagram.constData(), length), &callbacks);
         EXPECT_EQ(callbacks.reported, c.reported);
         EXPECT_TRUE(engine->IsStopped());
         EXPECT_EQ(engine->GetCurrentSongNumber(), "");

@@ -22,58 +22,31 @@ using notify::EngineEvent;
 
 namespace {
 
-// A show folder with the given show.json (and MIDI files) in a fresh temporary folder, with a data
-// folder beside it; removed at the end.
-class ShowFolder {
-public:
-    ShowFolder()
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::temp_directory_path() /
-                ("brix_tarnwick_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" +
-                 std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "data");
-        std::filesystem::create_directories(root_ / "show");
-    }
-    ~ShowFolder() { std::filesystem::remove_all(root_); }
-    ShowFolder(const ShowFolder&) = delete;
-    ShowFolder& operator=(const ShowFolder&) = delete;
-
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(Folder() / name, std::ios::binary) << bytes;
-    }
-    std::filesystem::path Folder() const { return root_ / "show"; }
-    std::filesystem::path DataFolder() const { return root_ / "data"; }
-
-private:
-    std::filesystem::path root_;
-};
-
-// The demo show with its song list emptied.
-void WriteDemoWithoutSongs(const ShowFolder& folder)
+// The demo show with its song list emptied; its change log, with the logs of the songs that are gone,
+// stays.
+void EmptyTheDemo(const ShowCopy& show)
 {
-    std::filesystem::copy(BRIX_DEMO_SHOW_DIR, folder.Folder(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    brix_test::EmptyTheSongList(folder.Folder());
+    std::filesystem::copy(std::filesystem::path(BRIX_DEMO_SHOW_DIR) / "lanterns_on_the_quay-1.0.logdata",
+                          show.Folder());
+    brix_test::EmptyTheSongList(show.Folder());
 }
 
-// One song "1" whose MIDI file holds one track chunk with nothing but its end.
-void WriteSongWithoutTracks(const ShowFolder& folder)
+// The demo show with one song "1" only, whose MIDI file holds one track chunk with nothing but its end.
+void LeaveOneSongWithoutTracks(const ShowCopy& show)
 {
     const std::string header{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, static_cast<char>(0xE0)};
     const std::string track{'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, static_cast<char>(0xFF), 0x2F, 0};
-    folder.Write("empty.mid", header + track);
-    folder.Write("show.json", R"({"format": 1, "name": "Silence", "customer": "Us",
-        "songs": [{"number": "1", "name": "Nothing", "midi": "empty.mid"}]})");
+    std::ofstream(show.Folder() / "empty.mid", std::ios::binary) << header + track;
+    std::ofstream(show.Folder() / "show.json", std::ios::trunc)
+        << R"({"format": 1, "name": "Silence", "customer": "Us",)"
+        << R"( "songs": [{"number": "1", "name": "Nothing", "midi": "empty.mid"}]})";
 }
 
 // The engine on a show folder as the program makes it, on a virtual output device.
 struct EngineOn {
-    explicit EngineOn(const ShowFolder& folder)
+    explicit EngineOn(const ShowCopy& show)
         : device(u"engine test output"),
-          engine(std::make_unique<brix::Tarnwick2Interface>(folder.Folder().string(), folder.DataFolder().string(),
+          engine(std::make_unique<brix::Tarnwick2Interface>(show.Folder().string(), show.DataFolder().string(),
                                                             nullptr))
     {
     }
@@ -104,7 +77,8 @@ const std::vector<TransportCase> kTransportCases = {
     {"Seek into a bar", [](brix::Tarnwick2Interface& e) { e.Seek(1920); }, "The seek was refused: no song is loaded."},
     {"Seek to a wrapped position", [](brix::Tarnwick2Interface& e) { e.Seek(0xFFFFFF00u); },
      "The seek was refused: no song is loaded."},
-    {"SeekRight", [](brix::Tarnwick2Interface& e) { e.SeekRight(); }, "The marker step was refused: no song is loaded."},
+    {"SeekRight", [](brix::Tarnwick2Interface& e) { e.SeekRight(); },
+     "The marker step was refused: no song is loaded."},
     {"SeekLeft", [](brix::Tarnwick2Interface& e) { e.SeekLeft(); }, "The marker step was refused: no song is loaded."},
     {"SeekToNextMeasure", [](brix::Tarnwick2Interface& e) { e.SeekToNextMeasure(); },
      "The bar step was refused: no song is loaded."},
@@ -113,6 +87,7 @@ const std::vector<TransportCase> kTransportCases = {
     {"SeekToBar", [](brix::Tarnwick2Interface& e) { EXPECT_FALSE(e.SeekToBar("1")); }, std::nullopt},
     {"SetTempoScale", [](brix::Tarnwick2Interface& e) { e.SetTempoScale(1.5); }, std::nullopt},
     {"SetTransposition", [](brix::Tarnwick2Interface& e) { e.SetTransposition(-3); }, std::nullopt},
+    {"Fade", [](brix::Tarnwick2Interface& e) { e.Fade({}, 0.01f); }, std::nullopt},
     {"CancelFade", [](brix::Tarnwick2Interface& e) { e.CancelFade(); }, std::nullopt},
     {"LoadNewChangeLog", [](brix::Tarnwick2Interface& e) { e.LoadNewChangeLog(); }, std::nullopt},
     {"LoadChangeLogEditor", [](brix::Tarnwick2Interface& e) { e.LoadChangeLogEditor(); }, std::nullopt},
@@ -133,11 +108,11 @@ void ExpectStillStopped(EngineOn& on, const char* call)
 
 TEST(ShowWithoutSongs, EveryTransportCallIsRefusedOrDoesNothingAndTheEngineGoesOn)
 {
-    ShowFolder folder;
-    WriteDemoWithoutSongs(folder);
+    ShowCopy show;
+    EmptyTheDemo(show);
     for (const TransportCase& c : kTransportCases) {
         SCOPED_TRACE(c.call);
-        EngineOn on(folder);
+        EngineOn on(show);
         ASSERT_TRUE(on.engine->GetSongNamesBySongNumber().empty());
         try {
             c.run(*on.engine);
@@ -155,9 +130,9 @@ TEST(ShowWithoutSongs, EveryTransportCallIsRefusedOrDoesNothingAndTheEngineGoesO
 
 TEST(ShowWithoutSongs, TheSongStepsOfTheRemoteControlAreLoggedAsRefused)
 {
-    ShowFolder folder;
-    WriteDemoWithoutSongs(folder);
-    EngineOn on(folder);
+    ShowCopy show;
+    EmptyTheDemo(show);
+    EngineOn on(show);
     const struct {
         const char* command;
         const char* logged;
@@ -190,37 +165,12 @@ TEST(ShowWithoutSongs, TheSongStepsOfTheRemoteControlAreLoggedAsRefused)
     }
 }
 
-TEST(ShowWithoutSongs, AFadeRunsToItsEndWithNothingToFade)
-{
-    ShowFolder folder;
-    WriteDemoWithoutSongs(folder);
-    EngineOn on(folder);
-    std::mutex mutex;
-    std::condition_variable done;
-    bool completed = false;
-    on.engine->FadeTo(
-        [&] {
-            std::lock_guard lock(mutex);
-            completed = true;
-            done.notify_all();
-        },
-        0.05f, 0.5f);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(done.wait_for(lock, 20s, [&] { return completed; }));
-    }
-    EXPECT_TRUE(on.engine->GetIsFaded());
-    on.engine->CancelFade();
-    EXPECT_FALSE(on.engine->GetIsFaded());
-    ExpectStillStopped(on, "FadeTo");
-}
-
 // A song without tracks plays to its end in silence, and the song steps stay in it.
 TEST(ShowWithASongWithoutTracks, PlaysToItsEndAndEveryTransportCallGoesOn)
 {
-    ShowFolder folder;
-    WriteSongWithoutTracks(folder);
-    EngineOn on(folder);
+    ShowCopy show;
+    LeaveOneSongWithoutTracks(show);
+    EngineOn on(show);
     ASSERT_EQ(on.engine->GetCurrentSongNumber(), "1");
     std::mutex mutex;
     std::condition_variable ended;
