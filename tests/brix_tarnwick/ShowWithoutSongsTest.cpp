@@ -92,6 +92,7 @@ const std::vector<TransportCase> kTransportCases = {
     {"LoadNewChangeLog", [](brix::Tarnwick2Interface& e) { e.LoadNewChangeLog(); }, std::nullopt},
     {"LoadChangeLogEditor", [](brix::Tarnwick2Interface& e) { e.LoadChangeLogEditor(); }, std::nullopt},
     {"UpdateOnce", [](brix::Tarnwick2Interface& e) { e.UpdateOnce(); }, std::nullopt},
+    {"UpdateHeardPosition", [](brix::Tarnwick2Interface& e) { EXPECT_FALSE(e.UpdateHeardPosition()); }, std::nullopt},
 };
 
 // The engine after a call: stopped, where it was, with no note sent.
