@@ -163,6 +163,7 @@ bool MidiPlayer::GetPlaybackIsArmed()
 void MidiPlayer::Play()
 {
     PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("Play");
     if (GetPlayerState() != PlayerState::Playing) {
         MidiShowControl& showControl = GetMidiShowControl();
         // Settled before anything of this playing is filled, and by the same rule as a ring primed
@@ -225,6 +226,9 @@ void MidiPlayer::ArmPlayback(bool conductor)
 void MidiPlayer::FillBuffers()
 {
     PlayerGuard player(playerLock);
+    if (!HasSong_()) {
+        return;  // nothing to prime
+    }
     MidiShowControl& showControl = GetMidiShowControl();
     ConductorModeSettling settling(showControl);
     RecursiveLock lock(GetMidiOutput().GetMutex());
@@ -321,6 +325,7 @@ bool MidiPlayer::NextSong()
 {
     {
         PlayerGuard lock(playerLock);
+        RefuseWithoutSong_("The next song");
         Stop();
         notify::guiDispatcher.SendPlaybackStopped();
     }
@@ -344,6 +349,7 @@ bool MidiPlayer::NextSong()
 void MidiPlayer::PreviousSong()
 {
     PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("The previous song");
     Stop();
     notify::guiDispatcher.SendPlaybackStopped();
     const unsigned int start = GetMidiShowControl().GetStartTickIndex();
@@ -365,6 +371,7 @@ void MidiPlayer::PreviousSong()
 void MidiPlayer::Seek(unsigned int tick)
 {
     PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("The seek");
     MidiShowControl& showControl = GetMidiShowControl();
     showControl.ResetCaesuraState(tick);
     showControl.ReceivedSeekFromUser();
@@ -373,11 +380,15 @@ void MidiPlayer::Seek(unsigned int tick)
 
 void MidiPlayer::SeekLeft()
 {
+    PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("The marker step");
     Seek(GetMidiShowControl().GetSeekLeft());
 }
 
 void MidiPlayer::SeekRight()
 {
+    PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("The marker step");
     unsigned int tick = 0;
     try {
         tick = GetMidiShowControl().GetSeekRight();
@@ -390,12 +401,14 @@ void MidiPlayer::SeekRight()
 void MidiPlayer::SeekToPreviousMeasure()
 {
     PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("The bar step");
     Player::SeekToPreviousMeasure();
 }
 
 void MidiPlayer::SeekToNextMeasure()
 {
     PlayerGuard lock(playerLock);
+    RefuseWithoutSong_("The bar step");
     Player::SeekToNextMeasure();
 }
 
@@ -431,7 +444,22 @@ void MidiPlayer::DecreaseTempo()
 
 void MidiPlayer::ReseekToGuiTickIndex_()
 {
-    Seek(gui::GetGuiUpdate().GetTickIndex());
+    PlayerGuard lock(playerLock);
+    if (HasSong_()) {
+        Seek(gui::GetGuiUpdate().GetTickIndex());
+    }
+}
+
+bool MidiPlayer::HasSong_()
+{
+    return !GetActiveSongNumber().Get().empty();
+}
+
+void MidiPlayer::RefuseWithoutSong_(const char* action)
+{
+    if (!HasSong_()) {
+        throw NoSongLoadedError(action);
+    }
 }
 
 void MidiPlayer::SetTimeCodeCallback(std::function<void(double, double, double)> callback)
@@ -690,7 +718,7 @@ void MidiPlayer::SetHasConductBeat(bool has)
     PlayerGuard lock(playerLock);
     const bool changed = hasConductBeat != has;
     hasConductBeat = has;
-    if (changed && !IsPlaying() && !GetActiveSongNumber().Get().empty()) {
+    if (changed && !IsPlaying()) {
         // The ring primed for the next Play holds its caesuras by the rule of that Play.
         ReseekToGuiTickIndex_();
     }

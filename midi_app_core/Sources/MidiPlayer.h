@@ -26,6 +26,10 @@ class MidiShowControl;
 // SeekToCaesuraStop and ProcessJumpToCaesura) and, in its destructor, calls PrepareForExit() and
 // Shutdown() before its show control goes, so that no output thread reaches a destroyed show control.
 // Construction installs this player's GUI updater process-wide; only one player lives at a time.
+// Without a song loaded (a show without songs) there is nothing to play or to move in: Play, the song
+// steps and the seeks, marker and bar steps throw NoSongLoadedError and change nothing; Stop, Pause,
+// Continue and the flow-control exit find nothing playing and do nothing; a tempo scale or
+// transposition is kept, and nothing is primed.
 // Threads: the transport runs on the GUI and remote-control threads. The five output callbacks run on
 // the output's threads: fill (queue thread, or the caller while priming), the GUI tick (delayed-GUI
 // thread), stopped (the output's stopped thread), idle off and caesura check (clock thread); the
@@ -157,7 +161,7 @@ protected:
     // Primes the ring at the show control's position when playback is not active, by the rule the
     // ring's arming plays by: while playing, the conductor mode in force; else the one the next Play
     // settles (PlayWaitsForConductor_), so that a ring primed ahead of a Play holds its caesuras as that
-    // Play does.
+    // Play does. Without a song there is nothing to prime: nothing is done.
     void FillBuffers();
     bool DoLoadSongAndGetIsFinished_(const std::string& songNumber);
     std::string GetNextSong();
@@ -166,8 +170,15 @@ protected:
 private:
     // Primes the ring at the show control's position; lock holds the output lock.
     void PrimeRing_(std::unique_lock<std::recursive_mutex>& lock);
-    // Re-seeks to the position the GUI shows, so a change made while not playing refills the ring.
+    // Re-seeks to the position the GUI shows, so a change made while not playing refills the ring;
+    // without a song there is no position: nothing is done.
     void ReseekToGuiTickIndex_();
+    // Whether a song is loaded: the active song number is set by every load and only by a load (put
+    // back when it fails). Under the player lock, which every load but an attacca's holds; an attacca
+    // follows a loaded song.
+    bool HasSong_();
+    // Throws NoSongLoadedError naming the action when no song is loaded. Under the player lock.
+    void RefuseWithoutSong_(const char* action);
     // The output stopped on its own (at a caesura, at the song's end) and its report has not run yet:
     // Stop and Pause take that stop in first, under the player lock, so that they act on the state it
     // leaves (held at the caesura, reported once) whichever thread came first. A command that disarmed

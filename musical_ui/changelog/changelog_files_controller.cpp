@@ -107,7 +107,10 @@ void ChangelogFilesController::LoadChangelogFile(const std::filesystem::path& fi
     Reload([&] {
         showManager_->SetChangelogFilename(file.string());
         try {
-            engine->LoadSong(engine->GetCurrentSongNumber());
+            // The song shown takes the loaded version's log; a show without songs shows none.
+            const std::string song = engine->GetCurrentSongNumber();
+            if (!song.empty())
+                engine->LoadSong(song);
         } catch (const std::exception& e) {
             refreshFailure = e.what();
             if (!before.empty() && before != file.string()) {

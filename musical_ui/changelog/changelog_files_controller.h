@@ -81,9 +81,9 @@ private:
     // The current show's server; throws brix::networking::NetworkError without one.
     networking::ServerSettings Server() const;
     bool UsesPortal() const;
-    // Loads a change-log file and refreshes the current song. When the refresh fails, the file loaded
-    // before is loaded again and the failure is shown as "Changelog Error". Throws what loading the
-    // file throws (the log loaded before stays).
+    // Loads a change-log file and refreshes the current song (none in a show without songs). When the
+    // refresh fails, the file loaded before is loaded again and the failure is shown as "Changelog
+    // Error". Throws what loading the file throws (the log loaded before stays).
     void LoadChangelogFile(const std::filesystem::path& file);
     // Runs a step that makes the engine load the change log again; ChangeLogReloaded() follows whether
     // or not the step went through (a failing load may have replaced the played copy already), then

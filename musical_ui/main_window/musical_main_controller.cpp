@@ -425,8 +425,11 @@ void MusicalMainController::RedrawChangeLog()
 {
     if (!engine_ || !edit_ || !timeline_)
         return;
+    const std::string song = engine_->GetCurrentSongNumber();
+    if (song.empty())
+        return;
     try {
-        edit_->OnSongChanged(engine_->GetCurrentSongNumber());
+        edit_->OnSongChanged(song);
         timeline_->Rebuild();
     } catch (const std::exception& e) {
         onError(e.what(), "Changelog Error");

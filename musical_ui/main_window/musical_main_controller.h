@@ -350,6 +350,7 @@ private:
     void CreateChangelogFiles();
     // After the engine loaded the change log again: the song is selected for editing anew (a loaded
     // version comes with a new editor) and the lists and the timeline are drawn from the new copy.
+    // Without a song (a show without songs) no song's log is shown: nothing to draw.
     void RedrawChangeLog();
     void WireChangelogFiles();
     void CreateOutputPaths();
@@ -359,7 +360,7 @@ private:
 
     // Replaces the tool in `slot` by a new one on the current engine and announces it under `name`;
     // its valuesUpdated() refreshes the edit views and `closing` calls `onClosing`. Null without an
-    // edit controller.
+    // edit controller; throws NoSongLoadedError without a song to edit (a show without songs).
     template <class Tool>
     Tool* OpenTool(std::unique_ptr<Tool>& slot, const char* name, void (Tool::*closing)(),
                    void (MusicalMainController::*onClosing)());

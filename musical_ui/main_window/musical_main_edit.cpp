@@ -147,6 +147,8 @@ void MusicalMainController::onSelectAllRequested_()
         if (!engine_)
             return;
         const std::string song = engine_->GetCurrentSongNumber();
+        if (song.empty())
+            return;  // no song, nothing to select
         QObject* window = GetQmlObject();
         // The window's functions take typed arguments: a QVariant argument would find no such method.
         QMetaObject::invokeMethod(window, "setSelectionStart",

@@ -16,6 +16,7 @@
 #include "value_tools.h"
 
 #include <brix_player_core/Interface.h>
+#include <brix_player_core/Player.h>
 
 #include <brix_core/EventCodes.h>
 
@@ -150,9 +151,11 @@ template <class Tool>
 Tool* MusicalMainController::OpenTool(std::unique_ptr<Tool>& slot, const char* name, void (Tool::*closing)(),
                                       void (MusicalMainController::*onClosing)())
 {
-    // The tools edit the change log: they open in edit mode only.
+    // The tools edit the change log: they open in edit mode only, on the song loaded.
     if (!admin_ || !edit_ || !engine_)
         return nullptr;
+    if (engine_->GetCurrentSongNumber().empty())
+        throw NoSongLoadedError("Editing");
     slot.reset();
     slot = std::make_unique<Tool>(GetEngine(), edit_.get(), engine_, GetQmlObject());
     AnnounceWindow(name, *slot);

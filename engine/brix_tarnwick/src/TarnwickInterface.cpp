@@ -547,8 +547,10 @@ void TarnwickInterface::LoadNewChangeLog()
     ActivateEditorLog_();
     GetMidiShowControl().NotifyNewChangeLog();
     reporter_->ChangeLogChanged();
-    // The road is taken anew from what the listener hears now.
-    GetPlayer().Seek(GetTickIndex());
+    // The road is taken anew from what the listener hears now; a show without songs has none.
+    if (!GetCurrentSongNumber().empty()) {
+        GetPlayer().Seek(GetTickIndex());
+    }
 }
 
 std::string TarnwickInterface::GetChangelogFilename()

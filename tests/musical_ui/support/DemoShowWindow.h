@@ -70,18 +70,22 @@ private:
 };
 
 // The main window on a copy of the demo show, playing into a virtual MIDI output device, with the
-// user-data folder in a temporary folder. Song "1" ("Overture", 4/4 at 120, 480 ticks a quarter)
-// starts with a vamp over bars 1-2, cuts bars 5-8 and has a caesura on bar 12.
+// user-data folder in a temporary folder (prepareShow may change the copy before the window opens it).
+// Song "1" ("Overture", 4/4 at 120, 480 ticks a quarter) starts with a vamp over bars 1-2, cuts bars
+// 5-8 and has a caesura on bar 12.
 class DemoShowWindow {
 public:
     explicit DemoShowWindow(QQmlEngine* engine, bool oscEnable = false,
-                            const std::function<void(const QString& dataFolder)>& prepare = {}, MixerMaker mixer = {})
+                            const std::function<void(const QString& dataFolder)>& prepare = {}, MixerMaker mixer = {},
+                            const std::function<void(const std::filesystem::path& showFolder)>& prepareShow = {})
         : device(u"main window output"), factory(oscEnable, std::move(mixer))
     {
         previousHome_ = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home_.path().toUtf8());
         const std::filesystem::path show = std::filesystem::path(home_.path().toStdString()) / "lanterns";
         std::filesystem::copy(BRIX_DEMO_SHOW_DIR, show, std::filesystem::copy_options::recursive);
+        if (prepareShow)
+            prepareShow(show);
         const QString data = brix::ProductDataFolder(factory.GetShortName());
         if (prepare)
             prepare(data);

@@ -58,7 +58,10 @@ public:
 
     virtual std::string GetShowDirectory() { return showDirectory_; }
 
-    // Transport. Play returns with GetIsPlaying() true.
+    // Transport. Play returns with GetIsPlaying() true. Without a song loaded (a show without songs),
+    // Play, the song steps and every move of the position (seeks, marker and bar steps) throw
+    // NoSongLoadedError (brix_player_core/Player.h) and change nothing; Stop, Pause, Continue and the
+    // flow-control exit do nothing.
     virtual void Play();
     virtual void Stop();
     virtual void Continue();

@@ -4,6 +4,8 @@
 #include <brix_player_core/Fader.h>
 #include <brix_player_core/PlayerOutputInterface.h>
 
+#include <fennic/Exceptions.h>
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,6 +13,15 @@
 #include <string>
 
 class ShowControl;
+
+// An action refused because the player has no song loaded (as in a show without songs): playing, a
+// song step, a move of the position, an edit of the song. Nothing was changed. `action` names it for
+// the operator ("Play", "The seek").
+class NoSongLoadedError : public fennic::RuntimeError {
+public:
+    explicit NoSongLoadedError(const std::string& action)
+        : fennic::RuntimeError(action + " was refused: no song is loaded.") {}
+};
 
 enum class PlayerState : int {
     Stopped = 1,
