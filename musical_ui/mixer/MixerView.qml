@@ -14,8 +14,9 @@ import com.fernwhistlestudios.brix_ui
 // until then they lie where the old rows were drawn, and a press there would land on a track the
 // operator never saw. So they take no press until the controller reports them drawn (drawnModel: the
 // window has shown a frame that holds them); meanwhile a press on the mixer's rows changes nothing and
-// is reported as aimed at the song drawn. They look as they are from their first frame on: only the
-// presses are held back, not their look. The general settings (click volume, tempo scale,
+// is reported as aimed at the song drawn (the controller holds back the keys that reach them meanwhile,
+// at the window, and reports them the same way). They look as they are from their first frame on: only
+// the presses and keys are held back, not their look. The general settings (click volume, tempo scale,
 // transposition, reset) keep their places and act at any time; the reset asks for the song drawn.
 Item {
     id: root

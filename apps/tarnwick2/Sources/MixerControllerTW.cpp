@@ -11,7 +11,9 @@
 #include <MixerTypes.h>
 #include <brix_tarnwick/TarnwickInterface.h>
 
+#include <QKeyEvent>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 
 #include <algorithm>
@@ -87,6 +89,10 @@ MixerControllerTW::MixerControllerTW(QObject* mixerView, QQmlEngine* qmlEngine, 
     if (!engine_)
         return;
     if (auto* item = qobject_cast<QQuickItem*>(mixerView)) {
+        rows_ = item->findChild<QQuickItem*>(QStringLiteral("mixerSections"));
+        window_ = item->window();
+        if (window_)
+            window_->installEventFilter(this);
         drawn_ = std::make_unique<FrameShownWatch>(item->window());
         connect(drawn_.get(), &FrameShownWatch::shown, this, [this] {
             if (QObject* view = GetQmlObject()) {
@@ -111,14 +117,44 @@ bool MixerControllerTW::RowsShown() const
     return !drawn_ || drawn_->Shown();
 }
 
+bool MixerControllerTW::eventFilter(QObject* /*watched*/, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (!KeyToRowsNotDrawn_(key))
+        return false;
+    // Held back, release and repeats too; the operator is told once per press.
+    if (event->type() == QEvent::KeyPress && !key.isAutoRepeat())
+        onPressOnRowsNotDrawn_(GetQmlObject()->property("drawnSong").toString());
+    return true;
+}
+
+bool MixerControllerTW::KeyToRowsNotDrawn_(const QKeyEvent& key) const
+{
+    switch (key.key()) {
+    // Moving the focus changes nothing; a modifier alone is part of another key.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return false;
+    default: break;
+    }
+    const QObject* view = GetQmlObject();
+    if (rows_.isNull() || window_.isNull() || view == nullptr || view->property("rowsDrawn").toBool())
+        return false;
+    return rows_->isAncestorOf(window_->activeFocusItem());
+}
+
 bool MixerControllerTW::ActionUnderWayOnRows_() const
 {
-    const QObject* view = GetQmlObject();
-    auto* rows = view != nullptr ? view->findChild<QQuickItem*>(QStringLiteral("mixerSections")) : nullptr;
-    if (rows == nullptr)
+    if (rows_.isNull())
         return false;
     // A control held (a button, a fader or a dial pressed) or a list open (a combo box is down).
-    std::vector<QQuickItem*> open{rows};
+    std::vector<QQuickItem*> open{rows_.data()};
     while (!open.empty()) {
         QQuickItem* item = open.back();
         open.pop_back();

@@ -3,6 +3,7 @@
 #include <MixerController.h>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -12,7 +13,10 @@
 #include <utility>
 
 class Interface;
+class QKeyEvent;
 class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
 class StringValueListModel;
 class TarnwickInterface;
 
@@ -52,9 +56,11 @@ class MixerTracksModel;
 // "Shown" belongs to a frame: the view's rows of a new model count as drawn ("drawnModel",
 // "drawnSong") once the window has shown a frame that holds them (FrameShownWatch), and then the
 // controller reports them shown (rowsShown, after they take presses); until then the view takes the
-// presses on its rows and reports them (onPressOnRowsNotDrawn_). The new rows replace those the view
-// showed: an operator's action under way on those (a fader or a dial held, a button pressed, a
-// program list open) ends there, and is told as such a press.
+// presses on its rows and reports them (onPressOnRowsNotDrawn_). Keys likewise: until then a key
+// that reaches a control of the rows (Tab lets the focus reach them) changes nothing and is told as
+// such a press; Tab and Shift+Tab still move the focus, and a modifier alone passes. The new rows
+// replace those the view showed: an operator's action under way on those (a fader or a dial held, a
+// button pressed, a program list open) ends there, and is told as such a press.
 //
 // The engine must be a TarnwickInterface; any other leaves the controller inert (no model, no
 // connections, nothing sent). The main window makes a new controller for every loaded song: the new
@@ -73,6 +79,8 @@ public:
     MixerModel* GetMixerModel() const { return model_; }
 
     bool RowsShown() const override;
+    // The view's window: holds back the keys that reach its rows before they are drawn.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void SetTrackProgram(int trackId, int program, const QString& text) override;
     void SetAppSettings(std::shared_ptr<brix::AppSettings> settings) override;
 
@@ -90,8 +98,8 @@ public slots:
     void soloSectionRequested_(const QString& song, int index, bool value);
     // volumeScaledDb: the fader's control value.
     void volumeTrackRequested(const QString& song, int trackId, double volumeScaledDb);
-    // A press on the mixer's rows before the window had drawn them: it was aimed at the rows of `song`
-    // (empty when none were drawn yet). Nothing is changed; the operator is told.
+    // A press, or a key, on the mixer's rows before the window had drawn them: it was aimed at the rows
+    // of `song` (empty when none were drawn yet). Nothing is changed; the operator is told.
     void onPressOnRowsNotDrawn_(const QString& song);
 
 private:
@@ -100,6 +108,9 @@ private:
     void ApplyClickVolume_();
     // Whether a control of the rows the view shows is held down or has its list open.
     bool ActionUnderWayOnRows_() const;
+    // Whether the key goes to a control of rows the window has not drawn: the focus is on one of the
+    // view's rows and the view holds them back (it shows no frame with them yet).
+    bool KeyToRowsNotDrawn_(const QKeyEvent& key) const;
     void WireView_();
     // Builds the instrument lists and a new model of the song the engine reports loaded, from that
     // song's mix read in one call, and sets it on the view. When the engine has loaded another song
@@ -140,6 +151,9 @@ private:
     ListPointer vocals_;
     // Tells when the window has drawn the model's rows; null without a view item.
     std::unique_ptr<FrameShownWatch> drawn_;
+    // The view's item that holds the rows (null without a view item) and the window it shows in.
+    QPointer<QQuickItem> rows_;
+    QPointer<QQuickWindow> window_;
 };
 
 }  // namespace brix::qt

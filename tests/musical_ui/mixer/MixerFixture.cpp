@@ -5,12 +5,42 @@
 #include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <algorithm>
 
 namespace mixer_test {
 
 using musical_test::WaitFor;
+
+namespace {
+
+// The time of the window system's last mouse event sent by the tests.
+ulong mouseTime = 0;
+
+void SendMouse(QQuickWindow* window, QPoint where, Qt::MouseButtons buttons, Qt::MouseButton button,
+               QEvent::Type type)
+{
+    qt_handleMouseEvent(window, where, window->mapToGlobal(QPointF(where)), buttons, button, type, Qt::NoModifier,
+                        static_cast<int>(++mouseTime));
+}
+
+}  // namespace
+
+void BurstClick(QQuickWindow* window, QPoint from, QPoint at)
+{
+    // A second after the last, so that no click makes a double click with the one before.
+    mouseTime += 1000;
+    SendMouse(window, from, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    SendMouse(window, at, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    SendMouse(window, at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    SendMouse(window, at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+void MovePointer(QQuickWindow* window, QPoint to)
+{
+    SendMouse(window, to, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+}
 
 void MixerFixture::SetUp()
 {

@@ -140,6 +140,13 @@ private:
     }
 };
 
+// A click as one burst of the window system's events: the pointer moves to `at`, presses and releases
+// there, each delivered at once, with nothing of the event loop between them (no frame, no queued
+// call). `from` is where the pointer was before.
+void BurstClick(QQuickWindow* window, QPoint from, QPoint at);
+// The pointer moves to `to`, delivered at once.
+void MovePointer(QQuickWindow* window, QPoint to);
+
 class MixerFixture : public musical_test::QmlTest {
 protected:
     void SetUp() override;

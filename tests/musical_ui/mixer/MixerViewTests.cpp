@@ -555,6 +555,66 @@ TEST_F(MixerAcrossASongChange, AnActionTheSongChangeCutsOffIsToldInTheNotice)
     }
 }
 
+// Keys reach the new song's rows before the window has drawn them: Tab moves the focus onto a control
+// of song "2"'s rows, then a key that acts on that control comes, with no frame between (the keys are
+// delivered at once, nothing else of the event loop runs). The key changes nothing of song "2" and is
+// refused in the notice and the error log, as a press there is; once the rows are drawn the same key
+// acts.
+TEST_F(MixerAcrossASongChange, AKeyOnTheNewRowsBeforeTheyAreDrawnIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* name;  // the control's objectName
+        int index;         // among the view's controls of that name, in order
+        Qt::Key key;
+        std::function<void(Mix&)> acted;  // what the key does to song "2"'s mix once the rows are drawn
+    } cases[] = {
+        {"Space on Piano's mute", "trackMute", 0, Qt::Key_Space, [](Mix& mix) { std::get<3>(mix[0]) = true; }},
+        {"Space on Bass' solo", "trackSolo", 1, Qt::Key_Space, [](Mix& mix) { std::get<4>(mix[1]) = true; }},
+        {"Right on Piano's fader", "volumeSlider", 0, Qt::Key_Right, [](Mix& mix) { ++std::get<0>(mix[0]); }},
+        {"Space on the instruments' mute", "sectionMute", 0, Qt::Key_Space,
+         [this](Mix& mix) {
+             for (const auto& track : Tracks(QStringLiteral("Instruments"))->Tracks())
+                 std::get<3>(mix[track->trackId]) = true;
+         }},
+    };
+    // One key's press and release, delivered at once.
+    const auto key = [this](Qt::Key code) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            qt_handleKeyEvent(Window(), type, code, Qt::NoModifier, code == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    };
+    Window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowSong1();
+        LoadSong("2");
+        const Mix song2 = MixOfLoadedSong();
+        view_->setProperty("notice", QString());
+        const auto errors = MakeSong2sMixer();
+        QQuickItem* reset = All(QStringLiteral("resetMixer")).value(0);
+        QQuickItem* target = All(QString::fromLatin1(c.name)).value(c.index);
+        ASSERT_TRUE(reset != nullptr && target != nullptr);
+        reset->forceActiveFocus();
+        for (int tabs = 0; tabs < 20 && !target->hasActiveFocus(); ++tabs)
+            key(Qt::Key_Tab);
+        ASSERT_TRUE(target->hasActiveFocus()) << "Tab never reached the control";
+        key(c.key);
+        // Held where it matters: no frame has drawn the new rows.
+        ASSERT_FALSE(RowsDrawn());
+
+        ExpectRefusedOneForTwo(*errors);
+        EXPECT_EQ(MixOfLoadedSong(), song2);
+        WaitUntilDrawn();
+        ASSERT_TRUE(target->hasActiveFocus());
+        key(c.key);
+        Mix expected = song2;
+        c.acted(expected);
+        EXPECT_EQ(MixOfLoadedSong(), expected);
+        engine_->ResetMixerToDefaultSettings("2");
+    }
+}
+
 // The controls that belong to no song (click volume, tempo scale, transposition) keep their places at
 // a song change and act while the new song's rows are not yet drawn.
 TEST_F(MixerAcrossASongChange, TheControlsOfNoSongActWhileTheNewRowsAreNotDrawn)

@@ -16,6 +16,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +30,7 @@
 
 namespace {
 
+using mixer_test::BurstClick;
 using mixer_test::MixerFixture;
 using musical_test::WaitFor;
 using namespace std::chrono_literals;
@@ -297,6 +299,72 @@ TEST_F(MixerRenderLoop, TheNewRowsTakeAPressOnceAFrameHasShownThem)
     MakeSong2sMixer();
     ASSERT_FALSE(RowsDrawn());
     ExpectRefusedUntilShownThenActing(winds);
+}
+
+// A click sent as one burst (the pointer's move onto Piano's mute, its press and release, with nothing
+// of the event loop between) at each step of a song change, the pointer coming from off the rows: while
+// song "1"'s rows are on the screen (the engine already on song "2"; then song "2"'s mixer made; then,
+// under a render thread, the first frame with song "2"'s rows synchronised and held before its swap;
+// then swapped but not yet reported) it is refused, in the notice and the error log, once per click,
+// and nothing of song "2" changes; once the report is in it mutes song "2"'s Piano, drawn there.
+TEST_F(MixerRenderLoop, ABurstClickAtEachStepOfASongChangeActsOrIsTold)
+{
+    // The software scene graph's render thread may hand a frame's last step to the GUI thread: only the
+    // OpenGL one is held at its frame (as above).
+    const bool holdFrames = threaded_ && Window()->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL;
+    ShowSong1WhileSong2Plays();
+    QQuickItem* pianoMute = Item("trackMute", 0);
+    ASSERT_NE(pianoMute, nullptr);
+    const QPoint piano = Centre(pianoMute);
+    const QPoint offTheRows(Window()->width() - 4, Window()->height() - 4);
+    const auto song2 = [this] {
+        std::vector<bool> muted;
+        for (const auto& [id, track] : LoadedMix().tracks)
+            muted.push_back(track.isMuted);
+        return muted;
+    };
+    const std::vector<bool> before = song2();
+    ASSERT_FALSE(LoadedTrack(0).isMuted);
+    auto errors = std::make_unique<QSignalSpy>(controller_.get(), &brix::qt::MixerControllerTW::error);
+    std::size_t told = Failures().size();
+    const auto expectTold = [&](const char* step) {
+        SCOPED_TRACE(step);
+        view_->setProperty("notice", QString());
+        BurstClick(Window(), offTheRows, piano);
+        ExpectRefused(kRefusedOneForTwo, *errors);
+        EXPECT_EQ(Failures().size(), ++told);
+        EXPECT_EQ(song2(), before);
+    };
+
+    expectTold("song 1's mixer, the engine on song 2");
+    MakeSong2sMixer();
+    errors = std::make_unique<QSignalSpy>(controller_.get(), &brix::qt::MixerControllerTW::error);
+    ASSERT_FALSE(RowsDrawn());
+    expectTold("song 2's mixer made, no frame with its rows");
+    if (holdFrames) {
+        hold_ = std::make_unique<RenderHold>(Window());
+        hold_->Arm();
+        ASSERT_TRUE(SyncAFrame());
+        ASSERT_TRUE(hold_->WaitUntilHeld());
+        expectTold("the first frame with song 2's rows synchronised, held before its swap");
+        std::atomic<bool> swapped{false};
+        const QMetaObject::Connection afterSwap = QObject::connect(
+            Window(), &QQuickWindow::frameSwapped, Window(), [&] { swapped = true; }, Qt::DirectConnection);
+        hold_->Release();
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!swapped && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        QObject::disconnect(afterSwap);
+        ASSERT_TRUE(swapped);
+        ASSERT_FALSE(hold_->GaveUp());
+        ASSERT_FALSE(RowsDrawn());
+        expectTold("that frame swapped, its report not yet delivered");
+    }
+    ASSERT_TRUE(WaitFor([this] { return RowsDrawn(); }));
+    BurstClick(Window(), offTheRows, piano);
+    EXPECT_TRUE(LoadedTrack(0).isMuted);
+    EXPECT_EQ(errors->size(), 0);
+    EXPECT_EQ(Failures().size(), told);
 }
 
 // The first frame that shows song "2"'s rows (the one after which they take presses) shows them as
