@@ -565,6 +565,8 @@ void MidiPlayer::ActOnOutputStop_()
         return;
     }
     SetPlayerState(PlayerState::Stopped);
+    // The output made this stop, not a command: the window is told here.
+    notify::guiDispatcher.SendPlaybackStopped();
     notify::callbackDispatcher.Notify(notify::names::stopped_at_end_of_song, nullptr);
 }
 

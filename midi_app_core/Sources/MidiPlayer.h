@@ -92,10 +92,10 @@ public:
 
     virtual MidiShowControl& GetMidiShowControl() = 0;
     virtual MidiClock& GetMidiClock() = 0;
-    // The output's stopped report: a caesura stop pauses, the end of the song stops. Only a stop the
-    // output made and nobody took in yet is acted on (MidiOutput::TakeOwnStop): a report that arrives
-    // after a command took the stop in, disarmed or armed playback, or stopped playing, is stale and
-    // dropped.
+    // The output's stopped report: a caesura stop pauses, the end of the song stops, and the window is
+    // told either way (ActOnOutputStop_). Only a stop the output made and nobody took in yet is acted on
+    // (MidiOutput::TakeOwnStop): a report that arrives after a command took the stop in, disarmed or
+    // armed playback, or stopped playing, is stale and dropped.
     virtual void NotifyOutputHasStopped();
 
     // The operator's tempo scale and transposition; the product builds its show control with them.
@@ -185,7 +185,8 @@ private:
     // playback and failed before arming it again left no such stop: nothing is taken in after it.
     void TakeInOutputStop_();
     // Acts on a stop of playing at a caesura (paused there, reported) or at the song's end (stopped,
-    // stopped_at_end_of_song). Under the player lock, playing, the output disarmed.
+    // reported to the window as a playback stop, then stopped_at_end_of_song). Either is reported once,
+    // here, whichever thread takes the stop in. Under the player lock, playing, the output disarmed.
     void ActOnOutputStop_();
     // The conductor's first beat: conductor mode and idle off, the clock running.
     void StartContinuousMode_();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -299,6 +300,47 @@ TEST(MidiPlayerLifecycle, AnAttaccaIntoASongThatCannotBeLoadedStopsCleanlyAtTheE
     player.Play();
     EXPECT_TRUE(harness.WaitForNotes(0, heard + 2));
     player.Stop();
+}
+
+// The song's end reaches the window as one stop, whoever takes the output's stop in: the output's own
+// report, or a Stop or Pause that comes while that report is on its way (held on the output's stopped
+// thread), which then finds nothing left to do. Song "10" ends without attacca.
+struct SongEndCase {
+    const char* name;
+    std::function<void(DemoPlayer&)> before;  // before the report; none: the report takes the stop in
+};
+
+TEST(MidiPlayerLifecycle, TheEndOfASongIsToldToTheWindowAsOneStopWhoeverTakesItIn)
+{
+    const SongEndCase cases[] = {
+        {"the output's report", nullptr},
+        {"a Stop before the report", [](DemoPlayer& player) { player.Stop(); }},
+        {"a Pause before the report", [](DemoPlayer& player) { player.Pause(); }},
+    };
+    PlayerHarness harness;
+    DemoPlayer& player = *harness.player;
+    player.LoadSong("10");
+    player.SetTempoScale(2.0);
+    const unsigned int lastBeat = harness.Song("10").GetTimeline().GetLastTickIndex() - 480;
+    int ends = 0;
+    for (const SongEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.Seek(lastBeat);
+        harness.gui.Clear();
+        player.stoppedReport.Arm();
+        player.Play();
+        ASSERT_TRUE(player.stoppedReport.WaitUntilHeld(20s)) << "the output did not stop";
+        if (c.before) {
+            c.before(player);
+        }
+        player.stoppedReport.Release();
+        ASSERT_TRUE(player.stoppedReport.WaitUntilLeft(10s)) << "the output's report did not run";
+
+        EXPECT_EQ(player.GetPlayerState(), PlayerState::Stopped);
+        EXPECT_TRUE(harness.WaitForStopAtEnd(++ends, 0s));
+        EXPECT_EQ(harness.gui.Of(notify::GuiEventKind::PlaybackStopped).size(), 1u) << "the window was not told once";
+        EXPECT_TRUE(harness.gui.Of(notify::GuiEventKind::PlaybackPaused).empty());
+    }
 }
 
 // The clock cannot arm its next timer: playback stops as the operator's Stop would (all notes off, the

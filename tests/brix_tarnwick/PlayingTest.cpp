@@ -190,6 +190,62 @@ TEST(EnginePlaying, AnEditReloadedWhilePlayingChangesTheRoadAtOnceWithoutStuckNo
     EXPECT_TRUE(e.NoNoteHeld());
 }
 
+// Song "2A" played to its end, straight or held at a caesura in its last bar first: the window is told
+// paused at the caesura and stopped once at the end, and nothing after it.
+TEST(EnginePlaying, ASongPlayedToItsEndTellsTheWindowOnceThatItStopped)
+{
+    struct Case {
+        const char* name;
+        bool caesuraInTheLastBar;
+    };
+    for (const Case c : {Case{"straight", false}, Case{"held at a caesura first", true}}) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        const unsigned int lastBar = BarTick(*e.engine, 16);
+        if (c.caesuraInTheLastBar) {
+            CL::Editor& editor = *e.engine->GetChangeLogEditor();
+            editor.SelectSongLogForEditing(kSong);
+            editor.AddEvent(CL::Caesura(lastBar + 720, "P1", 0));
+            e.engine->LoadNewChangeLog();
+        }
+        e.engine->LoadSong(kSong);
+        e.engine->SetTempoScale(2.0);
+        e.engine->Seek(lastBar);
+        e.events.Clear();
+        e.engine->Play();
+        if (c.caesuraInTheLastBar) {
+            ASSERT_TRUE(e.events.WaitFor(EngineEvent::PlaybackPaused));
+            EXPECT_TRUE(e.events.Of(EngineEvent::PlaybackStopped).empty()) << "stopped at the caesura";
+            e.engine->Continue();
+        }
+        ASSERT_TRUE(e.events.WaitFor(EngineEvent::PlaybackStopped));
+        EXPECT_TRUE(e.engine->IsStopped());
+        // A seek waits for the player, so the stop's report has been made in full.
+        e.engine->Seek(lastBar);
+        EXPECT_EQ(e.events.Of(EngineEvent::PlaybackStopped).size(), 1u);
+        EXPECT_EQ(e.events.Of(EngineEvent::PlaybackPaused).size(), c.caesuraInTheLastBar ? 1u : 0u);
+        EXPECT_TRUE(e.NoNoteHeld());
+    }
+}
+
+// Song "1" runs attacca into song "2": playing goes on, and the window is told of no stop.
+TEST(EnginePlaying, AnAttaccaSongPlaysIntoTheNextWithoutTellingTheWindowItStopped)
+{
+    Engine e;
+    e.engine->SetTempoScale(2.0);
+    e.engine->Seek(e.engine->GetSongLength("1") - 960);
+    e.events.Clear();
+    e.engine->Play();
+    // A beat of song "2" heard.
+    ASSERT_TRUE(e.events.WaitUntil([](const auto& events) {
+        const auto loaded = Find(events, EngineEvent::SongLoaded, "2");
+        return loaded && Find(events, EngineEvent::BarBeat, "", *loaded);
+    }));
+    EXPECT_TRUE(e.engine->GetIsPlaying());
+    EXPECT_TRUE(e.events.Of(EngineEvent::PlaybackStopped).empty());
+    e.engine->Stop();
+}
+
 // OSC cues of song "1" on the demo engine, with the output's current tick (the tick of the last
 // buffer sent) taken at each hand-over.
 class CueTiming {

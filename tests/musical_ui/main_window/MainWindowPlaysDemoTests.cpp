@@ -151,6 +151,49 @@ TEST_F(MainWindowPlaysDemo, TheExitVampButtonResumesPlaybackAtACaesura)
     EXPECT_TRUE(WaitFor([&] { return show.Property("flowControlLabel") != "Caesura"; }, seconds(10)));
 }
 
+// A song that ends without attacca stops at its end: the window shows stopped (the stop button off, no
+// pause or fade, the playhead no longer following the music), and the next Space plays again.
+TEST_F(MainWindowPlaysDemo, ASongPlayedToItsEndShowsStoppedAndTheNextSpacePlaysAgain)
+{
+    DemoShowWindow show(Engine());
+    auto* window = qobject_cast<QQuickWindow*>(show.Window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(musical_test::WaitForExposed(window));
+    QObject* playControl = FindByName(show.Window(), "playControl");
+    auto* heardPosition = show.controller->findChild<QTimer*>("heardPositionTimer");
+    ASSERT_NE(playControl, nullptr);
+    ASSERT_NE(heardPosition, nullptr);
+    const auto showsStopped = [&] {
+        return !playControl->property("stopToggled").toBool() && !playControl->property("pauseEnabled").toBool() &&
+               !playControl->property("fadeEnabled").toBool() && !heardPosition->isActive();
+    };
+    const auto space = [&] {
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Space);
+    };
+    QSignalSpy started(show.controller.get(), &MusicalMainController::PlayStarted);
+    QSignalSpy stopped(show.controller.get(), &MusicalMainController::Stopped);
+
+    // The last bar of "2A" (6/8, two beats of 720 ticks a bar), not attacca.
+    show.Engine().LoadSong("2A");
+    ASSERT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Harbour Lights (Reprise)"; }));
+    ASSERT_EQ(show.Engine().GetAttacca("2A"), 0);
+    show.Engine().SetTempoScale(2.0);
+    const unsigned int lastBar = show.Engine().GetSongLength("2A") - 1440;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "played to its end" : "the next Space");
+        show.Engine().Seek(lastBar);
+        const std::size_t notes = show.NoteOns();
+        space();
+        ASSERT_TRUE(WaitFor([&] { return started.count() == round; })) << "Space did not play";
+        ASSERT_TRUE(WaitFor([&] { return show.Engine().IsStopped(); })) << "the song did not end";
+        EXPECT_GT(show.NoteOns(), notes) << "nothing was heard";
+        EXPECT_TRUE(WaitFor(showsStopped)) << "the window does not show stopped";
+        EXPECT_EQ(stopped.count(), round);
+    }
+}
+
 // Playback that stops on its own (here the clock cannot arm its timer) stops cleanly and tells the
 // operator why in an error dialog, instead of a transport that just goes quiet.
 TEST_F(MainWindowPlaysDemo, PlaybackThatStopsOnItsOwnShowsWhyInADialog)
