@@ -168,14 +168,20 @@ void MidiBuffer::FilterProgramChange(unsigned char port, const brix_midi::VoiceE
     }
     std::lock_guard guard(bufferMutex_);
     const auto key = static_cast<unsigned short>((port << 8) | (status & 0x0F));
-    programChanges_[key] = event.message.data1;
+    programReport_.programs[key] = event.message.data1;
+}
+
+void MidiBuffer::SetSongNumber(const std::string& songNumber)
+{
+    std::lock_guard guard(bufferMutex_);
+    programReport_.songNumber = songNumber;
 }
 
 void MidiBuffer::SendProgramChanges()
 {
     std::lock_guard guard(bufferMutex_);
-    if (!programChanges_.empty()) {
-        notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &programChanges_);
+    if (!programReport_.programs.empty()) {
+        notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &programReport_);
     }
 }
 
@@ -206,7 +212,7 @@ void MidiBuffer::Reset()
     shouldSendAllCCsOff_ = false;
     clockNumber_ = 0;
     ResetPortEventCounts();
-    programChanges_.clear();
+    programReport_ = {};
     hasPluginIds_ = false;
 }
 

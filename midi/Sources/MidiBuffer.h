@@ -15,8 +15,8 @@
 // them (the queue thread, or the player while priming) to the clock path that sends them, with what
 // the sender needs to know about that clock: its tick, its clock number within the click, whether it
 // is the first buffer after priming or the song's last one, the all-notes-off and all-controllers-off
-// requests, the program changes it holds and the time code at its start. The platform subclass holds
-// the per-port event storage.
+// requests, the program changes it holds (with the song they are of) and the time code at its start.
+// The platform subclass holds the per-port event storage.
 //
 // Owner: MidiOutput (a ring of four buffers and three special ones), created once and reused after
 // Reset().
@@ -29,6 +29,11 @@
 class MidiBuffer {
 public:
     using ProgramChanges = std::map<unsigned short, unsigned char>;
+    // What SendProgramChanges posts: the programs a buffer holds and the song whose events they are.
+    struct ProgramReport {
+        std::string songNumber;
+        ProgramChanges programs;
+    };
     using PluginIds = std::pair<unsigned int, std::vector<unsigned int>>;
 
     MidiBuffer(unsigned char portCount, const std::string& name);
@@ -77,7 +82,10 @@ public:
     bool GetShouldSendAllNotesOff();
     bool GetShouldSendAllCCsOff();
 
-    // Posts the programs this buffer holds (key (port << 8) | channel) to the program listeners.
+    // The song whose events the filler put in this buffer ("" until it says; Reset() clears it).
+    void SetSongNumber(const std::string& songNumber);
+    // Posts the programs this buffer holds (key (port << 8) | channel), with its song, to the program
+    // listeners (a ProgramReport).
     void SendProgramChanges();
 
     void SetPluginIds(PluginIds&& pluginIds);
@@ -120,7 +128,7 @@ private:
     const std::string name_;
     bool hasPluginIds_ = false;
     PluginIds onDeckPluginIds_;
-    ProgramChanges programChanges_;
+    ProgramReport programReport_;
     bool shouldSendAllNotesOff_ = false;
     bool shouldSendAllCCsOff_ = false;
     double timeCodeSeconds_ = 0.0;
