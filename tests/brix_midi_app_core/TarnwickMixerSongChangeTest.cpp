@@ -102,10 +102,15 @@ TEST(TarnwickMixerClickVolume, ASongLoadedDuringTheStepNeverTakesTheClickVolumeO
             EXPECT_FALSE(race.SecondError()) << "the click volume was refused";
         }
         ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), c.next);
-        EXPECT_EQ(show.LoadedMix(), before) << "the loaded song's mix changed";
+        const SongMix after = show.LoadedMix();
+        if (before.tracks.contains(kClickId)) {
+            EXPECT_EQ(after.tracks.at(kClickId).volume, before.tracks.at(kClickId).volume)
+                << "the track under the click's id took the click volume";
+        }
+        EXPECT_TRUE(after == before) << "the loaded song's mix changed";
         EXPECT_EQ(show.mixer.GetClickVolume(), 33);
-        if (show.LoadedMix().tracks.contains(kClickId)) {
-            EXPECT_EQ(Port1Volume(show), show.LoadedTrack(kClickId).volume) << "the device and the mix differ";
+        if (after.tracks.contains(kClickId)) {
+            EXPECT_EQ(Port1Volume(show), after.tracks.at(kClickId).volume) << "the device and the mix differ";
         }
         show.Player().LoadSong("A");
         EXPECT_EQ(show.LoadedTrack(kClickId).volume, 33) << "the song with the click did not get it at its load";
