@@ -256,6 +256,9 @@ private:
 class ProbedEngine : public brix::Tarnwick2Interface {
 public:
     using Tarnwick2Interface::Tarnwick2Interface;
+    // The engine's threads end while this is still the object they call into: the base's destruction,
+    // which ends them too, begins by making it another.
+    ~ProbedEngine() override { Shutdown(); }
 
     // The tick of the last buffer the output sent.
     unsigned int SentTickIndex() { return GetMidiPlayer().GetMidiOutput().GetTickIndex(); }
