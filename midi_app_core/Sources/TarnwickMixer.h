@@ -45,11 +45,12 @@ class MidiPlayer;
 // under it, never under the active song number's guard (GUI listeners must not block).
 // Order: player lock, send lock, mixerLock, the active song number's guard (the song-checked changes,
 // the click volume, a load's send and GetSongMix take both; a song load takes the guard to switch
-// songs, and mixerLock only after releasing it). The send, after mixerLock is released, takes the player's output lock, its special
-// buffers' locks (never a ring buffer's), the show-control and the stream locks, and nothing else: a
-// holder of the send lock never waits for the player lock nor for the queue thread. The refill of the ring that a mute or a program change
-// needs while the player is not playing (MidiPlayer::RefillRingAfterMixChange) takes the player lock:
-// it runs after the send lock is released. So a loader may wait for the send lock while it holds the
+// songs, and mixerLock only after releasing it). The send, after mixerLock is released, takes the
+// player's output lock, its special buffers' locks (never a ring buffer's), the show-control and the
+// stream locks, and nothing else: a holder of the send lock never waits for the player lock nor for
+// the queue thread. The refill of the ring that a mute or a program change needs while the player is
+// not playing (MidiPlayer::RefillRingAfterMixChange) takes the player lock: it runs after the send
+// lock is released. So a loader may wait for the send lock while it holds the
 // player lock (LoadSong on the GUI thread; a priming that reaches an attacca song, which also holds
 // the ring's buffers), and the queue thread, loading an attacca song with no lock held, may wait for
 // it while a transport call holding the player lock waits for that thread to park.

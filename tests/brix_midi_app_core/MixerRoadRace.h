@@ -73,7 +73,8 @@ public:
     bool Meanwhile(std::function<void()> road)
     {
         Start(std::move(road));
-        EXPECT_TRUE(WaitFor([this] { return waits_ > 0 || secondDone_; })) << "the second road neither ended nor waited";
+        EXPECT_TRUE(WaitFor([this] { return waits_ > 0 || secondDone_; }))
+            << "the second road neither ended nor waited";
         std::lock_guard lock(mutex_);
         return waits_ > 0;
     }

@@ -63,7 +63,8 @@ TEST(TarnwickMixerWithPlayer, MuteSoloAndTheVocalMuteChangeWhatIsHeard)
     } cases[] = {
         // The strings (2) and winds (3) count as vocal tracks by their names: muted with the vocals.
         {"the defaults", [](TarnwickMixer&) {}, {0, 1, 9, kPort1Channel}, {2, 3}},
-        {"the drums muted", [](TarnwickMixer& m) { m.SetTracksAreMuted("10", {kDrums}, true); }, {0, kPort1Channel}, {9}},
+        {"the drums muted", [](TarnwickMixer& m) { m.SetTracksAreMuted("10", {kDrums}, true); }, {0, kPort1Channel},
+         {9}},
         {"the drums muted and unmuted",
          [](TarnwickMixer& m) {
              m.SetTracksAreMuted("10", {kDrums}, true);
