@@ -168,15 +168,21 @@ void MidiBuffer::FilterProgramChange(unsigned char port, const brix_midi::VoiceE
     }
     std::lock_guard guard(bufferMutex_);
     const auto channel = static_cast<unsigned char>(status & 0x0F);
-    programChanges_[ProgramKey(port, channel)] = event.message.data1;
+    programReport_.programs[ProgramKey(port, channel)] = event.message.data1;
     programChangeEvents_.push_back({port, channel, index});
+}
+
+void MidiBuffer::SetSongNumber(const std::string& songNumber)
+{
+    std::lock_guard guard(bufferMutex_);
+    programReport_.songNumber = songNumber;
 }
 
 void MidiBuffer::SendProgramChanges()
 {
     std::lock_guard guard(bufferMutex_);
-    if (!programChanges_.empty()) {
-        notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &programChanges_);
+    if (!programReport_.programs.empty()) {
+        notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &programReport_);
     }
 }
 
@@ -207,7 +213,7 @@ void MidiBuffer::Reset()
     shouldSendAllCCsOff_ = false;
     clockNumber_ = 0;
     ResetPortEventCounts();
-    programChanges_.clear();
+    programReport_ = {};
     programChangeEvents_.clear();
     hasPluginIds_ = false;
 }

@@ -16,9 +16,9 @@
 // them (the queue thread, or the player while priming) to the clock path that sends them, with what
 // the sender needs to know about that clock: its tick, its clock number within the click, whether it
 // is the first buffer after priming or the song's last one, the all-notes-off and all-controllers-off
-// requests, the program changes it holds and the time code at its start. The platform subclass holds
-// the per-port event storage; the program changes are also kept by where the storage has them, so the
-// sender can give them another program (ReplaceProgramChanges).
+// requests, the program changes it holds (with the song they are of) and the time code at its start.
+// The platform subclass holds the per-port event storage; the program changes are also kept by where
+// the storage has them, so the sender can give them another program (ReplaceProgramChanges).
 //
 // Owner: MidiOutput (a ring of four buffers and three special ones), created once and reused after
 // Reset().
@@ -31,6 +31,11 @@
 class MidiBuffer {
 public:
     using ProgramChanges = std::map<unsigned short, unsigned char>;
+    // What SendProgramChanges posts: the programs a buffer holds and the song whose events they are.
+    struct ProgramReport {
+        std::string songNumber;
+        ProgramChanges programs;
+    };
     using PluginIds = std::pair<unsigned int, std::vector<unsigned int>>;
 
     MidiBuffer(unsigned char portCount, const std::string& name);
@@ -79,7 +84,10 @@ public:
     bool GetShouldSendAllNotesOff();
     bool GetShouldSendAllCCsOff();
 
-    // Posts the programs this buffer holds (key (port << 8) | channel) to the program listeners.
+    // The song whose events the filler put in this buffer ("" until it says; Reset() clears it).
+    void SetSongNumber(const std::string& songNumber);
+    // Posts the programs this buffer holds (key (port << 8) | channel), with its song, to the program
+    // listeners (a ProgramReport).
     void SendProgramChanges();
     // Gives every program change this buffer holds the program chosen(port, channel) returns for its
     // port and channel, when that is a program (0-127; below 0: the buffer's stays): in the storage the
@@ -95,8 +103,8 @@ public:
                 continue;
             }
             SetProgramAt(event.port, event.index, static_cast<unsigned char>(program));
-            const auto posted = programChanges_.find(ProgramKey(event.port, event.channel));
-            if (posted != programChanges_.end()) {
+            const auto posted = programReport_.programs.find(ProgramKey(event.port, event.channel));
+            if (posted != programReport_.programs.end()) {
                 posted->second = static_cast<unsigned char>(program);
             }
         }
@@ -156,7 +164,7 @@ private:
     const std::string name_;
     bool hasPluginIds_ = false;
     PluginIds onDeckPluginIds_;
-    ProgramChanges programChanges_;
+    ProgramReport programReport_;
     // Reset keeps the capacity: a refill allocates only to hold more program changes than ever before.
     std::vector<ProgramChangeEvent> programChangeEvents_;
     bool shouldSendAllNotesOff_ = false;

@@ -48,6 +48,7 @@ public:
     MidiStream& operator=(const MidiStream&) = default;
     virtual ~MidiStream();
 
+    const std::string& GetSongNumber() const { return song.GetSongNumber(); }
     std::map<unsigned short, std::string> GetTrackNamesByTrackId() const { return trackNames; }
     std::map<unsigned short, unsigned char> GetCurrentProgramChangesByTrackId() const { return currentPrograms; }
 

@@ -35,9 +35,11 @@ public:
     void SetMidiSource(int source) override;
     void AllNotesOff();
     void SetHighSpeed();
-    virtual MidiPlayer& GetMidiPlayer() = 0;
 
 protected:
+    // The player this interface drives: the engine's own. Its mix setters are reached only through
+    // the engine's mixer, which orders what they send.
+    virtual MidiPlayer& GetMidiPlayer() = 0;
     // Ends every callback this interface registered on notify::callbackDispatcher (the learned-command
     // one and a derived interface's); when it returns none is running and none runs again.
     // Idempotent.

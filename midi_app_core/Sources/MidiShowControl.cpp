@@ -400,6 +400,7 @@ void MidiShowControl::FillMidiBuffer(MidiBuffer& buffer)
         const BufferGuard bufferGuard(buffer.GetMutex());
         buffer.SetTickIndex(bufferTick);
         buffer.SetFillNumber(fillNumber);
+        buffer.SetSongNumber(stream->GetSongNumber());
         buffer.SetClockNumber(clockNumber);
         buffer.SetClocksPerClick(clocksPerClick);
         buffer.SetTimeCodeSeconds(timeCode);

@@ -25,7 +25,6 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    virtual void ResetToDefaultSettings() = 0;
     // Replaces the mix with the one read from the stream. Throws MixerInvalidFileError for a stream
     // that is not a valid mixer settings file, std::ios_base::failure when it ends too soon; the mix
     // is then left as it was.

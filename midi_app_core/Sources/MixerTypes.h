@@ -16,6 +16,8 @@ struct TrackMix {
     bool isMuted = false;
     bool isSoloed = false;
     bool isMutedByOtherSolo = false;
+    // Whether programId is the user's own choice (the one sent to the player).
+    bool userChoseProgram = false;
 
     bool operator==(const TrackMix&) const = default;
 };

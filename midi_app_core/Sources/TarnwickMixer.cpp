@@ -7,6 +7,7 @@
 #include "MixerStreamReader.h"
 #include "SettingsFileWriter.h"
 
+#include <brix_core/BrixLog.h>
 #include <brix_core/CallbackDispatcher.h>
 #include <brix_core/GuiDispatcher.h>
 #include <brix_core/NotifyNames.h>
@@ -36,7 +37,7 @@ TarnwickMixer::TarnwickMixer(ActiveSongNumber& activeSongNumber, const brix_midi
         }
     }
     notify::callbackDispatcher.AddCallback(this, notify::names::currentProgramIds, [this](void* data) {
-        OnReportCurrentProgramIds(*static_cast<const std::map<unsigned short, unsigned char>*>(data));
+        OnReportCurrentProgramIds(*static_cast<const MidiBuffer::ProgramReport*>(data));
     });
     AcceptSongLoaded_();
 }
@@ -116,95 +117,19 @@ void TarnwickMixer::WriteToStream(std::ostream& out)
     out.write(writer.GetBytes().data(), static_cast<std::streamsize>(writer.GetBytes().size()));
 }
 
-SongMixer& TarnwickMixer::GetActiveSongMixer()
-{
-    return songMixers.at(activeSongNumber.Get());
-}
-
-TarnwickTrackSettings& TarnwickMixer::GetActiveTrack(unsigned short trackId)
-{
-    return GetActiveSongMixer().GetTrackSettings(trackId);
-}
-
-unsigned char TarnwickMixer::GetTrackVolume(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetVolume();
-}
-
-unsigned char TarnwickMixer::GetTrackPan(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetPan();
-}
-
-unsigned char TarnwickMixer::ProgramInForce_(unsigned short trackId, const TarnwickTrackSettings& track) const
+unsigned char TarnwickMixer::ProgramInForce_(const std::string& songNumber, unsigned short trackId,
+                                             const TarnwickTrackSettings& track) const
 {
     if (track.GetHasProgramId()) {
         return track.GetProgramId();
     }
-    const auto reported = currentProgramIds.find(trackId);
-    return reported != currentProgramIds.end() ? reported->second : track.GetDefaultProgramId();
-}
-
-unsigned char TarnwickMixer::GetTrackProgramId(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return ProgramInForce_(trackId, GetActiveTrack(trackId));
-}
-
-unsigned char TarnwickMixer::GetTrackDefaultProgramId(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetDefaultProgramId();
-}
-
-bool TarnwickMixer::GetTrackHasProgramId(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetHasProgramId();
-}
-
-bool TarnwickMixer::GetTrackIsMuted(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetIsMuted();
-}
-
-bool TarnwickMixer::GetTrackIsSoloed(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetIsSoloed();
-}
-
-bool TarnwickMixer::GetTrackIsMutedByOtherSolo(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetIsMutedByOtherSolo();
-}
-
-bool TarnwickMixer::GetTrackIsVocalTrack(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveTrack(trackId).GetIsVocalTrack();
-}
-
-std::string TarnwickMixer::GetTrackName(unsigned short trackId)
-{
-    const Lock lock(mixerLock);
-    return GetActiveSongMixer().GetTrackName(trackId);
-}
-
-std::map<unsigned short, std::string> TarnwickMixer::GetTrackNamesByTrackId()
-{
-    const Lock lock(mixerLock);
-    return GetActiveSongMixer().GetTrackNamesByTrackId();
-}
-
-bool TarnwickMixer::GetVocalTracksAreMuted()
-{
-    const Lock lock(mixerLock);
-    return GetActiveSongMixer().GetVocalTracksAreMuted();
+    if (songNumber == reportedSong_) {
+        const auto reported = reportedPrograms_.find(trackId);
+        if (reported != reportedPrograms_.end()) {
+            return reported->second;
+        }
+    }
+    return track.GetDefaultProgramId();
 }
 
 SongMix TarnwickMixer::GetSongMix(const std::string& songNumber)
@@ -218,9 +143,10 @@ SongMix TarnwickMixer::GetSongMix(const std::string& songNumber)
     const SongMixer& song = songMixers.at(songNumber);
     SongMix mix{songNumber, {}, song.GetVocalTracksAreMuted()};
     for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
-        mix.tracks.emplace(trackId, TrackMix{song.GetTrackName(trackId), track.GetIsVocalTrack(), track.GetVolume(),
-                                             track.GetPan(), ProgramInForce_(trackId, track), track.GetIsMuted(),
-                                             track.GetIsSoloed(), track.GetIsMutedByOtherSolo()});
+        mix.tracks.emplace(trackId,
+                           TrackMix{song.GetTrackName(trackId), track.GetIsVocalTrack(), track.GetVolume(),
+                                    track.GetPan(), ProgramInForce_(songNumber, trackId, track), track.GetIsMuted(),
+                                    track.GetIsSoloed(), track.GetIsMutedByOtherSolo(), track.GetHasProgramId()});
     }
     return mix;
 }
@@ -238,9 +164,10 @@ TarnwickMixer::SendLock TarnwickMixer::TakeSendLock_()
 }
 
 template <class Store>
-void TarnwickMixer::StoreAndSend_(Store store)
+void TarnwickMixer::StoreAndSend_(bool songWasJustLoaded, Store store)
 {
     bool refill = false;
+    std::exception_ptr failure;
     {
         const SendLock send = TakeSendLock_();
         Send copy;
@@ -248,35 +175,58 @@ void TarnwickMixer::StoreAndSend_(Store store)
             const Lock lock(mixerLock);
             copy = store(lock);
         }
-        if (changeStoredHook_) {
-            changeStoredHook_();
+        try {
+            if (changeStoredHook_) {
+                changeStoredHook_();
+            }
+            refill = copy();
+        } catch (...) {
+            // The player may have taken part of the copy, or none of it: it gets the whole mix again,
+            // before any other road sends.
+            failure = std::current_exception();
+            refill = ResendMix_(songWasJustLoaded);
         }
-        refill = copy();
     }
     if (refill) {
         player.RefillRingAfterMixChange();
     }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+bool TarnwickMixer::ResendMix_(bool songWasJustLoaded) noexcept
+{
+    try {
+        Send mix;
+        {
+            const Lock lock(mixerLock);
+            const auto guard = activeSongNumber.Lock();
+            mix = CopyMix_(songMixers.at(activeSongNumber.GetLocked(guard)), songWasJustLoaded);
+        }
+        return mix();
+    } catch (...) {
+        BrixLogCurrentException(__FILE__, __LINE__);
+        return false;
+    }
 }
 
 template <class Change>
-auto TarnwickMixer::ChangeSong_(const Lock& /*mixerHeld*/, const std::string* songNumber, Change change)
+auto TarnwickMixer::ChangeSong_(const Lock& /*mixerHeld*/, const std::string& songNumber, Change change)
 {
-    if (songNumber == nullptr) {
-        return change(GetActiveSongMixer());
-    }
     const auto guard = activeSongNumber.Lock();
     const std::string& active = activeSongNumber.GetLocked(guard);
-    if (active != *songNumber) {
-        throw MixerSongChangedError(*songNumber, active);
+    if (active != songNumber) {
+        throw MixerSongChangedError(songNumber, active);
     }
-    return change(songMixers.at(*songNumber));
+    return change(songMixers.at(songNumber));
 }
 
 template <class Set, class SendValue>
-void TarnwickMixer::ChangeSoundingTrack_(const std::string* songNumber, unsigned short trackId, Set set,
+void TarnwickMixer::ChangeSoundingTrack_(const std::string& songNumber, unsigned short trackId, Set set,
                                          SendValue send)
 {
-    StoreAndSend_([&](const Lock& lock) -> Send {
+    StoreAndSend_(false, [&](const Lock& lock) -> Send {
         const TarnwickTrackSettings track = ChangeSong_(lock, songNumber, [&](SongMixer& song) {
             TarnwickTrackSettings& settings = song.GetTrackSettings(trackId);
             set(settings);
@@ -287,9 +237,9 @@ void TarnwickMixer::ChangeSoundingTrack_(const std::string* songNumber, unsigned
 }
 
 template <class Change>
-void TarnwickMixer::ChangeTracks_(const std::string* songNumber, Change change)
+void TarnwickMixer::ChangeTracks_(const std::string& songNumber, Change change)
 {
-    StoreAndSend_([&](const Lock& lock) -> Send {
+    StoreAndSend_(false, [&](const Lock& lock) -> Send {
         std::vector<TarnwickTrackSettings> tracks = ChangeSong_(lock, songNumber, change);
         return [this, tracks = std::move(tracks)] {
             for (const TarnwickTrackSettings& track : tracks) {
@@ -300,112 +250,69 @@ void TarnwickMixer::ChangeTracks_(const std::string* songNumber, Change change)
     });
 }
 
-template <class Change>
-void TarnwickMixer::ChangeMix_(const std::string* songNumber, Change change)
+TarnwickMixer::Send TarnwickMixer::CopyMix_(const SongMixer& song, bool songWasJustLoaded)
 {
-    StoreAndSend_([&](const Lock& lock) -> Send {
-        ChangeSong_(lock, songNumber, [&](SongMixer& song) { change(song); });
-        return CopyMix_(lock, false);
-    });
-}
-
-TarnwickMixer::Send TarnwickMixer::CopyMix_(const Lock& /*mixerHeld*/, bool songWasJustLoaded)
-{
-    return [this, tracks = GetActiveSongMixer().GetTrackSettingsByTrackId(), songWasJustLoaded] {
+    return [this, tracks = song.GetTrackSettingsByTrackId(), songWasJustLoaded] {
         SendMixerDataToPlayer_(tracks);
         // Right after a load the loader refills the ring itself.
         return !songWasJustLoaded;
     };
 }
 
-void TarnwickMixer::ChangeVolume_(const std::string* songNumber, unsigned short trackId, unsigned char volume)
+std::vector<TarnwickTrackSettings> TarnwickMixer::StoreClickVolume_(SongMixer& song)
 {
-    ChangeSoundingTrack_(songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
-                         [this](const TarnwickTrackSettings& track) {
-                             player.SetTrackVolume(track.GetTrackId(), track.GetVolume());
-                             return false;
-                         });
+    std::vector<TarnwickTrackSettings> clicks;
+    if (!clickVolume_) {
+        return clicks;
+    }
+    for (const auto& [trackId, name] : song.GetTrackNamesByTrackId()) {
+        if (name == kClickTrackName) {
+            TarnwickTrackSettings& track = song.GetTrackSettings(trackId);
+            track.SetVolume(*clickVolume_);
+            clicks.push_back(track);
+        }
+    }
+    return clicks;
 }
 
-void TarnwickMixer::ChangePan_(const std::string* songNumber, unsigned short trackId, unsigned char pan)
+void TarnwickMixer::SetClickVolume(unsigned char volume)
 {
-    ChangeSoundingTrack_(songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
-                         [this](const TarnwickTrackSettings& track) {
-                             player.SetTrackPan(track.GetTrackId(), track.GetPan());
-                             return false;
-                         });
-}
-
-void TarnwickMixer::ChangeProgram_(const std::string* songNumber, unsigned short trackId, unsigned char program)
-{
-    ChangeSoundingTrack_(songNumber, trackId, [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
-                         [this](const TarnwickTrackSettings& track) {
-                             player.SetTrackProgramId(track.GetTrackId(), track.GetProgramId());
-                             return true;
-                         });
-}
-
-void TarnwickMixer::ChangeMutes_(const std::string* songNumber, const std::vector<unsigned short>& trackIds,
-                                 bool muted)
-{
-    ChangeTracks_(songNumber, [&](SongMixer& song) {
-        return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted);
+    StoreAndSend_(false, [&](const Lock& /*mixerHeld*/) -> Send {
+        clickVolume_ = volume;
+        std::vector<TarnwickTrackSettings> clicks;
+        {
+            const auto guard = activeSongNumber.Lock();
+            const auto song = songMixers.find(activeSongNumber.GetLocked(guard));
+            if (song != songMixers.end()) {
+                clicks = StoreClickVolume_(song->second);
+            }
+        }
+        return [this, clicks = std::move(clicks)] {
+            for (const TarnwickTrackSettings& click : clicks) {
+                if (!click.GetIsMutedByMuteOrSolo()) {
+                    player.SetTrackVolume(click.GetTrackId(), click.GetVolume());
+                }
+            }
+            return false;
+        };
     });
 }
 
-void TarnwickMixer::SetTrackVolume(unsigned short trackId, unsigned char volume)
-{
-    ChangeVolume_(nullptr, trackId, volume);
-}
-
-void TarnwickMixer::SetTrackPan(unsigned short trackId, unsigned char pan)
-{
-    ChangePan_(nullptr, trackId, pan);
-}
-
-void TarnwickMixer::SetTrackProgramId(unsigned short trackId, unsigned char program)
-{
-    ChangeProgram_(nullptr, trackId, program);
-}
-
-void TarnwickMixer::SetTrackIsMuted(unsigned short trackId, bool muted)
-{
-    ChangeMutes_(nullptr, {trackId}, muted);
-}
-
-void TarnwickMixer::SetTrackIsMutedByOtherSolo(unsigned short trackId, bool muted)
-{
-    ChangeTracks_(nullptr, [&](SongMixer& song) {
-        return SetFlag_(song, {trackId}, &TarnwickTrackSettings::SetIsMutedByOtherSolo, muted);
-    });
-}
-
-void TarnwickMixer::SetTrackIsSoloed(unsigned short trackId, bool soloed)
+std::optional<unsigned char> TarnwickMixer::GetClickVolume()
 {
     const Lock lock(mixerLock);
-    GetActiveTrack(trackId).SetIsSoloed(soloed);
-}
-
-void TarnwickMixer::SetVocalTracksAreMuted(bool muted)
-{
-    ChangeMix_(nullptr, [muted](SongMixer& song) { song.SetVocalTracksAreMuted(muted); });
-}
-
-void TarnwickMixer::ToggleVocalTracksAreMuted()
-{
-    ChangeMix_(nullptr, [](SongMixer& song) { song.ToggleVocalTracksAreMuted(); });
-}
-
-void TarnwickMixer::ResetToDefaultSettings()
-{
-    ChangeMix_(nullptr, [](SongMixer& song) { song.ResetToDefaultSettings(); });
+    return clickVolume_;
 }
 
 void TarnwickMixer::OnSongLoaded()
 {
-    StoreAndSend_([this](const Lock& lock) {
-        currentProgramIds.clear();
-        return CopyMix_(lock, true);
+    StoreAndSend_(true, [this](const Lock& /*mixerHeld*/) {
+        reportedSong_.clear();
+        reportedPrograms_.clear();
+        const auto guard = activeSongNumber.Lock();
+        SongMixer& song = songMixers.at(activeSongNumber.GetLocked(guard));
+        StoreClickVolume_(song);
+        return CopyMix_(song, true);
     });
 }
 
@@ -427,13 +334,15 @@ std::vector<TarnwickTrackSettings> TarnwickMixer::SetFlag_(SongMixer& song, cons
 void TarnwickMixer::SetTracksAreMuted(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
                                       bool muted)
 {
-    ChangeMutes_(&songNumber, trackIds, muted);
+    ChangeTracks_(songNumber, [&](SongMixer& song) {
+        return SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsMuted, muted);
+    });
 }
 
 void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std::vector<unsigned short>& trackIds,
                                        bool soloed)
 {
-    ChangeTracks_(&songNumber, [&](SongMixer& song) {
+    ChangeTracks_(songNumber, [&](SongMixer& song) {
         SetFlag_(song, trackIds, &TarnwickTrackSettings::SetIsSoloed, soloed);
         bool anySolo = false;
         for (const auto& [trackId, track] : song.GetTrackSettingsByTrackId()) {
@@ -451,22 +360,40 @@ void TarnwickMixer::SetTracksAreSoloed(const std::string& songNumber, const std:
 
 void TarnwickMixer::SetTrackVolume(const std::string& songNumber, unsigned short trackId, unsigned char volume)
 {
-    ChangeVolume_(&songNumber, trackId, volume);
+    ChangeSoundingTrack_(songNumber, trackId, [volume](TarnwickTrackSettings& track) { track.SetVolume(volume); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackVolume(track.GetTrackId(), track.GetVolume());
+                             return false;
+                         });
 }
 
 void TarnwickMixer::SetTrackPan(const std::string& songNumber, unsigned short trackId, unsigned char pan)
 {
-    ChangePan_(&songNumber, trackId, pan);
+    ChangeSoundingTrack_(songNumber, trackId, [pan](TarnwickTrackSettings& track) { track.SetPan(pan); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackPan(track.GetTrackId(), track.GetPan());
+                             return false;
+                         });
 }
 
 void TarnwickMixer::SetTrackProgramId(const std::string& songNumber, unsigned short trackId, unsigned char program)
 {
-    ChangeProgram_(&songNumber, trackId, program);
+    ChangeSoundingTrack_(songNumber, trackId,
+                         [program](TarnwickTrackSettings& track) { track.SetProgramId(program); },
+                         [this](const TarnwickTrackSettings& track) {
+                             player.SetTrackProgramId(track.GetTrackId(), track.GetProgramId());
+                             return true;
+                         });
 }
 
 void TarnwickMixer::ResetToDefaultSettings(const std::string& songNumber)
 {
-    ChangeMix_(&songNumber, [](SongMixer& song) { song.ResetToDefaultSettings(); });
+    StoreAndSend_(false, [&](const Lock& lock) -> Send {
+        return ChangeSong_(lock, songNumber, [this](SongMixer& song) {
+            song.ResetToDefaultSettings();
+            return CopyMix_(song, false);
+        });
+    });
 }
 
 void TarnwickMixer::SendMixerDataToPlayer_(const std::map<unsigned short, TarnwickTrackSettings>& tracks)
@@ -510,29 +437,43 @@ void TarnwickMixer::SendTrackDataToPlayer_(const TarnwickTrackSettings& settings
 void TarnwickMixer::NotifyGuiProgramIds()
 {
     const Lock lock(mixerLock);
-    const SongMixer& song = GetActiveSongMixer();
-    for (const auto& [trackId, program] : currentProgramIds) {
+    if (reportedSong_ != activeSongNumber.Get()) {
+        return;
+    }
+    const SongMixer& song = songMixers.at(reportedSong_);
+    for (const auto& [trackId, program] : reportedPrograms_) {
         if (song.GetHasTrackId(trackId)) {
             notify::guiDispatcher.SendProgramChange(trackId, program);
         }
     }
 }
 
-void TarnwickMixer::OnReportCurrentProgramIds(const std::map<unsigned short, unsigned char>& programIds)
+void TarnwickMixer::OnReportCurrentProgramIds(const MidiBuffer::ProgramReport& report)
 {
     const Lock lock(mixerLock);
-    const auto song = songMixers.find(activeSongNumber.Get());
+    // A buffer of the song left, sent after the load switched songs, reports nothing of this one.
+    if (report.songNumber != activeSongNumber.Get()) {
+        return;
+    }
+    const auto song = songMixers.find(report.songNumber);
     if (song == songMixers.end()) {
         return;
     }
-    for (const auto& [trackId, program] : programIds) {
-        if (!song->second.GetHasTrackId(trackId)) {
+    if (reportedSong_ != report.songNumber) {
+        reportedSong_ = report.songNumber;
+        reportedPrograms_.clear();
+    }
+    for (const auto& [portChannel, program] : report.programs) {
+        // The buffer keys a program by (port << 8) | channel; a track id is (port << 4) | channel.
+        const unsigned channel = portChannel & 0xFFu;
+        const auto trackId = static_cast<unsigned short>(((portChannel >> 8) << 4) | channel);
+        if (channel > 0x0F || !song->second.GetHasTrackId(trackId)) {
             continue;
         }
         if (!song->second.GetTrackSettings(trackId).GetHasProgramId()) {
             notify::guiDispatcher.SendProgramChange(trackId, program);
         }
-        currentProgramIds[trackId] = program;
+        reportedPrograms_[trackId] = program;
     }
 }
 

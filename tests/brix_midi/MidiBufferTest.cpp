@@ -15,6 +15,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -65,23 +66,32 @@ TEST(MidiBuffer, ResetClearsBothOffRequestsAndTheClockFields)
     EXPECT_FALSE(buffer.WaitUntilReadyForOutput());
 }
 
-TEST(MidiBuffer, ProgramChangesAreRecordedByPortAndChannelAndPosted)
+TEST(MidiBuffer, ProgramChangesAreRecordedByPortAndChannelAndPostedWithTheirSong)
 {
     VectorMidiBuffer buffer(2);
     buffer.AddEventToBuffer(1, brix_midi::VoiceEvent(0, 0xC5, 12, 0));
     buffer.AddEventToBuffer(1, brix_midi::VoiceEvent(0, 0xB5, 7, 100));
     buffer.AddEventToBuffer(0, brix_midi::VoiceEvent(0, 0xC0, 40, 0));
+    buffer.SetSongNumber("10");
 
-    MidiBuffer::ProgramChanges posted;
+    std::vector<MidiBuffer::ProgramReport> posted;
     int target = 0;
     notify::callbackDispatcher.AddCallback(&target, notify::names::currentProgramIds, [&](void* data) {
-        posted = *static_cast<MidiBuffer::ProgramChanges*>(data);
+        posted.push_back(*static_cast<const MidiBuffer::ProgramReport*>(data));
     });
+    buffer.SendProgramChanges();
+    // A reused buffer holds no program (it posts nothing) and no song until its filler names one.
+    buffer.Reset();
+    buffer.SendProgramChanges();
+    buffer.AddEventToBuffer(0, brix_midi::VoiceEvent(0, 0xC1, 7, 0));
     buffer.SendProgramChanges();
     notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
 
-    const MidiBuffer::ProgramChanges expected{{0x0000, 40}, {0x0105, 12}};
-    EXPECT_EQ(posted, expected);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].songNumber, "10");
+    EXPECT_EQ(posted[0].programs, (MidiBuffer::ProgramChanges{{0x0000, 40}, {0x0105, 12}}));
+    EXPECT_EQ(posted[1].songNumber, "");
+    EXPECT_EQ(posted[1].programs, (MidiBuffer::ProgramChanges{{0x0001, 7}}));
 }
 
 TEST(MidiBuffer, ClockTimeSecondsFollowsTempoAndClocksPerClick)

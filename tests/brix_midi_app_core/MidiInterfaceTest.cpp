@@ -28,10 +28,12 @@ public:
     unsigned int GetCurrentStartTickIndex() override { return 0; }
     bool GetHasConductBeat() override { return GetMidiSource() == sourceWithConductBeat; }
     Player& GetPlayer() override { return player; }
-    MidiPlayer& GetMidiPlayer() override { return player; }
 
     int sourceWithConductBeat = 2;
     DemoPlayer& player;
+
+protected:
+    MidiPlayer& GetMidiPlayer() override { return player; }
 };
 
 std::string ReadAll(std::istream& in)

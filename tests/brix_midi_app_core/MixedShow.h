@@ -4,9 +4,12 @@
 #include "PlayerHarness.h"
 
 #include "MidiOutput.h"
+#include "MixerTypes.h"
 #include "TarnwickMixer.h"
 
+#include <brix_core/CallbackDispatcher.h>
 #include <brix_core/Directories.h>
+#include <brix_core/NotifyNames.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace mixer_test {
@@ -47,13 +52,19 @@ inline bool HasController(const std::vector<Message>& messages, int channel, int
                        [&](const Message& m) { return m.status == (0xB0 | channel) && m.data1 == controller; });
 }
 
-// The demo show's player on a virtual device, with a mixer of the show.
+// The demo show's player (or a given show's) on a virtual device, with a mixer of the show.
 struct MixedShow {
+    MixedShow() = default;
+    explicit MixedShow(brix_midi::LoadedShow show) : harness(std::move(show)) {}
+
     app_test::PlayerHarness harness;
     TarnwickMixer mixer{harness.player->GetActiveSongNumber(), harness.loaded.show, *harness.player,
                         directories.GetShowDirectory()};
 
     app_test::DemoPlayer& Player() { return *harness.player; }
+    // The loaded song's mix and one track of it, read as a mixer reads them.
+    SongMix LoadedMix() { return mixer.GetSongMix(Player().GetActiveSongNumber().Get()); }
+    TrackMix LoadedTrack(unsigned short trackId) { return LoadedMix().tracks.at(trackId); }
     // The program a track of the song starts with.
     unsigned char DefaultProgram(const std::string& song, unsigned short trackId) const
     {
@@ -110,6 +121,26 @@ private:
     int markers_ = 0;
 };
 
+// The ids of the song's vocal tracks (those of a mixer's "Vocal Parts" section); the song must be the
+// loaded one.
+inline std::vector<unsigned short> VocalTracks(TarnwickMixer& mixer, const std::string& song)
+{
+    std::vector<unsigned short> ids;
+    for (const auto& [id, track] : mixer.GetSongMix(song).tracks) {
+        if (track.isVocalTrack) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+// Reports programs in force as a buffer of the song does when the output sends it.
+inline void Report(const std::string& song, const MidiBuffer::ProgramChanges& programs)
+{
+    MidiBuffer::ProgramReport report{song, programs};
+    notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
+}
+
 // The last program change the device got on the channel.
 inline std::optional<int> LastProgram(const std::vector<Message>& messages, int channel)
 {
@@ -125,19 +156,21 @@ inline void ExpectTheDeviceEndsWithTheEnginesMix(MixedShow& show)
 {
     const auto heard = show.Settled();
     ASSERT_FALSE(heard.empty()) << "the device did not settle";
-    for (const auto& [track, name] : show.mixer.GetTrackNamesByTrackId()) {
-        if (track >= 16 || show.mixer.GetTrackIsMuted(track) || show.mixer.GetTrackIsMutedByOtherSolo(track)) {
+    const SongMix mix = show.LoadedMix();
+    for (const auto& [id, track] : mix.tracks) {
+        if (id >= 16 || track.isMuted || track.isMutedByOtherSolo) {
             continue;
         }
-        SCOPED_TRACE(name);
-        const int channel = track;
-        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 7), int{show.mixer.GetTrackVolume(track)});
-        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 10), int{show.mixer.GetTrackPan(track)});
-        if (show.mixer.GetTrackHasProgramId(track)) {
-            EXPECT_EQ(LastProgram(heard, channel), int{show.mixer.GetTrackProgramId(track)});
+        SCOPED_TRACE(track.name);
+        const int channel = id;
+        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 7), int{track.volume});
+        EXPECT_EQ(MixedShow::LastValue(heard, 0xB0 | channel, 10), int{track.pan});
+        if (track.userChoseProgram) {
+            EXPECT_EQ(LastProgram(heard, channel), int{track.programId});
         }
     }
-    if (!show.mixer.GetTrackIsMuted(kBassTrack) && !show.mixer.GetTrackIsMutedByOtherSolo(kBassTrack)) {
+    const TrackMix& bass = mix.tracks.at(kBassTrack);
+    if (!bass.isMuted && !bass.isMutedByOtherSolo) {
         EXPECT_TRUE(show.BassSounds()) << "the engine has the bass sounding, the player does not";
     }
 }

@@ -2,6 +2,7 @@
 #include "PlayerHarness.h"
 
 #include "MixerIoError.h"
+#include "MixerTypes.h"
 #include "TarnwickMixer.h"
 
 #include <brix_player_core/ActiveSongNumber.h>
@@ -92,7 +93,7 @@ protected:
         std::map<std::string, bool> kept;
         for (const auto& [number, song] : show.GetSongs()) {
             activeSong.Set(number);
-            kept[number] = mixer.GetTrackVolume(0) == kStoredVolume;
+            kept[number] = mixer.GetSongMix(number).tracks.at(0).volume == kStoredVolume;
         }
         return kept;
     }
@@ -142,25 +143,12 @@ TEST_F(MixerFileTest, LoadsEveryFieldOfAStoredMixAndWritesItBackUnchanged)
     {
         TarnwickMixer mixer(activeSong, show, *harness.player, folder.path.string());
         activeSong.Set("1");
-        EXPECT_FALSE(mixer.GetVocalTracksAreMuted());
-        EXPECT_EQ(mixer.GetTrackVolume(0), 100);
-        EXPECT_EQ(mixer.GetTrackPan(0), 10);
-        EXPECT_TRUE(mixer.GetTrackHasProgramId(0));
-        EXPECT_EQ(mixer.GetTrackProgramId(0), 5);
-        EXPECT_TRUE(mixer.GetTrackIsMuted(0));
-        EXPECT_TRUE(mixer.GetTrackIsSoloed(0));
-        EXPECT_FALSE(mixer.GetTrackIsMutedByOtherSolo(0));
-        EXPECT_FALSE(mixer.GetTrackIsVocalTrack(0));
-        EXPECT_EQ(mixer.GetTrackVolume(16), 127);
-        EXPECT_EQ(mixer.GetTrackPan(16), 0);
-        EXPECT_FALSE(mixer.GetTrackHasProgramId(16));
-        EXPECT_EQ(mixer.GetTrackProgramId(16), 53);  // no choice and no report: the default program
-        EXPECT_EQ(mixer.GetTrackDefaultProgramId(16), 53);
-        EXPECT_FALSE(mixer.GetTrackIsMuted(16));
-        EXPECT_FALSE(mixer.GetTrackIsSoloed(16));
-        EXPECT_TRUE(mixer.GetTrackIsMutedByOtherSolo(16));
-        EXPECT_TRUE(mixer.GetTrackIsVocalTrack(16));
-        EXPECT_EQ(mixer.GetTrackName(16), "Vocal Lead");
+        const SongMix mix = mixer.GetSongMix("1");
+        EXPECT_FALSE(mix.vocalTracksAreMuted);
+        // name, vocal, volume, pan, program in force, muted, soloed, muted by another solo, user's program
+        EXPECT_EQ(mix.tracks.at(0), (TrackMix{"Piano", false, 100, 10, 5, true, true, false, true}));
+        // No choice and no report: the default program.
+        EXPECT_EQ(mix.tracks.at(16), (TrackMix{"Vocal Lead", true, 127, 0, 53, false, false, true, false}));
         EXPECT_NO_THROW(mixer.TestSerialization());
     }
     EXPECT_EQ(folder.ReadFile(), stored);
@@ -298,7 +286,7 @@ TEST_F(MixerFileTest, KeepsTheMixOfEverySongThatStillMatchesTheShow)
         EXPECT_EQ(KeptSongs(mixer, show), c.kept) << c.change;
         if (!c.kept.contains("1")) {
             activeSong.Set("1");
-            EXPECT_THROW(mixer.GetTrackVolume(0), std::out_of_range) << c.change;
+            EXPECT_THROW(mixer.GetSongMix("1"), std::out_of_range) << c.change;
         }
     }
 }
@@ -310,14 +298,15 @@ TEST_F(MixerFileTest, AMixWithATrackNameTooLongForTheFileIsSavedAndKept)
     activeSong.Set("1");
     {
         TarnwickMixer mixer(activeSong, show, *harness.player, folder.path.string());
-        ASSERT_TRUE(mixer.GetTrackIsMuted(5));  // a vocal track: its volume is only stored
-        mixer.SetTrackVolume(5, 33);
+        ASSERT_TRUE(mixer.GetSongMix("1").tracks.at(5).isMuted);  // a vocal track: its volume is only stored
+        mixer.SetTrackVolume("1", 5, 33);
     }
     ASSERT_TRUE(folder.HasFile());
     EXPECT_NE(folder.ReadFile().find("\xFF"s + std::string(255, 'x')), std::string::npos);
     TarnwickMixer mixer(activeSong, show, *harness.player, folder.path.string());
-    EXPECT_EQ(mixer.GetTrackVolume(5), 33);
-    EXPECT_EQ(mixer.GetTrackName(5), std::string(255, 'x'));
+    const TrackMix track = mixer.GetSongMix("1").tracks.at(5);
+    EXPECT_EQ(track.volume, 33);
+    EXPECT_EQ(track.name, std::string(255, 'x'));
 }
 
 TEST_F(MixerFileTest, ASaveThatCannotCompleteLeavesThePreviousFileWhole)

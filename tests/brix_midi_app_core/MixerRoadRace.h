@@ -26,7 +26,13 @@ public:
     explicit RoadRace(TarnwickMixer& mixer) : mixer_(mixer)
     {
         mixer_.SetChangeStoredHook([this] { held_.Pass(); });
-        mixer_.SetSendWaitsHook([this] { Signal(waited_); });
+        mixer_.SetSendWaitsHook([this] {
+            {
+                std::lock_guard lock(mutex_);
+                ++waits_;
+            }
+            changed_.notify_all();
+        });
     }
     ~RoadRace()
     {
@@ -56,15 +62,21 @@ public:
         second_ = std::thread([this, road = std::move(road)] { Run(road, secondError_, secondDone_); });
     }
     // Waits until a road waits for the held road's send; false if none did in time.
-    bool WaitUntilARoadWaits() { return WaitFor([this] { return waited_; }); }
+    bool WaitUntilARoadWaits() { return WaitUntilRoadsWait(1); }
+    // Waits until `count` roads in all came to wait for the send lock; false if fewer did in time.
+    bool WaitUntilRoadsWait(int count)
+    {
+        return WaitFor([this, count] { return waits_ >= count; });
+    }
     // Starts road on a second thread and waits until it ended or waits for the held road's send:
     // true when it waited.
     bool Meanwhile(std::function<void()> road)
     {
         Start(std::move(road));
-        EXPECT_TRUE(WaitFor([this] { return waited_ || secondDone_; })) << "the second road neither ended nor waited";
+        EXPECT_TRUE(WaitFor([this] { return waits_ > 0 || secondDone_; }))
+            << "the second road neither ended nor waited";
         std::lock_guard lock(mutex_);
-        return waited_;
+        return waits_ > 0;
     }
     // Lets the held road send and waits for both roads to end. Roads that cannot end are deadlocked:
     // the test fails, and the program ends here, since their threads can never be joined.
@@ -118,7 +130,7 @@ private:
     app_test::HoldGate held_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool waited_ = false;
+    int waits_ = 0;
     bool firstDone_ = false;
     bool secondDone_ = false;
     std::exception_ptr firstError_;

@@ -3,9 +3,7 @@
 #include "MixerSongChangedError.h"
 #include "TarnwickMixer.h"
 
-#include <brix_core/CallbackDispatcher.h>
 #include <brix_core/GuiDispatcher.h>
-#include <brix_core/NotifyNames.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +28,9 @@ TEST(TarnwickMixerWithPlayer, LoadingASongSendsThatSongsOwnMix)
     TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("2");
-    show.mixer.SetTrackVolume(kBassTrack, 77);
-    show.mixer.SetTrackPan(kBassTrack, 20);
-    show.mixer.SetTrackProgramId(kBassTrack, 40);
+    show.mixer.SetTrackVolume("2", kBassTrack, 77);
+    show.mixer.SetTrackPan("2", kBassTrack, 20);
+    show.mixer.SetTrackProgramId("2", kBassTrack, 40);
 
     const std::size_t beforeSong1 = show.harness.EventCount();
     show.Player().LoadSong("1");
@@ -66,33 +63,25 @@ TEST(TarnwickMixerWithPlayer, MuteSoloAndTheVocalMuteChangeWhatIsHeard)
     } cases[] = {
         // The strings (2) and winds (3) count as vocal tracks by their names: muted with the vocals.
         {"the defaults", [](TarnwickMixer&) {}, {0, 1, 9, kPort1Channel}, {2, 3}},
-        {"the drums muted", [](TarnwickMixer& m) { m.SetTrackIsMuted(kDrums, true); }, {0, kPort1Channel}, {9}},
+        {"the drums muted", [](TarnwickMixer& m) { m.SetTracksAreMuted("10", {kDrums}, true); }, {0, kPort1Channel},
+         {9}},
         {"the drums muted and unmuted",
          [](TarnwickMixer& m) {
-             m.SetTrackIsMuted(kDrums, true);
-             m.SetTrackIsMuted(kDrums, false);
+             m.SetTracksAreMuted("10", {kDrums}, true);
+             m.SetTracksAreMuted("10", {kDrums}, false);
          },
          {9},
          {}},
-        {"the guitar soloed",
-         [](TarnwickMixer& m) {
-             m.SetTrackIsSoloed(kGuitar, true);
-             for (const auto& [track, name] : m.GetTrackNamesByTrackId()) {
-                 if (track != kGuitar) {
-                     m.SetTrackIsMutedByOtherSolo(track, true);
-                 }
-             }
-         },
-         {kPort1Channel},
+        {"the guitar soloed", [](TarnwickMixer& m) { m.SetTracksAreSoloed("10", {kGuitar}, true); }, {kPort1Channel},
          {0, 1, 2, 3, 9}},
         {"the vocal tracks muted, the guitar muted",
-         [](TarnwickMixer& m) { m.SetTrackIsMuted(kGuitar, true); },
+         [](TarnwickMixer& m) { m.SetTracksAreMuted("10", {kGuitar}, true); },
          {0, 9},
          {2, 3, kPort1Channel}},
         {"the vocal tracks unmuted, the guitar muted",
          [](TarnwickMixer& m) {
-             m.SetTrackIsMuted(kGuitar, true);
-             m.SetVocalTracksAreMuted(false);
+             m.SetTracksAreMuted("10", {kGuitar}, true);
+             m.SetTracksAreMuted("10", VocalTracks(m, "10"), false);
          },
          {2, 3, kPort1Channel},
          {}},
@@ -119,27 +108,31 @@ TEST(TarnwickMixerWithPlayer, ReportedProgramsReachTheGuiUnlessTheUserChoseOne)
     TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("10");
-    show.mixer.SetTrackProgramId(kWinds, 40);  // muted by default: stored only
+    show.mixer.SetTrackProgramId("10", kWinds, 40);  // muted by default: stored only
     show.harness.gui.Clear();
 
-    std::map<unsigned short, unsigned char> report = {{kPianoTrack, 5}, {kWinds, 71}, {99, 7}};
-    notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
+    // Keyed as a buffer keys them, (port << 8) | channel: the guitar is channel 4 of port 1.
+    constexpr unsigned short kGuitarReported = (1 << 8) | 4;
+    Report("10", {{kPianoTrack, 5}, {kWinds, 71}, {99, 7}, {kGuitarReported, 25}, {(1 << 8) | 12, 3}});
     using notify::GuiEvent;
     using notify::GuiEventKind;
     EXPECT_EQ(show.harness.gui.Of(GuiEventKind::ProgramChange),
-              (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPianoTrack, 5, ""}}));
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kPianoTrack), 5);  // reported
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kWinds), 40);  // the user's
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kBassTrack), 32);   // neither: the default
+              (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPianoTrack, 5, ""},
+                                     {GuiEventKind::ProgramChange, kGuitar, 25, ""}}));
+    EXPECT_EQ(show.LoadedTrack(kPianoTrack).programId, 5);  // reported
+    EXPECT_EQ(show.LoadedTrack(kGuitar).programId, 25);     // reported on port 1
+    EXPECT_EQ(show.LoadedTrack(kWinds).programId, 40);  // the user's
+    EXPECT_EQ(show.LoadedTrack(kBassTrack).programId, 32);   // neither: the default
 
     show.harness.gui.Clear();
     show.mixer.NotifyGuiProgramIds();
     EXPECT_EQ(show.harness.gui.Of(GuiEventKind::ProgramChange),
               (std::vector<GuiEvent>{{GuiEventKind::ProgramChange, kPianoTrack, 5, ""},
-                                     {GuiEventKind::ProgramChange, kWinds, 71, ""}}));
+                                     {GuiEventKind::ProgramChange, kWinds, 71, ""},
+                                     {GuiEventKind::ProgramChange, kGuitar, 25, ""}}));
 
     show.Player().LoadSong("10");  // a loaded song forgets the reports of the one before
-    EXPECT_EQ(show.mixer.GetTrackProgramId(kPianoTrack), 0);
+    EXPECT_EQ(show.LoadedTrack(kPianoTrack).programId, 0);
 }
 
 TEST(TarnwickMixerWithPlayer, PlayingASongRelaysTheProgramsItsStreamsReport)
@@ -166,7 +159,7 @@ TEST(TarnwickMixerWithPlayer, AnAttaccaSongGetsItsMixAndAStopRightAfterDoesNotHa
     TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("2");
-    show.mixer.SetTrackVolume(kBassTrack, 77);
+    show.mixer.SetTrackVolume("2", kBassTrack, 77);
     show.Player().LoadSong("1");  // attacca: song "2" follows at once
     const std::size_t before = show.harness.EventCount();
     show.Player().Seek(11 * 1920);  // the last bar
@@ -211,18 +204,20 @@ TEST(TarnwickMixerWithPlayer, AChangeForASongIsMadeOnlyWhileThePlayerHasThatSong
             EXPECT_EQ(error.LoadedSong(), "2");
         }
     }
-    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 77);
-    EXPECT_EQ(show.mixer.GetTrackPan(kBassTrack), 64);
-    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kBassTrack));
-    EXPECT_FALSE(show.mixer.GetTrackIsSoloed(kBassTrack));
+    const TrackMix bass2 = show.LoadedTrack(kBassTrack);
+    EXPECT_EQ(bass2.volume, 77);
+    EXPECT_EQ(bass2.pan, 64);
+    EXPECT_FALSE(bass2.isMuted);
+    EXPECT_FALSE(bass2.isSoloed);
     show.Player().LoadSong("1");
-    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 90);
-    EXPECT_FALSE(show.mixer.GetTrackHasProgramId(kBassTrack));
-    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
+    const TrackMix bass1 = show.LoadedTrack(kBassTrack);
+    EXPECT_EQ(bass1.volume, 90);
+    EXPECT_FALSE(bass1.userChoseProgram);
+    EXPECT_FALSE(show.LoadedTrack(kPianoTrack).isMuted);
 
     // A group change names a track the song lacks: none of its tracks changes.
     EXPECT_THROW(show.mixer.SetTracksAreMuted("1", {kPianoTrack, kGuitar}, true), std::out_of_range);
-    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
+    EXPECT_FALSE(show.LoadedTrack(kPianoTrack).isMuted);
 }
 
 // Songs load on another thread (attaccas, a remote control's steps) while the mixer changes song "2":
@@ -260,13 +255,13 @@ TEST(TarnwickMixerWithPlayer, SongsLoadedWhileTheMixerChangesASongNeverTakeItsCh
     EXPECT_GT(made + refusedCount, 0);
 
     ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), "1");
-    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 90);
-    EXPECT_FALSE(show.mixer.GetTrackIsMuted(kPianoTrack));
+    EXPECT_EQ(show.LoadedTrack(kBassTrack).volume, 90);
+    EXPECT_FALSE(show.LoadedTrack(kPianoTrack).isMuted);
     // The last bass volume the device heard, once it received all that was sent, is song "1"'s.
     EXPECT_EQ(MixedShow::LastValue(show.Settled(), 0xB1, 7), 90);
     show.Player().LoadSong("2");
     if (made > 0) {
-        EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), lastMade);
+        EXPECT_EQ(show.LoadedTrack(kBassTrack).volume, lastMade);
     }
 }
 

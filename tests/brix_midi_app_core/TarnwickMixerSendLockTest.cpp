@@ -46,7 +46,7 @@ TEST(TarnwickMixerSendLock, AChangeOnItsWayAnAttaccaLoadAndAStopAllEnd)
         EXPECT_FALSE(race.SecondError());
     }
     ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), "2");
-    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 77);
+    EXPECT_EQ(show.LoadedTrack(kBassTrack).volume, 77);
     ExpectTheDeviceEndsWithTheEnginesMix(show);
 }
 

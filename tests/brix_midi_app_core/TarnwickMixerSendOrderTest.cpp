@@ -3,15 +3,12 @@
 
 #include "TarnwickMixer.h"
 
-#include <brix_core/CallbackDispatcher.h>
 #include <brix_core/GuiDispatcher.h>
-#include <brix_core/NotifyNames.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,9 +35,6 @@ TEST(TarnwickMixerSendOrder, AnOlderCopyNeverReachesThePlayerAfterANewerChangeOf
         {"a volume, then a volume", [](MixedShow&) {},
          [](MixedShow& s) { s.mixer.SetTrackVolume("2", kBassTrack, 33); },
          [](MixedShow& s) { s.mixer.SetTrackVolume("2", kBassTrack, 44); }},
-        {"a volume without the song, then a volume", [](MixedShow&) {},
-         [](MixedShow& s) { s.mixer.SetTrackVolume(kBassTrack, 33); },
-         [](MixedShow& s) { s.mixer.SetTrackVolume(kBassTrack, 44); }},
         {"a pan, then a pan", [](MixedShow&) {}, [](MixedShow& s) { s.mixer.SetTrackPan("2", kBassTrack, 5); },
          [](MixedShow& s) { s.mixer.SetTrackPan("2", kBassTrack, 120); }},
         {"a program, then a program", [](MixedShow&) {},
@@ -58,8 +52,8 @@ TEST(TarnwickMixerSendOrder, AnOlderCopyNeverReachesThePlayerAfterANewerChangeOf
         {"a volume, then a reset", [](MixedShow&) {},
          [](MixedShow& s) { s.mixer.SetTrackVolume("2", kBassTrack, 44); },
          [](MixedShow& s) { s.mixer.ResetToDefaultSettings("2"); }},
-        {"the vocal group, then a volume", [](MixedShow&) {},
-         [](MixedShow& s) { s.mixer.ToggleVocalTracksAreMuted(); },
+        {"the vocal tracks unmuted as a section, then a volume", [](MixedShow&) {},
+         [](MixedShow& s) { s.mixer.SetTracksAreMuted("2", VocalTracks(s.mixer, "2"), false); },
          [](MixedShow& s) { s.mixer.SetTrackVolume("2", kBassTrack, 44); }},
         {"a load's send, then a volume", [](MixedShow&) {}, [](MixedShow& s) { s.Player().LoadSong("1"); },
          [](MixedShow& s) { s.mixer.SetTrackVolume("1", kBassTrack, 44); }},
@@ -100,12 +94,13 @@ TEST(TarnwickMixerSendOrder, ALoadThatEndsWhileAChangeIsOnItsWayLeavesTheLoadedS
         std::function<void(TarnwickMixer&)> change;
     } cases[] = {
         {"volume", [](TarnwickMixer& m) { m.SetTrackVolume("2", kBassTrack, 33); }},
-        {"volume without the song", [](TarnwickMixer& m) { m.SetTrackVolume(kBassTrack, 33); }},
+        // Song "2" has no click track: the click volume is only kept.
+        {"the click volume", [](TarnwickMixer& m) { m.SetClickVolume(33); }},
         {"pan", [](TarnwickMixer& m) { m.SetTrackPan("2", kBassTrack, 5); }},
         {"program", [](TarnwickMixer& m) { m.SetTrackProgramId("2", kBassTrack, 40); }},
         {"mute", [](TarnwickMixer& m) { m.SetTracksAreMuted("2", {kBassTrack, kPianoTrack}, true); }},
         {"solo", [](TarnwickMixer& m) { m.SetTracksAreSoloed("2", {kGuitar}, true); }},
-        {"vocal group", [](TarnwickMixer& m) { m.ToggleVocalTracksAreMuted(); }},
+        {"vocal tracks as a section", [](TarnwickMixer& m) { m.SetTracksAreMuted("2", VocalTracks(m, "2"), false); }},
         {"reset", [](TarnwickMixer& m) { m.ResetToDefaultSettings("2"); }},
     };
     for (const auto& c : cases) {
@@ -129,7 +124,7 @@ TEST(TarnwickMixerSendOrder, ALoadThatEndsWhileAChangeIsOnItsWayLeavesTheLoadedS
             EXPECT_FALSE(race.SecondError());
         }
         ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), "1");
-        EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 55);
+        EXPECT_EQ(show.LoadedTrack(kBassTrack).volume, 55);
         ExpectTheDeviceEndsWithTheEnginesMix(show);
     }
 }
@@ -143,8 +138,7 @@ TEST(TarnwickMixerSendOrder, AChangeIsStoredOnlyUnderTheMixerLock)
     const TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("2");
-    std::map<unsigned short, unsigned char> report = {{kPianoTrack, 5}};
-    notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
+    Report("2", {{kPianoTrack, 5}});
 
     app_test::PassGate reading;
     std::optional<int> volumeWhileHeld;
@@ -152,7 +146,7 @@ TEST(TarnwickMixerSendOrder, AChangeIsStoredOnlyUnderTheMixerLock)
     notify::guiDispatcher.AddListener(&listener, [&](const notify::GuiEvent& event) {
         if (event.kind == notify::GuiEventKind::ProgramChange) {
             reading.Pass();  // under the mixer lock
-            volumeWhileHeld = show.mixer.GetTrackVolume(kBassTrack);
+            volumeWhileHeld = show.LoadedTrack(kBassTrack).volume;
         }
     });
     reading.Close();
@@ -170,7 +164,7 @@ TEST(TarnwickMixerSendOrder, AChangeIsStoredOnlyUnderTheMixerLock)
     }
     notify::guiDispatcher.RemoveListenersForTarget(&listener);
     EXPECT_EQ(volumeWhileHeld, 90);
-    EXPECT_EQ(show.mixer.GetTrackVolume(kBassTrack), 33);
+    EXPECT_EQ(show.LoadedTrack(kBassTrack).volume, 33);
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include "MixerTypes.h"
 #include "TarnwickMixer.h"
 
-#include <brix_core/CallbackDispatcher.h>
 #include <brix_core/Directories.h>
-#include <brix_core/NotifyNames.h>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +33,7 @@ std::string Describe(const TrackMix& t)
     std::ostringstream text;
     text << t.name << (t.isVocalTrack ? " (vocal)" : "") << ": volume " << int(t.volume) << ", pan " << int(t.pan)
          << ", program " << int(t.programId) << (t.isMuted ? ", muted" : "") << (t.isSoloed ? ", soloed" : "")
-         << (t.isMutedByOtherSolo ? ", muted by another solo" : "");
+         << (t.userChoseProgram ? " (the user's)" : "") << (t.isMutedByOtherSolo ? ", muted by another solo" : "");
     return text.str();
 }
 
@@ -46,21 +44,20 @@ TEST(TarnwickMixerSongMix, TheReadGivesEveryValueOfTheSongsMixAsAMixerShowsIt)
     TempShowFolder folder;
     MixedShow show;
     show.harness.player->LoadSong("1");
-    show.mixer.SetVocalTracksAreMuted(false);
+    show.mixer.SetTracksAreMuted("1", {kStrings, kWinds}, false);  // the vocal tracks, muted at first
     show.mixer.SetTrackVolume("1", kBassTrack, 77);
     show.mixer.SetTrackPan("1", kBassTrack, 20);
     show.mixer.SetTrackProgramId("1", kPianoTrack, 40);
-    std::map<unsigned short, unsigned char> report = {{kPianoTrack, 5}, {kBassTrack, 33}};
-    notify::callbackDispatcher.Notify(notify::names::currentProgramIds, &report);
+    mixer_test::Report("1", {{kPianoTrack, 5}, {kBassTrack, 33}});
     show.mixer.SetTracksAreMuted("1", {kDrums}, true);
     show.mixer.SetTracksAreSoloed("1", {kStrings}, true);
 
     const SongMix mix = show.mixer.GetSongMix("1");
 
     EXPECT_EQ(mix.songNumber, "1");
-    EXPECT_FALSE(mix.vocalTracksAreMuted);
+    EXPECT_TRUE(mix.vocalTracksAreMuted);  // the group's flag, which no track's mute changes
     const std::map<unsigned short, TrackMix> expected = {
-        {kPianoTrack, {"Piano", false, 90, 64, 40, false, false, true}},
+        {kPianoTrack, {"Piano", false, 90, 64, 40, false, false, true, true}},
         {kBassTrack, {"Bass", false, 77, 20, 33, false, false, true}},
         {kStrings, {"Strings", true, 90, 64, show.DefaultProgram("1", kStrings), false, true, false}},
         {kWinds, {"Winds", true, 90, 64, show.DefaultProgram("1", kWinds), false, false, true}},

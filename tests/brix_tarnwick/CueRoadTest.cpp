@@ -12,9 +12,6 @@
 #include "DeviceWait.h"
 #include "EngineFixture.h"
 #include "HeardPosition.h"
-#include "MidiOutput.h"
-#include "MidiPlayer.h"
-#include "MidiShowControl.h"
 
 #include "TimelineSequence.h"
 
@@ -50,7 +47,7 @@ unsigned int BarTick(Interface& engine, const std::string& song, int bar)
 
 // What a case knows of the demo show before its engine starts.
 struct Show {
-    Interface& engine;
+    ProbedEngine& engine;
     unsigned int ticksPerClock;
     unsigned int Bar(const std::string& song, int bar) const { return BarTick(engine, song, bar); }
     unsigned int Clock(unsigned int tick, int clocks) const { return tick + static_cast<unsigned int>(clocks) * ticksPerClock; }
@@ -58,7 +55,7 @@ struct Show {
     unsigned int LastClock(const std::string& song) const
     {
         engine.LoadSong(song);
-        return static_cast<TarnwickInterface&>(engine).GetMidiPlayer().GetMidiShowControl().GetEndTickIndex();
+        return engine.EndTickIndex();
     }
 };
 
@@ -202,12 +199,11 @@ TEST(EngineCueRoad, EachCueIsHandedOverOncePerPassInTickOrderAfterItsBufferWasSe
         unsigned int ticksPerClock = 0;
         {
             Engine probe;
-            ticksPerClock = static_cast<TarnwickInterface&>(*probe.engine).GetMidiPlayer().GetMidiShowControl().GetTicksPerClock();
+            ticksPerClock = probe.engine->TicksPerClock();
             road = c.road(Show{*probe.engine, ticksPerClock});
         }
         Engine e(road.logs);
-        MidiPlayer& player = static_cast<TarnwickInterface&>(*e.engine).GetMidiPlayer();
-        const HeardPosition& sent = *player.GetHeardPosition();
+        const HeardPosition& sent = e.engine->SentBuffers();
         e.osc->sentBufferOf = [&sent, ticksPerClock](const CL::Osc& cue) -> std::uint64_t {
             if (const auto number = sent.NumberOf(cue.abs_time() - cue.abs_time() % ticksPerClock)) {
                 return *number;

@@ -5,7 +5,11 @@
 #include <brix_core/EventObserver.h>
 #include <brix_core/LogDataFile.h>
 
+#include "HeardPosition.h"
 #include "MidiEndPoint.h"
+#include "MidiOutput.h"
+#include "MidiPlayer.h"
+#include "MidiShowControl.h"
 
 #include <winmm_virtual/VirtualMidi.h>
 
@@ -247,6 +251,25 @@ private:
     std::filesystem::path root_;
 };
 
+// The product's engine, with read-only probes of its player for the tests (the player itself is the
+// engine's own).
+class ProbedEngine : public brix::Tarnwick2Interface {
+public:
+    using Tarnwick2Interface::Tarnwick2Interface;
+    // The engine's threads end while this is still the object they call into: the base's destruction,
+    // which ends them too, begins by making it another.
+    ~ProbedEngine() override { Shutdown(); }
+
+    // The tick of the last buffer the output sent.
+    unsigned int SentTickIndex() { return GetMidiPlayer().GetMidiOutput().GetTickIndex(); }
+    unsigned int TicksPerClock() { return GetMidiShowControl().GetTicksPerClock(); }
+    // The first tick of the loaded song's last clock.
+    unsigned int EndTickIndex() { return GetMidiShowControl().GetEndTickIndex(); }
+    // The buffers the output sent.
+    const HeardPosition& SentBuffers() { return *GetMidiPlayer().GetHeardPosition(); }
+    bool IsWaitingForConductor() { return GetMidiPlayer().IsWaitingForConductor(); }
+};
+
 // The demo show's engine on a virtual output device, with its engine events and OSC cues recorded.
 // logs: song logs written into a ".logdata" file of the show copy before the engine starts.
 class Engine {
@@ -263,7 +286,7 @@ public:
         if (withOsc) {
             osc = std::make_shared<RecordingOscCallback>();
         }
-        engine = std::make_unique<brix::Tarnwick2Interface>(show.Folder().string(), show.DataFolder().string(), osc);
+        engine = std::make_unique<ProbedEngine>(show.Folder().string(), show.DataFolder().string(), osc);
     }
     ~Engine() { engine.reset(); }
     Engine(const Engine&) = delete;
@@ -305,7 +328,7 @@ public:
     winmm_virtual::VirtualMidiOutput device;
     EngineEventLog events;
     std::shared_ptr<RecordingOscCallback> osc;
-    std::unique_ptr<brix::Tarnwick2Interface> engine;
+    std::unique_ptr<ProbedEngine> engine;
 };
 
 // Chooses the input as the engine's MIDI source.

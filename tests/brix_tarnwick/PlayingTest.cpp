@@ -1,8 +1,5 @@
 #include "DeviceWait.h"
 #include "EngineFixture.h"
-#include "MidiOutput.h"
-#include "MidiPlayer.h"
-#include "MidiShowControl.h"
 
 #include "TimelineSequence.h"
 
@@ -252,9 +249,9 @@ class CueTiming {
 public:
     CueTiming()
     {
-        MidiPlayer& player = static_cast<TarnwickInterface&>(*e.engine).GetMidiPlayer();
-        e.osc->outputTick = [&player] { return player.GetMidiOutput().GetTickIndex(); };
-        ticksPerClock = player.GetMidiShowControl().GetTicksPerClock();
+        ProbedEngine& engine = *e.engine;
+        e.osc->outputTick = [&engine] { return engine.SentTickIndex(); };
+        ticksPerClock = engine.TicksPerClock();
         e.engine->GetChangeLogEditor()->SelectSongLogForEditing("1");
     }
     void AddCue(const std::string& id, unsigned int tick)
@@ -392,8 +389,7 @@ TEST(EngineOscCues, NoCueLeavesWhileOscProcessingIsOff)
     t.e.engine->DoOscProcessing(false);
     t.e.engine->Play();
     ASSERT_TRUE(WaitForDevice(t.e.device, [&](const CapturedEvents&) {
-        return static_cast<TarnwickInterface&>(*t.e.engine).GetMidiPlayer().GetMidiOutput().GetTickIndex() >=
-               960 + 12 * t.ticksPerClock;
+        return t.e.engine->SentTickIndex() >= 960 + 12 * t.ticksPerClock;
     }));
     t.e.engine->Stop();
     EXPECT_TRUE(t.e.osc->Executed().empty());

@@ -84,16 +84,15 @@ TEST(EngineRemoteControl, PlaybackWaitingForTheConductorStartsOnABeatOrOnContinu
     Learn(e, input, 0, 70);  // "Conduct Beat": from now on Play waits for the conductor
     Learn(e, input, 1, 71);  // "Continuous Mode"
     ASSERT_TRUE(e.engine->GetHasConductBeat());
-    MidiPlayer& player = static_cast<TarnwickInterface&>(*e.engine).GetMidiPlayer();
 
     for (const BYTE note : {70, 71}) {
         e.engine->Play();
-        EXPECT_TRUE(player.IsWaitingForConductor()) << int(note);
+        EXPECT_TRUE(e.engine->IsWaitingForConductor()) << int(note);
         const std::size_t from = e.device.GetEvents().size();
         input.Inject(0x90, note, 100);
         EXPECT_TRUE(WaitForDevice(e.device, [&](const CapturedEvents& events) { return NoteOnCount(events, from) >= 5; }))
             << int(note);
-        EXPECT_FALSE(player.IsWaitingForConductor()) << int(note);
+        EXPECT_FALSE(e.engine->IsWaitingForConductor()) << int(note);
         e.engine->Stop();
     }
 }

@@ -177,23 +177,26 @@ void MixerControllerTW::SetAppSettings(std::shared_ptr<brix::AppSettings> settin
     settings_ = std::move(settings);
     if (!engine_)
         return;
-    ApplyClickVolume_();
+    ShowClickVolumeSetting_();
     WireView_();
 }
 
-void MixerControllerTW::ApplyClickVolume_()
+void MixerControllerTW::ShowClickVolumeSetting_()
 {
-    if (!settings_) {
-        engine_->SetClickVolume(0);
-        return;
+    std::uint8_t level = 0;
+    if (settings_) {
+        const double decibels = 20.0 * std::log10(settings_->GetClickVolumeLinear());
+        if (QObject* view = GetQmlObject()) {
+            // The slider's range ends at 1 (0 dB); a stored gain that is not a number shows as silence.
+            const double scaled = std::exp(decibels / 25.0);
+            view->setProperty("clickVolumeControlValueScaledDb", std::isnan(scaled) ? 0.0 : std::min(scaled, 1.0));
+        }
+        level = MidiByte(MidiLevelOfDecibels(decibels));
     }
-    const double decibels = 20.0 * std::log10(settings_->GetClickVolumeLinear());
-    if (QObject* view = GetQmlObject()) {
-        // The slider's range ends at 1 (0 dB); a stored gain that is not a number shows as silence.
-        const double scaled = std::exp(decibels / 25.0);
-        view->setProperty("clickVolumeControlValueScaledDb", std::isnan(scaled) ? 0.0 : std::min(scaled, 1.0));
-    }
-    engine_->SetClickVolume(MidiByte(MidiLevelOfDecibels(decibels)));
+    // The engine keeps the click volume and gives it to every song it loads: it is told only what it
+    // does not have yet (the first mixer of a run, other settings).
+    if (engine_->GetClickVolume() != level)
+        engine_->SetClickVolume(level);
 }
 
 void MixerControllerTW::WireView_()

@@ -37,7 +37,9 @@ class MixerTracksModel;
 // solo, program, pan and volume), sets it as the view's "mixerModel", and turns every change the view
 // asks for into one call of the engine's mixer: track and section mute and solo (a solo silences every
 // track not soloed through the muted-by-other-solo flag), volume, pan, program, the click volume
-// (also kept in the application settings), the mixer reset, tempo scale and transposition.
+// (also kept in the application settings), the mixer reset, tempo scale and transposition. The click
+// volume is the engine's for the run: the engine gives it to every song it loads, so a new mixer only
+// hands it the settings' value when the engine has another.
 //
 // Values: a fader's control value s gives dB = 25 ln s; a gain of dB decibels is the MIDI level
 // 127 e^(0.0575 dB), and every level, pan and program sent is held to 0-127.
@@ -105,7 +107,9 @@ public slots:
 private:
     using ListPointer = std::shared_ptr<StringValueListModel>;
 
-    void ApplyClickVolume_();
+    // Shows the click volume of the settings on the view's slider (none: the slider stays) and gives it
+    // to the engine when the engine has another (none: silence).
+    void ShowClickVolumeSetting_();
     // Whether a control of the rows the view shows is held down or has its list open.
     bool ActionUnderWayOnRows_() const;
     // Whether the key goes to a control of rows the window has not drawn: the focus is on one of the

@@ -302,34 +302,16 @@ void TarnwickInterface::RegisterCallbacks_()
             }
         });
     }
-    // After the mixer (registered before) has sent the loaded song's mix.
-    notify::callbackDispatcher.AddCallback(this, names::songLoaded, [this](void*) { ApplyClickVolume_(); });
 }
 
 void TarnwickInterface::SetClickVolume(std::uint8_t volume)
 {
-    {
-        std::lock_guard lock(clickMutex_);
-        clickVolume_ = volume;
-    }
-    ApplyClickVolume_();
+    mixer_->SetClickVolume(volume);
 }
 
-void TarnwickInterface::ApplyClickVolume_()
+std::optional<std::uint8_t> TarnwickInterface::GetClickVolume()
 {
-    std::optional<std::uint8_t> volume;
-    {
-        std::lock_guard lock(clickMutex_);
-        volume = clickVolume_;
-    }
-    if (!volume) {
-        return;
-    }
-    for (const auto& [trackId, name] : mixer_->GetTrackNamesByTrackId()) {
-        if (name == kClickTrackName) {
-            mixer_->SetTrackVolume(trackId, *volume);
-        }
-    }
+    return mixer_->GetClickVolume();
 }
 
 void TarnwickInterface::ActivateEditorLog_()

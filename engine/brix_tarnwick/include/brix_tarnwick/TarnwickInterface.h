@@ -47,6 +47,8 @@ class TarnwickPlayer;
 //
 // The mixer is reached only for the song a mixer showed (GetSongMix and the changes after it), each
 // checked against the song the player has loaded; the click volume is the engine's own (SetClickVolume).
+// The MIDI player is the engine's own (GetMidiPlayer is protected): its mix setters are reached only
+// through the mixer, which orders what they send.
 //
 // Owner: the program, through a shared pointer to Interface; Shutdown before the last release.
 // Threads: the GUI and remote-control threads call; engine events and OSC cues come from the engine's
@@ -61,7 +63,6 @@ public:
     };
 
     static constexpr const char* kMidiCommandSettingsFileName = "midicommandsettings";
-    static constexpr const char* kClickTrackName = "Click";
 
     TarnwickInterface(const std::string& showDirectory, const std::string& dataFolder);
     ~TarnwickInterface() override;
@@ -141,7 +142,6 @@ public:
     // destroyed.
     void Shutdown() override;
     Player& GetPlayer() override;
-    MidiPlayer& GetMidiPlayer() override;
 
     // The whole mix of the song a mixer shows, read in one step while the player has that song loaded;
     // for another song it throws MixerSongChangedError and reads nothing (TarnwickMixer::GetSongMix).
@@ -159,21 +159,24 @@ public:
     virtual void SetTrackVolume(const std::string& songNumber, std::uint16_t trackId, std::uint8_t volume);
     virtual void SetTrackProgramId(const std::string& songNumber, std::uint16_t trackId, std::uint8_t program);
     virtual void ResetMixerToDefaultSettings(const std::string& songNumber);
-    // The click's volume (0-127): the volume of the track named "Click" (kClickTrackName), set through
-    // the mixer (so stored in the song's mix, and heard on its channel when the track is not muted), in
-    // the current song and in every song loaded later.
+    // The click's volume (0-127): the volume of the track named "Click" (TarnwickMixer::kClickTrackName),
+    // kept by the mixer and stored in the song's mix (heard on its channel when the track is not muted):
+    // found and stored on the loaded song in one checked step, and given to every song loaded later by
+    // its load (TarnwickMixer::SetClickVolume). No song loaded meanwhile ever takes it on another track.
     void SetClickVolume(std::uint8_t volume);
+    // The click volume set last; none before the first SetClickVolume.
+    std::optional<std::uint8_t> GetClickVolume();
 
 protected:
+    MidiPlayer& GetMidiPlayer() override;
     const brix_midi::ShowData& GetShowData() const { return loaded_.show; }
     MidiShowControl& GetMidiShowControl();
     // The change log the player plays (any thread).
     std::shared_ptr<const CL::ChangeLog> GetPlayedChangeLog() const;
 
 private:
-    // The learned MIDI commands' actions and the click volume on each loaded song.
+    // The learned MIDI commands' actions.
     void RegisterCallbacks_();
-    void ApplyClickVolume_();
     // The log the player plays becomes a copy of the editor's.
     void ActivateEditorLog_();
     const brix_midi::SongData* FindSong_(const std::string& songNumber) const;
@@ -197,7 +200,5 @@ private:
     std::unique_ptr<MidiMessageDispatcher> dispatcher_;
     std::unique_ptr<midi_commands::MidiCommands> commands_;
     std::unique_ptr<brix_tarnwick::EngineEventReporter> reporter_;
-    std::mutex clickMutex_;
-    std::optional<std::uint8_t> clickVolume_;
     bool shutDown_ = false;
 };
