@@ -129,7 +129,7 @@ TEST(MidiBufferWin32, ChosenProgramsReplaceTheProgramChangesOfTheirTracksOnly)
     MidiBuffer::ProgramChanges posted;
     int target = 0;
     notify::callbackDispatcher.AddCallback(&target, notify::names::currentProgramIds, [&](void* data) {
-        posted = *static_cast<MidiBuffer::ProgramChanges*>(data);
+        posted = static_cast<const MidiBuffer::ProgramReport*>(data)->programs;
     });
     buffer.SendProgramChanges();
     notify::callbackDispatcher.RemoveCallbacksForTarget(&target);
