@@ -1,0 +1,158 @@
+#pragma once
+
+// A key held down as each window system sends it, through Qt's own road for the platform's keys, for
+// the tests of the program's filter of held keys (brix_ui::HeldKeyFilter) and of the controls behind it.
+// QtTest's keys carry no key code and no time of their own; these carry both, as an operator's do.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
+#include <QtTest/qtestcase.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace brix_test {
+
+// How a window system sends the auto-repeats of a key held down.
+enum class KeyRepeats {
+    // Each repeat a release and a press that Qt marks auto-repeated: Wayland, and X11 when Qt finds the
+    // press already queued as it handles the release.
+    FlaggedPairs,
+    // Each repeat a release and a press of one server time, unmarked: X11 when Qt misses the press.
+    UnflaggedPairs,
+    // Each repeat a press of the key still down: X11 with detectable auto-repeat.
+    Presses,
+};
+
+inline constexpr KeyRepeats kEveryKeyRepeats[] = {KeyRepeats::FlaggedPairs, KeyRepeats::UnflaggedPairs,
+                                                  KeyRepeats::Presses};
+
+inline const char* Name(KeyRepeats repeats)
+{
+    switch (repeats) {
+    case KeyRepeats::FlaggedPairs:
+        return "flagged pairs";
+    case KeyRepeats::UnflaggedPairs:
+        return "unflagged pairs";
+    case KeyRepeats::Presses:
+        return "presses only";
+    }
+    return "";
+}
+
+// Each of `keys` with each way of repeating it.
+inline std::vector<std::pair<Qt::Key, KeyRepeats>> EveryKeyAndRepeats(std::initializer_list<Qt::Key> keys)
+{
+    std::vector<std::pair<Qt::Key, KeyRepeats>> pairs;
+    for (const Qt::Key key : keys) {
+        for (const KeyRepeats repeats : kEveryKeyRepeats)
+            pairs.emplace_back(key, repeats);
+    }
+    return pairs;
+}
+
+namespace held_keys_detail {
+
+// A key code of the key's own: the window system's keys carry one, made-up ones none.
+inline quint32 KeyCode(Qt::Key key)
+{
+    const auto value = static_cast<std::uint32_t>(key);
+    return 8 + (value < Qt::Key_Escape ? 0u : 0x80u) + (value & 0x7f);
+}
+
+// The window system's clock, in milliseconds: every hold starts well after the last one ended.
+inline quint64& Clock()
+{
+    static quint64 now = 1'000'000;
+    return now;
+}
+
+// Notes the release of the key code at the time, when it reaches the window it watches.
+class ReleaseWatch : public QObject {
+public:
+    ReleaseWatch(quint32 code, quint64 time) : code_(code), time_(time) {}
+    bool seen = false;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            seen = seen || (key->nativeScanCode() == code_ && key->timestamp() == time_);
+        }
+        return false;
+    }
+
+private:
+    const quint32 code_;
+    const quint64 time_;
+};
+
+}  // namespace held_keys_detail
+
+// Holds `key` down: the press, `repeats` auto-repeats sent as `how` says, then the release, all with
+// `modifiers`, timed as a keyboard's (the first repeat half a second after the press, then 25 a second)
+// and with the key's code. They go through the window's shortcuts to its focus item as the platform's
+// keys do: to `window` while it is shown, then to the window with the focus (as a window manager gives
+// the keyboard to the window under one that closes). `whileHeld`, when given, runs after the last
+// repeat, before the release. Returns once the release has reached its window (a filter may hold it
+// back a moment), or at once when no window has the keyboard; false when it has not reached it within
+// `timeout`.
+inline bool HoldKey(QWindow* window, Qt::Key key, int repeats, KeyRepeats how,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier, const std::function<void()>& whileHeld = {},
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    using namespace held_keys_detail;
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
+    const quint32 code = KeyCode(key);
+    const QPointer<QWindow> shown = window;
+    const auto target = [&shown]() -> QWindow* {
+        return shown != nullptr && shown->isVisible() ? shown.data() : QGuiApplication::focusWindow();
+    };
+    const auto send = [&](QEvent::Type type, quint64 time, bool flagged) {
+        QWindowSystemInterface::handleExtendedKeyEvent(target(), time, type, key, modifiers, code, 0, 0, text,
+                                                       flagged);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+
+    const quint64 pressed = Clock();
+    send(QEvent::KeyPress, pressed, false);
+    QCoreApplication::processEvents();
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        const quint64 time = pressed + 500 + 40 * static_cast<quint64>(repeat);
+        if (how != KeyRepeats::Presses)
+            send(QEvent::KeyRelease, time, how == KeyRepeats::FlaggedPairs);
+        send(QEvent::KeyPress, time, how == KeyRepeats::FlaggedPairs);
+        QCoreApplication::processEvents();
+    }
+    if (whileHeld)
+        whileHeld();
+    const quint64 released = pressed + 520 + 40 * static_cast<quint64>(repeats);
+    Clock() = released + 1000;
+    ReleaseWatch watch(code, released);
+    const QPointer<QWindow> receiver = target();
+    if (receiver != nullptr)
+        receiver->installEventFilter(&watch);
+    send(QEvent::KeyRelease, released, false);
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.seen && receiver != nullptr && !waited.hasExpired(timeout.count()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (receiver != nullptr)
+        receiver->removeEventFilter(&watch);
+    return receiver == nullptr || watch.seen;
+}
+
+}  // namespace brix_test
