@@ -1,6 +1,7 @@
 // The program's life in this process: a key held down reaches the program's windows once per press,
 // and at the end every window the run made is deleted while the application object, and with it the
 // scene graph the windows draw with, still exists.
+#include "HeldKeys.h"
 #include "MusicalApp.h"
 #include "TarnwickPlayerFactory.h"
 
@@ -9,22 +10,23 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
 struct WindowCount {
     int made = 0;
     int deletedWithTheApplication = 0;
-    // The Space presses that reached a window of the run from one held Space (a press, auto-repeats,
-    // the release).
-    int heldSpacePresses = 0;
+    // The Space presses that reached a window of the run from one held Space (a press, its repeats as
+    // each window system sends them, the release), for each way of repeating.
+    std::vector<int> heldSpacePresses;
 };
 
 // Counts the key presses that reach the object it watches.
@@ -39,23 +41,34 @@ public:
     }
 };
 
-// Sends `window` a Space held down as a keyboard sends it, through the application, and counts the
-// presses that reach the window.
-int HeldSpacePresses(QWindow* window) {
-    PressCount count;
-    window->installEventFilter(&count);
-    const auto send = [window](QEvent::Type type, bool autoRepeat) {
-        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
-        QCoreApplication::sendEvent(window, &key);
-    };
-    send(QEvent::KeyPress, false);
-    for (int i = 0; i < 4; ++i) {
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress, true);
+// The window that takes the keys: a modal one when there is one, else the first one shown.
+QWindow* KeyboardWindow() {
+    if (QWindow* modal = QGuiApplication::modalWindow())
+        return modal;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible())
+            return window;
     }
-    send(QEvent::KeyRelease, false);
-    window->removeEventFilter(&count);
-    return count.presses;
+    return nullptr;
+}
+
+// Holds Space down as a keyboard does, in the window that takes the keys, once for each way a window
+// system sends its repeats, and counts the presses that reach any window each time.
+std::vector<int> HeldSpacePresses() {
+    std::vector<int> presses;
+    for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+        QWindow* keyboard = KeyboardWindow();
+        if (keyboard == nullptr)
+            break;
+        PressCount count;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            window->installEventFilter(&count);
+        const bool released = brix_test::HoldKey(keyboard, Qt::Key_Space, 4, repeats);
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            window->removeEventFilter(&count);
+        presses.push_back(released ? count.presses : -1);
+    }
+    return presses;
 }
 
 // The product, whose engine's creation also ends the run as a quit does once the event loop runs,
@@ -67,8 +80,7 @@ public:
     std::unique_ptr<Interface> CreatePlayer(const QString& showDirectory,
                                             std::shared_ptr<brix::PlayerOscCallback> oscCallback) override {
         QTimer::singleShot(0, [&count = count_] {
-            if (!QGuiApplication::topLevelWindows().isEmpty())
-                count.heldSpacePresses = HeldSpacePresses(QGuiApplication::topLevelWindows().constFirst());
+            count.heldSpacePresses = HeldSpacePresses();
             for (QWindow* window : QGuiApplication::topLevelWindows()) {
                 ++count.made;
                 QObject::connect(window, &QObject::destroyed, [&count] {
@@ -121,7 +133,8 @@ TEST(AppEnd, EveryWindowIsDeletedBeforeTheApplicationObject) {
 TEST(AppEnd, ASpaceHeldDownReachesTheProgramsWindowsOncePerPress) {
     const WindowCount count = RunTheProgramOnce();
     ASSERT_GT(count.made, 0) << "the run made no window";
-    EXPECT_EQ(count.heldSpacePresses, 1);
+    EXPECT_EQ(count.heldSpacePresses, std::vector<int>(std::size(brix_test::kEveryKeyRepeats), 1))
+        << "by way: flagged pairs, unflagged pairs, presses only";
 }
 
 }  // namespace

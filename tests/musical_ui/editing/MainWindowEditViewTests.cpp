@@ -1,6 +1,7 @@
 // The main window's edit view as the operator drives it: zoom from the keys and the View menu, Select
 // All, edit mode on the timeline and the edit panel, list rows marked on the timeline, and the marker
 // the playhead passed.
+#include "HeldKeys.h"
 #include "MainWindowFixture.h"
 
 #include "bars_beats_grid.h"
@@ -19,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -326,6 +329,47 @@ TEST_F(MainWindowEditViewTest, OutOfEditModeTheTimelineAndTheEditPanelEditNothin
     EXPECT_TRUE(region->property("editable").toBool());
     // (Pressed away from the first press, so that it is no double click.)
     EXPECT_EQ(drag(region, 15), 1);
+}
+
+// Undo and Redo held down, as each window system sends the repeats, act once per press: of three edits
+// one is taken back, of three taken back one is made again (neither entry repeats).
+TEST_F(MainWindowEditViewTest, AHeldUndoOrRedoActsOncePerPress)
+{
+    Open();
+    using Events = std::map<std::string, cmn::BrixEvent>;
+    const auto events = [this] { return factory_->editor->GetEventsByEventId(); };
+    // The vamp moved a beat at a time: the log before and after each move.
+    std::vector<Events> logs{events()};
+    for (std::uint32_t beat = 1; beat <= 3; ++beat) {
+        const cmn::BrixEvent vamp = logs.back().at("@1");
+        const int start = static_cast<int>(3 * Song::kBar + beat * Song::kBeat);
+        controller_->onBrixEditDragged(&vamp, start, start + static_cast<int>(Song::kBar), false, false);
+        logs.push_back(events());
+        ASSERT_FALSE(logs.back() == logs[beat - 1]) << "move " << beat << " was refused";
+    }
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int undoneBefore;  // of the three moves
+        int undoneAfter;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z: Undo", Qt::ControlModifier, 0, 1},
+        {"Ctrl+Shift+Z: Redo", Qt::ControlModifier | Qt::ShiftModifier, 3, 2},
+    };
+    for (const Case& c : cases) {
+        for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+            SCOPED_TRACE(std::string(c.name) + ", " + brix_test::Name(repeats));
+            for (int undone = 0; undone < c.undoneBefore; ++undone)
+                Trigger("Undo");
+            ASSERT_TRUE(events() == logs[3 - c.undoneBefore]);
+            EXPECT_TRUE(brix_test::HoldKey(QuickWindow(), Qt::Key_Z, 5, repeats, c.modifiers));
+            EXPECT_TRUE(events() == logs[3 - c.undoneAfter]) << "not one step from where it began";
+            while (events() != logs[3] && MenuEntry("Redo")->property("enabled").toBool())
+                Trigger("Redo");
+            ASSERT_TRUE(events() == logs[3]);
+        }
+    }
 }
 
 // ---- Lists and the timeline ----------------------------------------------------------------------
