@@ -146,6 +146,7 @@ bool HeldKeyFilter::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
             DeliverHeldRelease();
             keys_.clear();
+            lastReleased_ = 0;
         }
         return false;
     default:
@@ -173,7 +174,9 @@ bool HeldKeyFilter::TakePress(QObject* watched, const QKeyEvent& event)
             DeliverHeldRelease();
         }
         KeyState& key = keys_[code];
-        const bool repeat = flagged || key.down || (key.released && key.releaseTime == time);
+        // The release of X11's pair comes just before its press, nothing between them.
+        const bool pairedWithRelease = std::exchange(lastReleased_, 0) == code && key.releaseTime == time;
+        const bool repeat = flagged || key.down || pairedWithRelease;
         key.down = true;
         const bool dropped = repeat && Guarded(watched, event);
         if (!dropped)
@@ -198,8 +201,8 @@ bool HeldKeyFilter::TakeRelease(QObject* watched, const QKeyEvent& event)
     DeliverHeldRelease();
     KeyState& key = keys_[code];
     key.down = false;
-    key.released = true;
     key.releaseTime = time;
+    lastReleased_ = code;
     bool dropped = false;
     if (Guarded(watched, event)) {
         if (flagged || !key.pressPassed) {

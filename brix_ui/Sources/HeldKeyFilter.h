@@ -26,8 +26,8 @@ namespace brix_ui {
 //    and other made-up keys carry none and are judged by the flag only), a press is a repeat when its
 //    key is still down (no release since its last press: X11 with detectable auto-repeat, which the
 //    filter turns on for the application's own X connection, sends a held key's repeats as presses
-//    only), or when it carries the time of its key's last release (without detectable auto-repeat X11
-//    sends each repeat as a release and a press of one server time).
+//    only), or when it carries the time of its key's release just before it, with no other key event
+//    between (without detectable auto-repeat X11 sends each repeat as such a pair of one server time).
 //  - A release of an acting key whose press was not let through is dropped (the repeat's press came
 //    after it, or the key went down before the program had the keyboard). Where the window system may
 //    send an unflagged release for a repeat (X11 without detectable auto-repeat; any platform not known
@@ -77,8 +77,7 @@ private:
     struct KeyState {
         bool down = false;         // pressed, and not released since
         bool pressPassed = false;  // its last press that was let through awaits its release
-        bool released = false;     // released at least once; releaseTime is then its last release's
-        quint64 releaseTime = 0;
+        quint64 releaseTime = 0;   // of its last release
     };
     // One key event as the window system sent it; the same event reaches several receivers (its
     // shortcut override the focus object, then the press the window and its items).
@@ -107,6 +106,8 @@ private:
 
     const bool holdReleases_;
     std::unordered_map<quint32, KeyState> keys_;
+    // The key code of the last key event with one when that event was a release, else 0.
+    quint32 lastReleased_ = 0;
     Sent press_;    // the last press with a key code
     Sent release_;  // the last release with a key code
     std::unique_ptr<Held> held_;

@@ -32,6 +32,7 @@
 #include <QVariantMap>
 
 #include <cstdio>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(com_fernwhistlestudios_brix_uiPlugin)
 
@@ -106,6 +107,24 @@ public:
     Q_INVOKABLE bool hold(QQuickItem* item, int key, int repeats, const QString& way) const
     {
         return hold(item, key, repeats, way, QJSValue());
+    }
+
+    // Sends the window of `item` presses and releases as a window system does: each stroke is
+    // [key, pressed, milliseconds after the first]. Returns false, sending nothing, when the item is in
+    // no window.
+    Q_INVOKABLE bool strokes(QQuickItem* item, const QVariantList& strokes) const
+    {
+        QWindow* window = item != nullptr ? item->window() : nullptr;
+        if (window == nullptr)
+            return false;
+        std::vector<brix_test::KeyStroke> keys;
+        for (const QVariant& stroke : strokes) {
+            const QVariantList fields = stroke.toList();
+            keys.push_back({static_cast<Qt::Key>(fields.value(0).toInt()), fields.value(1).toBool(),
+                            fields.value(2).toInt()});
+        }
+        brix_test::SendKeys(window, keys);
+        return true;
     }
 };
 

@@ -254,6 +254,19 @@ Item {
             compare([spy.count, around.presses], [1, 0], "clicks, presses passed on")
         }
 
+        // A key pressed again as soon as it was let go, with another key between (as a tool typing
+        // keys does, all in one millisecond), is a press of its own and clicks the button again.
+        function test_a_key_pressed_again_after_another_key_clicks_again() {
+            var button = createTemporaryObject(flatButton, root)
+            spy.clear(); spy.target = button; spy.signalName = "clicked"
+            button.forceActiveFocus()
+            verify(keyboard.strokes(button, [
+                [Qt.Key_Space, true, 0], [Qt.Key_Space, false, 80],
+                [Qt.Key_Shift, true, 80], [Qt.Key_Shift, false, 80],
+                [Qt.Key_Space, true, 80], [Qt.Key_Space, false, 160]]))
+            tryCompare(spy, "count", 2)
+        }
+
         // With no control that takes the key in focus, a held Return, Enter or Escape activates a
         // window's shortcut of it once, though a Shortcut's own autoRepeat is true.
         function test_a_held_key_activates_its_shortcut_once_data() {

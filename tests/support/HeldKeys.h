@@ -101,30 +101,54 @@ private:
 
 }  // namespace held_keys_detail
 
+// Sends one key event as a window system does, with the key's code and the time `time` (ms), through
+// the window's shortcuts to its focus item: to `window` while it is shown, else to the window with the
+// focus (as a window manager gives the keyboard to the window under one that closes).
+inline void SendKey(QWindow* window, QEvent::Type type, Qt::Key key, quint64 time, bool flagged,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
+    QWindow* target = window != nullptr && window->isVisible() ? window : QGuiApplication::focusWindow();
+    QWindowSystemInterface::handleExtendedKeyEvent(target, time, type, key, modifiers, held_keys_detail::KeyCode(key),
+                                                   0, 0, text, flagged);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+// One press or release of a sequence, `at` milliseconds after its start.
+struct KeyStroke {
+    Qt::Key key;
+    bool press;
+    int at;
+};
+
+// Sends the presses and releases as SendKey does, none of them flagged, and lets the events they set
+// off run.
+inline void SendKeys(QWindow* window, const std::vector<KeyStroke>& strokes)
+{
+    const quint64 start = held_keys_detail::Clock();
+    quint64 last = start;
+    for (const KeyStroke& stroke : strokes) {
+        last = start + static_cast<quint64>(stroke.at);
+        SendKey(window, stroke.press ? QEvent::KeyPress : QEvent::KeyRelease, stroke.key, last, false);
+        QCoreApplication::processEvents();
+    }
+    held_keys_detail::Clock() = last + 1000;
+}
+
 // Holds `key` down: the press, `repeats` auto-repeats sent as `how` says, then the release, all with
-// `modifiers`, timed as a keyboard's (the first repeat half a second after the press, then 25 a second)
-// and with the key's code. They go through the window's shortcuts to its focus item as the platform's
-// keys do: to `window` while it is shown, then to the window with the focus (as a window manager gives
-// the keyboard to the window under one that closes). `whileHeld`, when given, runs after the last
-// repeat, before the release. Returns once the release has reached its window (a filter may hold it
-// back a moment), or at once when no window has the keyboard; false when it has not reached it within
-// `timeout`.
+// `modifiers`, timed as a keyboard's (the first repeat half a second after the press, then 25 a second),
+// each sent as SendKey does. `whileHeld`, when given, runs after the last repeat, before the release.
+// Returns once the release has reached its window (a filter may hold it back a moment), or at once when
+// no window has the keyboard; false when it has not reached it within `timeout`.
 inline bool HoldKey(QWindow* window, Qt::Key key, int repeats, KeyRepeats how,
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier, const std::function<void()>& whileHeld = {},
                     std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
     using namespace held_keys_detail;
-    const char ascii = QTest::keyToAscii(key);
-    const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
-    const quint32 code = KeyCode(key);
     const QPointer<QWindow> shown = window;
-    const auto target = [&shown]() -> QWindow* {
-        return shown != nullptr && shown->isVisible() ? shown.data() : QGuiApplication::focusWindow();
-    };
     const auto send = [&](QEvent::Type type, quint64 time, bool flagged) {
-        QWindowSystemInterface::handleExtendedKeyEvent(target(), time, type, key, modifiers, code, 0, 0, text,
-                                                       flagged);
-        QWindowSystemInterface::flushWindowSystemEvents();
+        SendKey(shown, type, key, time, flagged, modifiers);
     };
 
     const quint64 pressed = Clock();
@@ -141,8 +165,9 @@ inline bool HoldKey(QWindow* window, Qt::Key key, int repeats, KeyRepeats how,
         whileHeld();
     const quint64 released = pressed + 520 + 40 * static_cast<quint64>(repeats);
     Clock() = released + 1000;
-    ReleaseWatch watch(code, released);
-    const QPointer<QWindow> receiver = target();
+    const QPointer<QWindow> receiver =
+        shown != nullptr && shown->isVisible() ? shown.data() : QGuiApplication::focusWindow();
+    ReleaseWatch watch(KeyCode(key), released);
     if (receiver != nullptr)
         receiver->installEventFilter(&watch);
     send(QEvent::KeyRelease, released, false);

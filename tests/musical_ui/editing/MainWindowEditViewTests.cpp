@@ -20,9 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -336,17 +334,9 @@ TEST_F(MainWindowEditViewTest, OutOfEditModeTheTimelineAndTheEditPanelEditNothin
 TEST_F(MainWindowEditViewTest, AHeldUndoOrRedoActsOncePerPress)
 {
     Open();
-    using Events = std::map<std::string, cmn::BrixEvent>;
     const auto events = [this] { return factory_->editor->GetEventsByEventId(); };
-    // The vamp moved a beat at a time: the log before and after each move.
-    std::vector<Events> logs{events()};
-    for (std::uint32_t beat = 1; beat <= 3; ++beat) {
-        const cmn::BrixEvent vamp = logs.back().at("@1");
-        const int start = static_cast<int>(3 * Song::kBar + beat * Song::kBeat);
-        controller_->onBrixEditDragged(&vamp, start, start + static_cast<int>(Song::kBar), false, false);
-        logs.push_back(events());
-        ASSERT_FALSE(logs.back() == logs[beat - 1]) << "move " << beat << " was refused";
-    }
+    const auto logs = MoveTheVampThreeTimes();
+    ASSERT_EQ(logs.size(), 4u) << "a move was refused";
     struct Case {
         const char* name;
         Qt::KeyboardModifiers modifiers;
