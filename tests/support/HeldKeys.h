@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -63,14 +64,14 @@ inline std::vector<std::pair<Qt::Key, KeyRepeats>> EveryKeyAndRepeats(std::initi
     return pairs;
 }
 
-namespace held_keys_detail {
-
 // A key code of the key's own: the window system's keys carry one, made-up ones none.
-inline quint32 KeyCode(Qt::Key key)
+inline quint32 KeyCodeOf(Qt::Key key)
 {
     const auto value = static_cast<std::uint32_t>(key);
     return 8 + (value < Qt::Key_Escape ? 0u : 0x80u) + (value & 0x7f);
 }
+
+namespace held_keys_detail {
 
 // The window system's clock, in milliseconds: every hold starts well after the last one ended.
 inline quint64& Clock()
@@ -110,7 +111,7 @@ inline void SendKey(QWindow* window, QEvent::Type type, Qt::Key key, quint64 tim
     const char ascii = QTest::keyToAscii(key);
     const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
     QWindow* target = window != nullptr && window->isVisible() ? window : QGuiApplication::focusWindow();
-    QWindowSystemInterface::handleExtendedKeyEvent(target, time, type, key, modifiers, held_keys_detail::KeyCode(key),
+    QWindowSystemInterface::handleExtendedKeyEvent(target, time, type, key, modifiers, KeyCodeOf(key),
                                                    0, 0, text, flagged);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
@@ -136,48 +137,63 @@ inline void SendKeys(QWindow* window, const std::vector<KeyStroke>& strokes)
     held_keys_detail::Clock() = last + 1000;
 }
 
-// Holds `key` down: the press, `repeats` auto-repeats sent as `how` says, then the release, all with
-// `modifiers`, timed as a keyboard's (the first repeat half a second after the press, then 25 a second),
-// each sent as SendKey does. `whileHeld`, when given, runs after the last repeat, before the release.
-// Returns once the release has reached its window (a filter may hold it back a moment), or at once when
-// no window has the keyboard; false when it has not reached it within `timeout`.
-inline bool HoldKey(QWindow* window, Qt::Key key, int repeats, KeyRepeats how,
-                    Qt::KeyboardModifiers modifiers = Qt::NoModifier, const std::function<void()>& whileHeld = {},
-                    std::chrono::milliseconds timeout = std::chrono::seconds(20))
+// The events of a key held down: the press, `repeats` auto-repeats as `how` says, then the release,
+// timed as a keyboard's (the first repeat half a second after the press, then 25 a second), each given
+// to `send` with its type, its time (ms) and whether it is flagged as auto-repeated. `beforeRelease`,
+// when given, runs after the last repeat with the time the release will have.
+inline void SendHeldKey(KeyRepeats how, int repeats, const std::function<void(QEvent::Type, quint64, bool)>& send,
+                        const std::function<void(quint64 releaseTime)>& beforeRelease = {})
 {
-    using namespace held_keys_detail;
-    const QPointer<QWindow> shown = window;
-    const auto send = [&](QEvent::Type type, quint64 time, bool flagged) {
-        SendKey(shown, type, key, time, flagged, modifiers);
-    };
-
+    using held_keys_detail::Clock;
     const quint64 pressed = Clock();
     send(QEvent::KeyPress, pressed, false);
-    QCoreApplication::processEvents();
     for (int repeat = 0; repeat < repeats; ++repeat) {
         const quint64 time = pressed + 500 + 40 * static_cast<quint64>(repeat);
         if (how != KeyRepeats::Presses)
             send(QEvent::KeyRelease, time, how == KeyRepeats::FlaggedPairs);
         send(QEvent::KeyPress, time, how == KeyRepeats::FlaggedPairs);
-        QCoreApplication::processEvents();
     }
-    if (whileHeld)
-        whileHeld();
     const quint64 released = pressed + 520 + 40 * static_cast<quint64>(repeats);
     Clock() = released + 1000;
-    const QPointer<QWindow> receiver =
-        shown != nullptr && shown->isVisible() ? shown.data() : QGuiApplication::focusWindow();
-    ReleaseWatch watch(KeyCode(key), released);
-    if (receiver != nullptr)
-        receiver->installEventFilter(&watch);
+    if (beforeRelease)
+        beforeRelease(released);
     send(QEvent::KeyRelease, released, false);
+}
+
+// Holds `key` down in `window` as SendHeldKey times it, each event sent as SendKey does, with
+// `modifiers`, and the events each one sets off run before the next. `whileHeld`, when given, runs after
+// the last repeat, before the release. Returns once the release has reached its window (a filter may
+// hold it back a moment), or at once when no window has the keyboard; false when it has not reached it
+// within `timeout`.
+inline bool HoldKey(QWindow* window, Qt::Key key, int repeats, KeyRepeats how,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier, const std::function<void()>& whileHeld = {},
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    const QPointer<QWindow> shown = window;
+    QPointer<QWindow> receiver;
+    std::unique_ptr<held_keys_detail::ReleaseWatch> watch;
+    SendHeldKey(
+        how, repeats,
+        [&](QEvent::Type type, quint64 time, bool flagged) {
+            SendKey(shown, type, key, time, flagged, modifiers);
+            if (type == QEvent::KeyPress)
+                QCoreApplication::processEvents();
+        },
+        [&](quint64 releaseTime) {
+            if (whileHeld)
+                whileHeld();
+            receiver = shown != nullptr && shown->isVisible() ? shown.data() : QGuiApplication::focusWindow();
+            watch = std::make_unique<held_keys_detail::ReleaseWatch>(KeyCodeOf(key), releaseTime);
+            if (receiver != nullptr)
+                receiver->installEventFilter(watch.get());
+        });
     QElapsedTimer waited;
     waited.start();
-    while (!watch.seen && receiver != nullptr && !waited.hasExpired(timeout.count()))
+    while (!watch->seen && receiver != nullptr && !waited.hasExpired(timeout.count()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (receiver != nullptr)
-        receiver->removeEventFilter(&watch);
-    return receiver == nullptr || watch.seen;
+        receiver->removeEventFilter(watch.get());
+    return receiver == nullptr || watch->seen;
 }
 
 }  // namespace brix_test

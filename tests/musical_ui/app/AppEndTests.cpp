@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -41,32 +42,22 @@ public:
     }
 };
 
-// The window that takes the keys: a modal one when there is one, else the first one shown.
-QWindow* KeyboardWindow() {
-    if (QWindow* modal = QGuiApplication::modalWindow())
-        return modal;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-// Holds Space down as a keyboard does, in the window that takes the keys, once for each way a window
-// system sends its repeats, and counts the presses that reach any window each time.
-std::vector<int> HeldSpacePresses() {
+// Sends `window` a Space held down, once for each way a window system sends its repeats (with the
+// key's code and times, as a keyboard's), through the application, and counts the presses that reach the
+// window each time.
+std::vector<int> HeldSpacePresses(QWindow* window) {
     std::vector<int> presses;
     for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
-        QWindow* keyboard = KeyboardWindow();
-        if (keyboard == nullptr)
-            break;
         PressCount count;
-        for (QWindow* window : QGuiApplication::topLevelWindows())
-            window->installEventFilter(&count);
-        const bool released = brix_test::HoldKey(keyboard, Qt::Key_Space, 4, repeats);
-        for (QWindow* window : QGuiApplication::topLevelWindows())
-            window->removeEventFilter(&count);
-        presses.push_back(released ? count.presses : -1);
+        window->installEventFilter(&count);
+        brix_test::SendHeldKey(repeats, 4, [window](QEvent::Type type, quint64 time, bool flagged) {
+            QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, brix_test::KeyCodeOf(Qt::Key_Space), 0, 0,
+                          QStringLiteral(" "), flagged);
+            key.setTimestamp(time);
+            QCoreApplication::sendEvent(window, &key);
+        });
+        window->removeEventFilter(&count);
+        presses.push_back(count.presses);
     }
     return presses;
 }
@@ -80,7 +71,8 @@ public:
     std::unique_ptr<Interface> CreatePlayer(const QString& showDirectory,
                                             std::shared_ptr<brix::PlayerOscCallback> oscCallback) override {
         QTimer::singleShot(0, [&count = count_] {
-            count.heldSpacePresses = HeldSpacePresses();
+            if (!QGuiApplication::topLevelWindows().isEmpty())
+                count.heldSpacePresses = HeldSpacePresses(QGuiApplication::topLevelWindows().constFirst());
             for (QWindow* window : QGuiApplication::topLevelWindows()) {
                 ++count.made;
                 QObject::connect(window, &QObject::destroyed, [&count] {
