@@ -307,6 +307,12 @@ TEST_F(HeldKeysTest, AKeyHeldThroughTheXServerActsOncePerPressAndTypesAtEachRepe
         clicks = std::make_unique<QSignalSpy>(control, signal);
         return window;
     };
+    // The spied signal came once, and one press and one release reached the window.
+    const auto actedOnce = [&](const Held& held) {
+        EXPECT_EQ(clicks->count(), 1);
+        EXPECT_EQ(held.windowPresses, 1);
+        EXPECT_EQ(held.windowReleases, 1);
+    };
     const std::vector<Case> cases = {
         {"Space on the main window plays once", ' ', false,
          [&] {
@@ -315,18 +321,11 @@ TEST_F(HeldKeysTest, AKeyHeldThroughTheXServerActsOncePerPressAndTypesAtEachRepe
          },
          [&](const Held&) { EXPECT_EQ(calls_, std::vector<std::string>{"Play"}); }},
         {"Space on a notice's focused check box toggles it once", ' ', false,
-         [&]() -> QWindow* { return FocusOnTheNotice("neverShowBox", SIGNAL(toggled())); },
-         [&](const Held& held) {
-             EXPECT_EQ(clicks->count(), 1);
-             EXPECT_EQ(held.windowPresses, 1);
-             EXPECT_EQ(held.windowReleases, 1);
-         }},
+         [&]() -> QWindow* { return FocusOnTheNotice("neverShowBox", SIGNAL(toggled())); }, actedOnce},
         {"Space on a notice's focused OK presses it once", ' ', false,
          [&]() -> QWindow* { return FocusOnTheNotice("okButton", SIGNAL(clicked())); },
          [&](const Held& held) {
-             EXPECT_EQ(clicks->count(), 1);
-             EXPECT_EQ(held.windowPresses, 1);
-             EXPECT_EQ(held.windowReleases, 1);
+             actedOnce(held);
              notice.reset();
              musical_test::RunDeferredDeletes();
          }},
