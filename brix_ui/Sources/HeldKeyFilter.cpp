@@ -173,6 +173,8 @@ bool HeldKeyFilter::TakePress(QObject* watched, const QKeyEvent& event)
         } else {
             DeliverHeldRelease();
         }
+        // A release after this press is another one, whatever its time.
+        release_ = Sent{};
         KeyState& key = keys_[code];
         // The release of X11's pair comes just before its press, nothing between them.
         const bool pairedWithRelease = std::exchange(lastReleased_, 0) == code && key.releaseTime == time;
@@ -199,6 +201,8 @@ bool HeldKeyFilter::TakeRelease(QObject* watched, const QKeyEvent& event)
     if (SameSent(code, time, flagged, release_.code, release_.time, release_.flagged))
         return release_.dropped;
     DeliverHeldRelease();
+    // A press after this release is another one, whatever its time.
+    press_ = Sent{};
     KeyState& key = keys_[code];
     key.down = false;
     key.releaseTime = time;

@@ -80,7 +80,9 @@ private:
         quint64 releaseTime = 0;   // of its last release
     };
     // One key event as the window system sent it; the same event reaches several receivers (its
-    // shortcut override the focus object, then the press the window and its items).
+    // shortcut override the window and its focus object, then the press the window and its items). Two
+    // releases (or presses) of a key with one time are told apart by the press (or release) between
+    // them: X11 can send a repeat's release and the key's last one in the same millisecond.
     struct Sent {
         quint32 code = 0;
         quint64 time = 0;

@@ -138,9 +138,10 @@ inline void SendKeys(QWindow* window, const std::vector<KeyStroke>& strokes)
 }
 
 // The events of a key held down: the press, `repeats` auto-repeats as `how` says, then the release,
-// timed as a keyboard's (the first repeat half a second after the press, then 25 a second), each given
-// to `send` with its type, its time (ms) and whether it is flagged as auto-repeated. `beforeRelease`,
-// when given, runs after the last repeat with the time the release will have.
+// timed as a keyboard's (the first repeat half a second after the press, then 25 a second; the key let
+// go in the millisecond of its last repeat, as it often is), each given to `send` with its type, its
+// time (ms) and whether it is flagged as auto-repeated. `beforeRelease`, when given, runs after the last
+// repeat with the time the release will have.
 inline void SendHeldKey(KeyRepeats how, int repeats, const std::function<void(QEvent::Type, quint64, bool)>& send,
                         const std::function<void(quint64 releaseTime)>& beforeRelease = {})
 {
@@ -153,7 +154,7 @@ inline void SendHeldKey(KeyRepeats how, int repeats, const std::function<void(QE
             send(QEvent::KeyRelease, time, how == KeyRepeats::FlaggedPairs);
         send(QEvent::KeyPress, time, how == KeyRepeats::FlaggedPairs);
     }
-    const quint64 released = pressed + 520 + 40 * static_cast<quint64>(repeats);
+    const quint64 released = pressed + (repeats > 0 ? 500 + 40 * static_cast<quint64>(repeats - 1) : 100);
     Clock() = released + 1000;
     if (beforeRelease)
         beforeRelease(released);

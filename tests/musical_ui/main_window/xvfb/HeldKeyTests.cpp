@@ -1,6 +1,6 @@
 // Keys held down on the program's main window on a real X server (Xvfb in ctest), repeated by the
 // server itself: XTest presses a key as a keyboard does, holds it two seconds while the server repeats
-// it (after half a second, 25 a second) and lets it go. Each key acts once per press: Space plays once,
+// it (after half a second, 25 a second; longer on a machine that stalls the server) and lets it go. Each key acts once per press: Space plays once,
 // presses a focused button or toggles a check box once (one press and one release reach its window),
 // Ctrl+Z takes back one of three edits; a text field takes a character at each press the server sent.
 //
@@ -54,8 +54,9 @@ using testing::Return;
 constexpr std::chrono::milliseconds kHold{2000};
 constexpr std::uint16_t kRepeatDelay = 500;    // ms before the first repeat
 constexpr std::uint16_t kRepeatInterval = 40;  // ms between repeats: 25 a second
-// Fewer than the 37 or so repeats of a hold only on a machine that stalls the server for a second.
+// A hold sends 38 presses or so; it goes on, up to kLongestHold, until the server has sent this many.
 constexpr int kFewestPresses = 20;
+constexpr std::chrono::milliseconds kLongestHold{20000};
 
 // What one hold of a key sent and what reached the program.
 struct Held {
@@ -244,9 +245,11 @@ protected:
             Send(XCB_KEY_PRESS, *controlKey);
         Send(XCB_KEY_PRESS, *key);
         xcb_flush(x_);
+        // Held kHold, and on a machine that stalls the server until it has repeated the key often enough.
         QElapsedTimer down;
         down.start();
-        while (!down.hasExpired(kHold.count()))
+        while (!down.hasExpired(kHold.count()) ||
+               (held.serverPresses < kFewestPresses && !down.hasExpired(kLongestHold.count())))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         Send(XCB_KEY_RELEASE, *key);
         if (control)
