@@ -28,8 +28,8 @@ namespace brix_test {
 
 // How a window system sends the auto-repeats of a key held down.
 enum class KeyRepeats {
-    // Each repeat a release and a press that Qt marks auto-repeated: Wayland, and X11 when Qt finds the
-    // press already queued as it handles the release.
+    // Each repeat a release and a press that Qt marks auto-repeated, both with the time of the first
+    // press: Wayland, where Qt makes the repeats itself (X11's marked pairs have times of their own).
     FlaggedPairs,
     // Each repeat a release and a press of one server time, unmarked: X11 when Qt misses the press.
     UnflaggedPairs,
@@ -138,10 +138,10 @@ inline void SendKeys(QWindow* window, const std::vector<KeyStroke>& strokes)
 }
 
 // The events of a key held down: the press, `repeats` auto-repeats as `how` says, then the release,
-// timed as a keyboard's (the first repeat half a second after the press, then 25 a second; the key let
-// go in the millisecond of its last repeat, as it often is), each given to `send` with its type, its
-// time (ms) and whether it is flagged as auto-repeated. `beforeRelease`, when given, runs after the last
-// repeat with the time the release will have.
+// timed as a keyboard's (the first repeat half a second after the press, then 25 a second, Wayland's
+// with the time of the press; the key let go in the millisecond of the last repeat, as it often is),
+// each given to `send` with its type, its time (ms) and whether it is flagged as auto-repeated.
+// `beforeRelease`, when given, runs after the last repeat with the time the release will have.
 inline void SendHeldKey(KeyRepeats how, int repeats, const std::function<void(QEvent::Type, quint64, bool)>& send,
                         const std::function<void(quint64 releaseTime)>& beforeRelease = {})
 {
@@ -149,7 +149,8 @@ inline void SendHeldKey(KeyRepeats how, int repeats, const std::function<void(QE
     const quint64 pressed = Clock();
     send(QEvent::KeyPress, pressed, false);
     for (int repeat = 0; repeat < repeats; ++repeat) {
-        const quint64 time = pressed + 500 + 40 * static_cast<quint64>(repeat);
+        const quint64 time =
+            how == KeyRepeats::FlaggedPairs ? pressed : pressed + 500 + 40 * static_cast<quint64>(repeat);
         if (how != KeyRepeats::Presses)
             send(QEvent::KeyRelease, time, how == KeyRepeats::FlaggedPairs);
         send(QEvent::KeyPress, time, how == KeyRepeats::FlaggedPairs);
