@@ -28,12 +28,12 @@ namespace brix_ui {
 //    filter turns on for the application's own X connection, sends a held key's repeats as presses
 //    only), or when it carries the time of its key's release just before it, with no other key event
 //    between (without detectable auto-repeat X11 sends each repeat as such a pair of one server time).
-//  - A release of an acting key whose press was not let through is dropped (the repeat's press came
-//    after it, or the key went down before the program had the keyboard). Where the window system may
-//    send an unflagged release for a repeat (X11 without detectable auto-repeat; any platform not known
-//    to flag or not to send them), such a release is held back for kReleaseHold: a press of that key
-//    with its time makes both a repeat, anything else delivers the release first. A key that acts on
-//    its release (a button clicks on Space's) so sees one release, at the operator's.
+//  - A release of an acting or modifier key (below) is dropped unless a press of it that was let
+//    through awaits its release: one press, one release. Where the window system may send an unflagged
+//    release for a repeat (X11 without detectable auto-repeat; any platform not known to flag repeats
+//    or to send none), such a release is held back for kReleaseHold: a press of that key with its time
+//    makes both a repeat, anything else delivers the release first. A key that acts on its release (a
+//    button clicks on Space's) so acts once, when the operator lets it go.
 // The key state is forgotten when the application loses the keyboard, whose releases then go elsewhere.
 //
 // Two kinds of taker, each decided here once:
@@ -81,7 +81,7 @@ private:
     };
     // One key event as the window system sent it; the same event reaches several receivers (its
     // shortcut override the window and its focus object, then the press the window and its items). Two
-    // releases (or presses) of a key with one time are told apart by the press (or release) between
+    // releases (or presses) of a key with one time are told apart by any press (or release) between
     // them: X11 can send a repeat's release and the key's last one in the same millisecond.
     struct Sent {
         quint32 code = 0;
@@ -103,6 +103,8 @@ private:
     // Delivers the held release now, if there is one.
     void DeliverHeldRelease();
 
+    // Whether the event's key has its repeats dropped: a modifier, or an acting key that the object
+    // `watched` (or a window's focus object) does not take as text.
     static bool Guarded(QObject* watched, const QKeyEvent& event);
     static bool ShortcutRepeats(QObject* shortcut);
 
@@ -110,8 +112,8 @@ private:
     std::unordered_map<quint32, KeyState> keys_;
     // The key code of the last key event with one when that event was a release, else 0.
     quint32 lastReleased_ = 0;
-    Sent press_;    // the last press with a key code
-    Sent release_;  // the last release with a key code
+    Sent press_;    // the last press with a key code, until a release comes
+    Sent release_;  // the last release with a key code, until a press comes
     std::unique_ptr<Held> held_;
     QTimer holdTimer_;
     // Whether the key press that the shortcut map is trying now is a repeat: learnt from its shortcut
