@@ -42,6 +42,9 @@ packages=(
   liblo-tools
   xvfb
   libxcb1-dev
+  libxcb-xkb-dev
+  libxcb-xtest0-dev
+  qt6-base-private-dev
   xauth
   libgl1-mesa-dri
   fonts-liberation2

@@ -6,9 +6,11 @@
 
 #include "ActiveAudioTestModel.h"
 #include "HeldKeyFilter.h"
+#include "HeldKeys.h"
 
 #include <QtPlugin>
 #include <QtCore/QCoreApplication>
+#include <QtQml/QJSValue>
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
 #include <QtQml/QQmlError>
@@ -17,7 +19,6 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickTest/quicktest.h>
-#include <QtTest/qtestkeyboard.h>
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +28,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <cstdio>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(com_fernwhistlestudios_brix_uiPlugin)
 
@@ -59,28 +63,67 @@ private:
     QTemporaryDir folder_;
 };
 
-// Keys that QtTest's keyPress and keyClick cannot send: a key held down, with its auto-repeats.
+// Keys that QtTest's keyPress and keyClick cannot send: a key held down, with its auto-repeats as each
+// window system sends them (tests/support/HeldKeys.h).
 class Keyboard : public QObject {
     Q_OBJECT
 
 public:
-    // Holds `key` down in the window of `item`: the press, then `repeats` auto-repeated releases and
-    // presses, as a key held down sends them on the platforms that repeat both (others repeat only
-    // the press), then the release. The window's focus item gets them, through its shortcuts first.
-    // Returns false, sending nothing, when the item is in no window.
-    Q_INVOKABLE bool hold(QQuickItem* item, int key, int repeats)
+    // The rows of a data-driven test, each once for every way of repeating a held key: its `way` names
+    // it, and its tag ends with the name.
+    Q_INVOKABLE QVariantList eachWay(const QVariantList& rows) const
+    {
+        QVariantList wayRows;
+        for (const QVariant& row : rows) {
+            for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+                QVariantMap wayRow = row.toMap();
+                const QString way = QString::fromLatin1(brix_test::Name(repeats));
+                wayRow.insert(QStringLiteral("way"), way);
+                wayRow.insert(QStringLiteral("tag"), wayRow.value(QStringLiteral("tag")).toString() + ", " + way);
+                wayRows.append(wayRow);
+            }
+        }
+        return wayRows;
+    }
+
+    // Holds `key` down in the window of `item`: the press, then `repeats` auto-repeats sent the way
+    // named `way`, then the release. The window's focus item gets them, through its shortcuts first;
+    // `whileHeld`, a function, is called after the last repeat, before the release. Returns false when
+    // the item is in no window or no way has that name (sending nothing), or when the release did not
+    // come through.
+    Q_INVOKABLE bool hold(QQuickItem* item, int key, int repeats, const QString& way, QJSValue whileHeld) const
+    {
+        QWindow* window = item != nullptr ? item->window() : nullptr;
+        for (const brix_test::KeyRepeats how : brix_test::kEveryKeyRepeats) {
+            if (window != nullptr && way == QLatin1String(brix_test::Name(how)))
+                return brix_test::HoldKey(window, static_cast<Qt::Key>(key), repeats, how, Qt::NoModifier,
+                                          [&whileHeld] {
+                                              if (whileHeld.isCallable())
+                                                  whileHeld.call();
+                                          });
+        }
+        return false;
+    }
+    Q_INVOKABLE bool hold(QQuickItem* item, int key, int repeats, const QString& way) const
+    {
+        return hold(item, key, repeats, way, QJSValue());
+    }
+
+    // Sends the window of `item` presses and releases as a window system does: each stroke is
+    // [key, pressed, milliseconds after the first]. Returns false, sending nothing, when the item is in
+    // no window.
+    Q_INVOKABLE bool strokes(QQuickItem* item, const QVariantList& strokes) const
     {
         QWindow* window = item != nullptr ? item->window() : nullptr;
         if (window == nullptr)
             return false;
-        const char ascii = QTest::keyToAscii(static_cast<Qt::Key>(key));
-        const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
-        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
-        for (int repeat = 0; repeat < repeats; ++repeat) {
-            QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
-            QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+        std::vector<brix_test::KeyStroke> keys;
+        for (const QVariant& stroke : strokes) {
+            const QVariantList fields = stroke.toList();
+            keys.push_back({static_cast<Qt::Key>(fields.value(0).toInt()), fields.value(1).toBool(),
+                            fields.value(2).toInt()});
         }
-        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
+        brix_test::SendKeys(window, keys);
         return true;
     }
 };

@@ -12,6 +12,7 @@ Item {
 
     Component { id: flatButton; FlatButton { x: 10; y: 10; text: "Button" } }
     Component { id: returnShortcut; Shortcut { sequences: ["Return", "Enter"] } }
+    Component { id: escapeShortcut; Shortcut { sequence: "Escape" } }
     Component { id: bubbleButton; BubbleButton { x: 10; y: 10 } }
     Component { id: graphicButton; GraphicButton { x: 10; y: 10; text: "Cut" } }
     Component {
@@ -226,19 +227,20 @@ Item {
         name: "HeldKey"
         when: windowShown
 
-        // A key held on a focused button clicks it once, on the press (Return, Enter) or the release
-        // (Space): its auto-repeated presses and releases neither click it again nor reach the key
-        // handler around it. `focusItem` names the item inside the button that takes the keys.
+        // A key held on a focused button clicks it once, on the press (Return, Enter) or the operator's
+        // release (Space), however its window system sends the repeats: they neither click it again nor
+        // reach the key handler around it. `focusItem` names the item inside the button that takes the
+        // keys; `onPress` tells whether it has clicked while the key is still held.
         function test_a_held_key_clicks_the_focused_button_once_data() {
-            return [
-                { tag: "FlatButton Return", button: flatButton, focusItem: "", key: Qt.Key_Return },
-                { tag: "FlatButton Enter", button: flatButton, focusItem: "", key: Qt.Key_Enter },
-                { tag: "FlatButton Space", button: flatButton, focusItem: "", key: Qt.Key_Space },
-                { tag: "BubbleButton Return", button: bubbleButton, focusItem: "", key: Qt.Key_Return },
-                { tag: "BubbleButton Space", button: bubbleButton, focusItem: "", key: Qt.Key_Space },
-                { tag: "GraphicButton Return", button: graphicButton, focusItem: "button", key: Qt.Key_Return },
-                { tag: "GraphicButton Space", button: graphicButton, focusItem: "button", key: Qt.Key_Space },
-            ]
+            return keyboard.eachWay([
+                { tag: "FlatButton Return", button: flatButton, focusItem: "", key: Qt.Key_Return, onPress: true },
+                { tag: "FlatButton Enter", button: flatButton, focusItem: "", key: Qt.Key_Enter, onPress: true },
+                { tag: "FlatButton Space", button: flatButton, focusItem: "", key: Qt.Key_Space, onPress: false },
+                { tag: "BubbleButton Return", button: bubbleButton, focusItem: "", key: Qt.Key_Return, onPress: true },
+                { tag: "BubbleButton Space", button: bubbleButton, focusItem: "", key: Qt.Key_Space, onPress: false },
+                { tag: "GraphicButton Return", button: graphicButton, focusItem: "button", key: Qt.Key_Return, onPress: true },
+                { tag: "GraphicButton Space", button: graphicButton, focusItem: "button", key: Qt.Key_Space, onPress: false },
+            ])
         }
         function test_a_held_key_clicks_the_focused_button_once(data) {
             var around = createTemporaryObject(keyCatcher, root)
@@ -247,26 +249,44 @@ Item {
             var focusItem = data.focusItem === "" ? button : findChild(button, data.focusItem)
             focusItem.forceActiveFocus()
             verify(focusItem.activeFocus)
-            verify(keyboard.hold(focusItem, data.key, 5))
+            verify(keyboard.hold(focusItem, data.key, 5, data.way,
+                                 () => compare(spy.count, data.onPress ? 1 : 0, "clicks while held")))
             compare([spy.count, around.presses], [1, 0], "clicks, presses passed on")
         }
 
-        // With no control that takes the key in focus, a held Return or Enter activates a window's
-        // Return shortcut once, though a Shortcut's own autoRepeat is true.
-        function test_a_held_key_activates_a_return_shortcut_once_data() {
-            return [ { tag: "Return", key: Qt.Key_Return }, { tag: "Enter", key: Qt.Key_Enter } ]
+        // A key pressed again as soon as it was let go, with another key between (as a tool typing
+        // keys does, all in one millisecond), is a press of its own and clicks the button again.
+        function test_a_key_pressed_again_after_another_key_clicks_again() {
+            var button = createTemporaryObject(flatButton, root)
+            spy.clear(); spy.target = button; spy.signalName = "clicked"
+            button.forceActiveFocus()
+            verify(keyboard.strokes(button, [
+                [Qt.Key_Space, true, 0], [Qt.Key_Space, false, 80],
+                [Qt.Key_Shift, true, 80], [Qt.Key_Shift, false, 80],
+                [Qt.Key_Space, true, 80], [Qt.Key_Space, false, 160]]))
+            tryCompare(spy, "count", 2)
         }
-        function test_a_held_key_activates_a_return_shortcut_once(data) {
+
+        // With no control that takes the key in focus, a held Return, Enter or Escape activates a
+        // window's shortcut of it once, though a Shortcut's own autoRepeat is true.
+        function test_a_held_key_activates_its_shortcut_once_data() {
+            return keyboard.eachWay([
+                { tag: "Return", key: Qt.Key_Return, shortcut: returnShortcut },
+                { tag: "Enter", key: Qt.Key_Enter, shortcut: returnShortcut },
+                { tag: "Escape", key: Qt.Key_Escape, shortcut: escapeShortcut },
+            ])
+        }
+        function test_a_held_key_activates_its_shortcut_once(data) {
             var around = createTemporaryObject(keyCatcher, root)
-            var shortcut = createTemporaryObject(returnShortcut, root)
+            var shortcut = createTemporaryObject(data.shortcut, root)
             spy.clear(); spy.target = shortcut; spy.signalName = "activated"
             try {
                 around.forceActiveFocus()
                 verify(around.activeFocus)
-                verify(keyboard.hold(around, data.key, 5))
+                verify(keyboard.hold(around, data.key, 5, data.way))
                 compare([spy.count, around.presses], [1, 0], "activations, presses passed on")
             } finally {
-                // Its deletion comes later: until then a second Return shortcut would make the key
+                // Its deletion comes later: until then a second shortcut of the key would make the key
                 // ambiguous for the tests that follow.
                 shortcut.enabled = false
             }

@@ -152,13 +152,18 @@ Item {
             compare(journal.names(), ["checkboxConfirmed", "accepted"])
         }
 
-        // Control held down shows the box until it is let go: its auto-repeats do not hide it meanwhile.
-        function test_a_held_control_key_shows_the_secret_box_until_it_is_let_go() {
+        // Control held down shows the box until it is let go: its auto-repeats, however its window
+        // system sends them, do not hide it meanwhile.
+        function test_a_held_control_key_shows_the_secret_box_until_it_is_let_go_data() {
+            return keyboard.eachWay([ { tag: "Control" } ])
+        }
+        function test_a_held_control_key_shows_the_secret_box_until_it_is_let_go(data) {
             var dialog = createDialog({ makeNeverShowSecret: true })
             showActive(this, dialog)
             var shown = []
             dialog.toggleNeverShowHeldChanged.connect(() => shown.push(dialog.toggleNeverShowHeld))
-            verify(keyboard.hold(findChild(dialog.contentItem, "content"), Qt.Key_Control, 5))
+            verify(keyboard.hold(findChild(dialog.contentItem, "content"), Qt.Key_Control, 5, data.way,
+                                 () => compare(shown, [true], "while held")))
             compare(shown, [true, false])
         }
 

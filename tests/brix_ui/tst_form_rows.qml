@@ -165,20 +165,20 @@ Item {
             compare(clicked.count, 2)
         }
 
-        // A key held on the focused switch toggles it once: its auto-repeated presses and releases
-        // do not toggle it again.
+        // A key held on the focused switch toggles it once: its auto-repeats, however its window
+        // system sends them, do not toggle it again.
         function test_a_held_key_toggles_the_switch_once_data() {
-            return [
+            return keyboard.eachWay([
                 { tag: "Return", key: Qt.Key_Return },
                 { tag: "Space", key: Qt.Key_Space },
-            ]
+            ])
         }
         function test_a_held_key_toggles_the_switch_once(data) {
             var row = createTemporaryObject(packageRow, root)
             var toggled = spyOn(this, row, "toggledChanged")
             row.toggle.forceActiveFocus()
             verify(row.toggle.activeFocus)
-            verify(keyboard.hold(row.toggle, data.key, 5))
+            verify(keyboard.hold(row.toggle, data.key, 5, data.way))
             compare(toggled.count, 1)
             compare(row.toggled, true)
         }

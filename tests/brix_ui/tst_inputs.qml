@@ -140,37 +140,44 @@ Item {
         }
     }
 
-    // A key held down sends its press, auto-repeated releases and presses, then its release.
+    // A key held down sends its press, its auto-repeats (as each window system sends them), then its
+    // release.
     TestCase {
         name: "HeldKey"
         when: windowShown
 
         // On a focused input, a held key that acts (opens the list, asks for the next step, toggles the
-        // box) acts once: `signal` of `on` (the control itself when empty) comes once.
+        // box, steps the value) acts once: `signal` of `on` (the control itself when empty) comes once.
+        // `focus` names the control's property or child that takes the key (the control when empty).
         function test_a_held_key_acts_once_on_the_focused_input_data() {
-            return [
+            return keyboard.eachWay([
                 { tag: "combo box Space opens its list", make: comboBox, focus: "comboControl", key: Qt.Key_Space, on: "choices", signal: "aboutToShow" },
                 { tag: "combo box Return is enterPressed", make: comboBox, focus: "comboControl", key: Qt.Key_Return, on: "", signal: "enterPressed" },
                 { tag: "combo box Enter is enterPressed", make: comboBox, focus: "comboControl", key: Qt.Key_Enter, on: "", signal: "enterPressed" },
                 { tag: "check box Space toggles it", make: checkBox, focus: "", key: Qt.Key_Space, on: "", signal: "toggled" },
-            ]
+                { tag: "spin box + Space steps it", make: spinBox, focus: "incrementButton", key: Qt.Key_Space, on: "", signal: "intValueChanged" },
+                { tag: "spin box + Return steps it", make: spinBox, focus: "incrementButton", key: Qt.Key_Return, on: "", signal: "intValueChanged" },
+            ])
         }
         function test_a_held_key_acts_once_on_the_focused_input(data) {
             var control = createTemporaryObject(data.make, root)
-            var focusItem = data.focus === "" ? control : control[data.focus]
+            var focusItem = data.focus === "" ? control : (control[data.focus] ?? findChild(control, data.focus))
             heldSpy.clear()
             heldSpy.target = null
             heldSpy.signalName = data.signal
             heldSpy.target = data.on === "" ? control : control[data.on]
             focusItem.forceActiveFocus()
             verify(focusItem.activeFocus)
-            verify(keyboard.hold(focusItem, data.key, 5))
+            verify(keyboard.hold(focusItem, data.key, 5, data.way))
             compare(heldSpy.count, 1)
         }
 
         // Keys that move or type keep repeating: each auto-repeat of Down moves the open list's
         // highlight a row.
-        function test_a_held_arrow_moves_the_open_list_at_every_repeat() {
+        function test_a_held_arrow_moves_the_open_list_at_every_repeat_data() {
+            return keyboard.eachWay([ { tag: "Down" } ])
+        }
+        function test_a_held_arrow_moves_the_open_list_at_every_repeat(data) {
             var rows = []
             for (var i = 0; i < 20; ++i)
                 rows.push("Row " + i)
@@ -178,24 +185,25 @@ Item {
             box.comboControl.forceActiveFocus()
             keyClick(Qt.Key_Space)
             verify(box.choices.visible)
-            verify(keyboard.hold(box.comboControl, Qt.Key_Down, 5))
+            verify(keyboard.hold(box.comboControl, Qt.Key_Down, 5, data.way))
             compare(box.choices.contentItem.currentIndex, 6)
         }
 
         // A space typed in a text field, or a new line in a text area, is typed at every repeat.
         function test_a_held_key_types_at_every_repeat_in_text_data() {
-            return [
+            return keyboard.eachWay([
                 { tag: "Space in a text field", make: textInput, field: "textField", key: Qt.Key_Space, text: "      " },
+                { tag: "a letter in a text field", make: textInput, field: "textField", key: Qt.Key_A, text: "aaaaaa" },
                 { tag: "Return in a text area", make: textArea, field: "editor", key: Qt.Key_Return, text: "\n\n\n\n\n\n" },
                 { tag: "Enter in a text area", make: textArea, field: "editor", key: Qt.Key_Enter, text: "\n\n\n\n\n\n" },
-            ]
+            ])
         }
         function test_a_held_key_types_at_every_repeat_in_text(data) {
             var control = createTemporaryObject(data.make, root, { text: "" })
             var field = findChild(control, data.field)
             field.forceActiveFocus()
             verify(field.activeFocus)
-            verify(keyboard.hold(field, data.key, 5))
+            verify(keyboard.hold(field, data.key, 5, data.way))
             compare(control.text, data.text)
         }
     }

@@ -177,7 +177,7 @@ Item {
 
         // Return in the form is OK; held down, it is OK once (its auto-repeats ask for no second entry).
         function test_return_in_the_form_is_ok_data() {
-            return [ { tag: "pressed", repeats: 0 }, { tag: "held", repeats: 5 } ]
+            return [ { tag: "pressed", repeats: 0 } ].concat(keyboard.eachWay([ { tag: "held", repeats: 5 } ]))
         }
         function test_return_in_the_form_is_ok(data) {
             var tool = createTool()
@@ -186,7 +186,7 @@ Item {
             field.forceActiveFocus()
             keyClick(Qt.Key_2)
             if (data.repeats > 0)
-                verify(keyboard.hold(field, Qt.Key_Return, data.repeats))
+                verify(keyboard.hold(field, Qt.Key_Return, data.repeats, data.way))
             else
                 keyClick(Qt.Key_Return)
             compare(log.map(entry => entry[0]), ["createRequest", "toolClosing"])

@@ -84,11 +84,13 @@ Item {
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
                 { tag: "Space in the instance list", select: "instance", act: "space",
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
+            ].concat(keyboard.eachWay([
                 // A held Space asks once: its auto-repeats ask no more.
                 { tag: "Space held in the source list", select: "source", act: "space", held: true,
                   log: ["addSoundEffectInstanceClicked(s2)", "playStateUpdated()"] },
                 { tag: "Space held in the instance list", select: "instance", act: "space", held: true,
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
+            ]), [
                 { tag: "double-click on the selected instance", select: "instance", act: "doubleClick",
                   log: ["stopSfx(e2)", "editSoundEffectInstanceClicked(e2)"] },
                 { tag: "Delete button", select: "instance", act: "deleteButton",
@@ -97,7 +99,7 @@ Item {
                   log: ["stopSfx(e2)", "deleteSoundEffectInstanceClicked(e2)", "playStateUpdated()"] },
                 { tag: "Enter on the Create button", select: "source", act: "createButton", key: Qt.Key_Enter,
                   log: ["addSoundEffectInstanceClicked(s2)", "playStateUpdated()"] },
-            ]
+            ])
         }
         function test_requests_carry_the_selection(data) {
             var manager = createManager()
@@ -111,7 +113,7 @@ Item {
             }
             log = []
             if (data.act === "space" && data.held) {
-                verify(keyboard.hold(sourceList, Qt.Key_Space, 5))
+                verify(keyboard.hold(sourceList, Qt.Key_Space, 5, data.way))
             } else if (data.act === "space") {
                 keyClick(Qt.Key_Space)
             } else if (data.act === "doubleClick") {

@@ -5,6 +5,8 @@
 // click and the keys as the X server would (there is no window manager to give the focus). Once with
 // the renderer the program picks itself, once with OpenGL as a user can set it; in the
 // AddressSanitizer build the program's own leak check at its end decides its status too.
+#include "XKeyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -133,26 +135,6 @@ void Click(xcb_connection_t* c, xcb_window_t window, const xcb_get_geometry_repl
     xcb_flush(c);
 }
 
-// The key code that gives the key symbol without modifiers.
-std::optional<xcb_keycode_t> KeyCode(xcb_connection_t* c, xcb_keysym_t symbol) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
-        xcb_get_keyboard_mapping_reply(
-            c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr),
-        &std::free);
-    if (!mapping) {
-        return std::nullopt;
-    }
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    for (int code = 0; code < count; ++code) {
-        if (symbols[code * mapping->keysyms_per_keycode] == symbol) {
-            return static_cast<xcb_keycode_t>(setup->min_keycode + code);
-        }
-    }
-    return std::nullopt;
-}
-
 // Gives the window the keyboard focus, as a window manager does when the operator picks the window,
 // and sends it a key pressed and let go with Control held.
 void ControlKey(xcb_connection_t* c, xcb_window_t window, xcb_keycode_t key) {
@@ -250,7 +232,7 @@ TEST_P(FirstWindow, ShowsTheDemoShowAndTheWelcomeAndQuitsWithStatusZero) {
         << "OK left the notice open; the notice is " << drawnNotice->width << " x " << drawnNotice->height;
     EXPECT_EQ(program.state(), QProcess::Running);
 
-    const std::optional<xcb_keycode_t> q = KeyCode(x.c, 'q');
+    const std::optional<xcb_keycode_t> q = brix_test::KeyCode(x.c, 'q');
     ASSERT_TRUE(q.has_value());
     ControlKey(x.c, *window, *q);
     ASSERT_TRUE(program.waitForFinished(60000));

@@ -1,6 +1,7 @@
 // The program's life in this process: a key held down reaches the program's windows once per press,
 // and at the end every window the run made is deleted while the application object, and with it the
 // scene graph the windows draw with, still exists.
+#include "HeldKeys.h"
 #include "MusicalApp.h"
 #include "TarnwickPlayerFactory.h"
 
@@ -15,16 +16,18 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
 struct WindowCount {
     int made = 0;
     int deletedWithTheApplication = 0;
-    // The Space presses that reached a window of the run from one held Space (a press, auto-repeats,
-    // the release).
-    int heldSpacePresses = 0;
+    // The Space presses that reached a window of the run from one held Space (a press, its repeats as
+    // each window system sends them, the release), for each way of repeating.
+    std::vector<int> heldSpacePresses;
 };
 
 // Counts the key presses that reach the object it watches.
@@ -39,23 +42,24 @@ public:
     }
 };
 
-// Sends `window` a Space held down as a keyboard sends it, through the application, and counts the
-// presses that reach the window.
-int HeldSpacePresses(QWindow* window) {
-    PressCount count;
-    window->installEventFilter(&count);
-    const auto send = [window](QEvent::Type type, bool autoRepeat) {
-        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
-        QCoreApplication::sendEvent(window, &key);
-    };
-    send(QEvent::KeyPress, false);
-    for (int i = 0; i < 4; ++i) {
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress, true);
+// Sends `window` a Space held down, once for each way a window system sends its repeats (with the
+// key's code and times, as a keyboard's), through the application, and counts the presses that reach the
+// window each time.
+std::vector<int> HeldSpacePresses(QWindow* window) {
+    std::vector<int> presses;
+    for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+        PressCount count;
+        window->installEventFilter(&count);
+        brix_test::SendHeldKey(repeats, 4, [window](QEvent::Type type, quint64 time, bool flagged) {
+            QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, brix_test::KeyCodeOf(Qt::Key_Space), 0, 0,
+                          QStringLiteral(" "), flagged);
+            key.setTimestamp(time);
+            QCoreApplication::sendEvent(window, &key);
+        });
+        window->removeEventFilter(&count);
+        presses.push_back(count.presses);
     }
-    send(QEvent::KeyRelease, false);
-    window->removeEventFilter(&count);
-    return count.presses;
+    return presses;
 }
 
 // The product, whose engine's creation also ends the run as a quit does once the event loop runs,
@@ -121,7 +125,8 @@ TEST(AppEnd, EveryWindowIsDeletedBeforeTheApplicationObject) {
 TEST(AppEnd, ASpaceHeldDownReachesTheProgramsWindowsOncePerPress) {
     const WindowCount count = RunTheProgramOnce();
     ASSERT_GT(count.made, 0) << "the run made no window";
-    EXPECT_EQ(count.heldSpacePresses, 1);
+    EXPECT_EQ(count.heldSpacePresses, std::vector<int>(std::size(brix_test::kEveryKeyRepeats), 1))
+        << "by way: flagged pairs, unflagged pairs, presses only";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "HeldKeys.h"
 #include "OutputPathsModel.h"
 #include "QmlTest.h"
 #include "output_paths_manager_controller.h"
@@ -482,8 +483,8 @@ TEST_F(OutputPathsManagerTest, TheWindowsToolCreatesAndEditsPathsThroughTheContr
 // no more, though the next path is then current and Delete still enabled.
 TEST_F(OutputPathsManagerTest, AKeyHeldOnTheFocusedDeleteDeletesOnePath)
 {
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    for (const auto& [key, repeats] : brix_test::EveryKeyAndRepeats({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString() + ", " + brix_test::Name(repeats));
         auto controller = Open(logPaths);
         QSignalSpy removed(controller.get(), &OutputPathsManagerController::RemoveOutputPathSignal);
         auto* window = qobject_cast<QQuickWindow*>(Window(*controller));
@@ -493,7 +494,7 @@ TEST_F(OutputPathsManagerTest, AKeyHeldOnTheFocusedDeleteDeletesOnePath)
         auto* deleteButton = qobject_cast<QQuickItem*>(FindByName(window, QStringLiteral("deleteButton")));
         ASSERT_TRUE(musical_test::TabTo(window, deleteButton)) << "Tab does not reach Delete";
 
-        musical_test::HoldKey(window, key, 5);
+        EXPECT_TRUE(brix_test::HoldKey(window, key, 5, repeats));
         EXPECT_EQ(removed.size(), 1) << "paths deleted";
         EXPECT_EQ(SignalledPaths(removed), Paths{logPaths.at("p1")});
         EXPECT_EQ(controller->GetModel()->rowCount(), 2);

@@ -2,6 +2,7 @@
 // and on an existing event, the request that reaches the editor, Cancel, clamped inputs, refused
 // edits, and the base's bar and beat pickers.
 #include "EditToolFixture.h"
+#include "HeldKeys.h"
 #include "range_tools.h"
 #include "value_tools.h"
 
@@ -249,13 +250,13 @@ TEST_F(EditToolsTest, ARefusedEditLeavesTheWindowOpenAndTheLogUnchanged)
     }
 }
 
-// Return or Enter held on a tool whose edit fails, as the operator's keyboard sends it (the press,
-// auto-repeated releases and presses, the release), tries the edit once: one failure shown.
+// Return or Enter held on a tool whose edit fails, as each window system sends it (the press, the
+// repeats, the release), tries the edit once: one failure shown.
 TEST_F(EditToolsTest, AHeldReturnOnAFailingEditTriesItOnce)
 {
     const RangeTool& cut = RangeTools()[0];
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    for (const auto& [key, repeats] : brix_test::EveryKeyAndRepeats({Qt::Key_Return, Qt::Key_Enter})) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString() + ", " + brix_test::Name(repeats));
         errors_.clear();
         MakeTool(cut.make, cut.closing);
         const auto before = editor_->GetEventsByEventId();
@@ -265,7 +266,7 @@ TEST_F(EditToolsTest, AHeldReturnOnAFailingEditTriesItOnce)
         ASSERT_TRUE(WaitForExposed(window));
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        HoldKey(window, key, 5);
+        EXPECT_TRUE(brix_test::HoldKey(window, key, 5, repeats));
         ASSERT_EQ(errors_.size(), 1u);
         EXPECT_EQ(errors_[0].first, "Edit Failed");
         EXPECT_EQ(editor_->GetEventsByEventId(), before);

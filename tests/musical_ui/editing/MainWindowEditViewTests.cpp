@@ -1,6 +1,7 @@
 // The main window's edit view as the operator drives it: zoom from the keys and the View menu, Select
 // All, edit mode on the timeline and the edit panel, list rows marked on the timeline, and the marker
 // the playhead passed.
+#include "HeldKeys.h"
 #include "MainWindowFixture.h"
 
 #include "bars_beats_grid.h"
@@ -326,6 +327,39 @@ TEST_F(MainWindowEditViewTest, OutOfEditModeTheTimelineAndTheEditPanelEditNothin
     EXPECT_TRUE(region->property("editable").toBool());
     // (Pressed away from the first press, so that it is no double click.)
     EXPECT_EQ(drag(region, 15), 1);
+}
+
+// Undo and Redo held down, as each window system sends the repeats, act once per press: of three edits
+// one is taken back, of three taken back one is made again (neither entry repeats).
+TEST_F(MainWindowEditViewTest, AHeldUndoOrRedoActsOncePerPress)
+{
+    Open();
+    const auto events = [this] { return factory_->editor->GetEventsByEventId(); };
+    const auto logs = MoveTheVampThreeTimes();
+    ASSERT_EQ(logs.size(), 4u) << "a move was refused";
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int undoneBefore;  // of the three moves
+        int undoneAfter;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z: Undo", Qt::ControlModifier, 0, 1},
+        {"Ctrl+Shift+Z: Redo", Qt::ControlModifier | Qt::ShiftModifier, 3, 2},
+    };
+    for (const Case& c : cases) {
+        for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+            SCOPED_TRACE(std::string(c.name) + ", " + brix_test::Name(repeats));
+            for (int undone = 0; undone < c.undoneBefore; ++undone)
+                Trigger("Undo");
+            ASSERT_TRUE(events() == logs[3 - c.undoneBefore]);
+            EXPECT_TRUE(brix_test::HoldKey(QuickWindow(), Qt::Key_Z, 5, repeats, c.modifiers));
+            EXPECT_TRUE(events() == logs[3 - c.undoneAfter]) << "not one step from where it began";
+            while (events() != logs[3] && MenuEntry("Redo")->property("enabled").toBool())
+                Trigger("Redo");
+            ASSERT_TRUE(events() == logs[3]);
+        }
+    }
 }
 
 // ---- Lists and the timeline ----------------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "HeldKeys.h"
 #include "MainWindowFixture.h"
 #include "ScoreArchive.h"
 #include "ShowManager.h"
@@ -331,8 +332,8 @@ TEST_F(MainWindowTransportTest, WindowButtonsAndMenuEntriesReachTheTransport)
                                                "SeekToNextMeasure", "Stop"}));
 }
 
-// A key held down on the main window, as the operator's keyboard sends it (the press, auto-repeated
-// releases and presses, the release): a transport key acts once per press, a step key at every repeat.
+// A key held down on the main window, as each window system sends it (the press, the repeats, the
+// release): a transport key acts once per press, a step key at every repeat.
 TEST_F(MainWindowTransportTest, AHeldTransportKeyActsOncePerPressAndAStepKeyAtEachRepeat)
 {
     constexpr int kRepeats = 5;
@@ -363,11 +364,14 @@ TEST_F(MainWindowTransportTest, AHeldTransportKeyActsOncePerPressAndAStepKeyAtEa
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     for (const Case& c : cases) {
-        calls.clear();
-        RecordTransport(Fake(), c.state, calls);
-        musical_test::HoldKey(window, c.key, kRepeats, c.modifiers);
-        EXPECT_EQ(calls, c.calls) << c.name;
-        testing::Mock::VerifyAndClearExpectations(&Fake());
+        for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+            SCOPED_TRACE(std::string(c.name) + ", " + brix_test::Name(repeats));
+            calls.clear();
+            RecordTransport(Fake(), c.state, calls);
+            EXPECT_TRUE(brix_test::HoldKey(window, c.key, kRepeats, repeats, c.modifiers));
+            EXPECT_EQ(calls, c.calls);
+            testing::Mock::VerifyAndClearExpectations(&Fake());
+        }
     }
 }
 

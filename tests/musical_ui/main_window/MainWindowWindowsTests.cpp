@@ -3,6 +3,7 @@
 // button choosing the tool by the event's kind; the click tool's notice; a tool deleted once its
 // window closes.
 #include "AppSettings.h"
+#include "HeldKeys.h"
 #include "MainWindowFixture.h"
 #include "changelog_manager_controller.h"
 #include "edit_controller.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -846,6 +848,49 @@ TEST_F(MainWindowWindowsTest, EscapeClosesEachToolsWindowOpenedFromItsButtonAndA
         QTest::keyClick(toolWindow, Qt::Key_Escape);
         ExpectClosedAndGone(toolWindow, tool);
         EXPECT_EQ(Events(), before);
+    }
+}
+
+// An Escape held on the error dialog over a tool's window, as each window system sends it, closes the
+// dialog only: its repeats go to the tool's window, which the window manager activates when the dialog
+// goes, and leave it open with what was chosen in it.
+TEST_F(MainWindowWindowsTest, AnEscapeHeldOnADialogOverAToolsWindowClosesTheDialogOnly)
+{
+    ExpectSlotFailures("Edit Failed");
+    Open();
+    const cmn::BrixEvent repeat = Events().at("A1");  // bars 8-9, twice
+    for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+        SCOPED_TRACE(brix_test::Name(repeats));
+        announced_.clear();
+        controller_->onBrixEditSelectedExternally(&repeat);
+        controller_->onEditDoubleClicked();
+        const QPointer<QObject> tool = Only("RepeatTool");
+        const QPointer<QQuickWindow> toolWindow = qobject_cast<QQuickWindow*>(WindowOf(tool));
+        ASSERT_FALSE(toolWindow.isNull());
+        ChooseBar(*toolWindow, "inBarInput", "10");
+        ChooseBar(*toolWindow, "outBarInput", "12");
+        // A count of 0 is refused, in a dialog over the tool's window.
+        QMetaObject::invokeMethod(toolWindow, "changeRepeatRequest", Q_ARG(QString, "10"), Q_ARG(int, 1),
+                                  Q_ARG(QString, "12"), Q_ARG(int, 1), Q_ARG(int, 0));
+        ASSERT_EQ(Names(), (std::vector<QString>{"RepeatTool", "Dialog"}));
+        const QPointer<QQuickWindow> dialog = qobject_cast<QQuickWindow*>(WindowOf(announced_[1].controller));
+        ASSERT_TRUE(musical_test::WaitForExposed(dialog));
+        dialog->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QObject::connect(dialog, &QWindow::visibleChanged, toolWindow, [toolWindow](bool visible) {
+            if (!visible)
+                toolWindow->requestActivate();
+        });
+
+        EXPECT_TRUE(brix_test::HoldKey(dialog, Qt::Key_Escape, 5, repeats));
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "the dialog stayed";
+        ASSERT_FALSE(tool.isNull()) << "the tool went";
+        EXPECT_TRUE(Visible(tool)) << "the tool's window closed";
+        EXPECT_EQ(QGuiApplication::focusWindow(), toolWindow.data()) << "the repeats went elsewhere";
+        EXPECT_EQ(Shown(*tool, "inBarInput"), "10");
+        EXPECT_EQ(Shown(*tool, "outBarInput"), "12");
+        QMetaObject::invokeMethod(toolWindow, "close");
+        musical_test::RunDeferredDeletes();
     }
 }
 

@@ -1,6 +1,7 @@
 // The mixer's QML with the product's controller and the real engine: what the view shows of the model,
 // and that the user's clicks and moves reach the engine.
 
+#include "HeldKeys.h"
 #include "MixerFixture.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -127,8 +129,8 @@ TEST_F(MixerView, ClicksAndMovesOfTheTracksReachTheEngine)
     EXPECT_TRUE(All(QStringLiteral("sectionSolo")).value(0)->property("checked").toBool());
 }
 
-// Space held on a focused M or S, as the operator's keyboard sends it (the press, auto-repeated releases
-// and presses, the release), changes the track once: one change reaches the engine, and it stays made.
+// Space held on a focused M or S, as each window system sends it (the press, the repeats, the release),
+// changes the track once: one change reaches the engine, and it stays made.
 TEST_F(MixerView, ASpaceHeldOnAFocusedMuteOrSoloChangesTheTrackOnce)
 {
     struct Case {
@@ -150,17 +152,20 @@ TEST_F(MixerView, ASpaceHeldOnAFocusedMuteOrSoloChangesTheTrackOnce)
         engine_->beforeMixerChange = count;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.button);
-        changes = 0;
-        engine_->beforeMixerChange = count;
-        QQuickItem* button = All(QString::fromLatin1(c.button)).value(1);  // Bass
-        ASSERT_NE(button, nullptr);
-        button->forceActiveFocus();
-        ASSERT_TRUE(button->hasActiveFocus());
-        musical_test::HoldKey(Window(), Qt::Key_Space, 5);
-        EXPECT_EQ(changes, 1);
-        EXPECT_TRUE(LoadedTrack(1).*c.changed);
-        EXPECT_TRUE(button->property("checked").toBool());
+        for (const brix_test::KeyRepeats repeats : brix_test::kEveryKeyRepeats) {
+            SCOPED_TRACE(std::string(c.button) + ", " + brix_test::Name(repeats));
+            changes = 0;
+            engine_->beforeMixerChange = count;
+            QQuickItem* button = All(QString::fromLatin1(c.button)).value(1);  // Bass
+            ASSERT_NE(button, nullptr);
+            button->forceActiveFocus();
+            ASSERT_TRUE(button->hasActiveFocus());
+            const bool before = LoadedTrack(1).*c.changed;
+            EXPECT_TRUE(brix_test::HoldKey(Window(), Qt::Key_Space, 5, repeats));
+            EXPECT_EQ(changes, 1);
+            EXPECT_EQ(LoadedTrack(1).*c.changed, !before);
+            EXPECT_EQ(button->property("checked").toBool(), !before);
+        }
     }
     engine_->beforeMixerChange = nullptr;
 }

@@ -1,4 +1,5 @@
 #include "FakeInterface.h"
+#include "HeldKeys.h"
 #include "QLabNetworkPatchWriter.h"
 #include "QmlTest.h"
 #include "osc_manager_controller.h"
@@ -378,8 +379,8 @@ TEST_F(OscManager, ReturnOrEnterOnAFocusedButtonPressesThatButton)
 // auto-repeats delete no more, though the next destination is then selected and Delete still enabled.
 TEST_F(OscManager, AKeyHeldOnTheFocusedDeleteDeletesOneDestination)
 {
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    for (const auto& [key, repeats] : brix_test::EveryKeyAndRepeats({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString() + ", " + brix_test::Name(repeats));
         Open({}, kShowNetworks);
         auto* manager = qobject_cast<QQuickWindow*>(Window());
         ASSERT_NE(manager, nullptr);
@@ -387,7 +388,7 @@ TEST_F(OscManager, AKeyHeldOnTheFocusedDeleteDeletesOneDestination)
         ASSERT_TRUE(musical_test::TabTo(manager, qobject_cast<QQuickItem*>(Find("deleteNetworkButton"))))
             << "Tab does not reach Delete";
 
-        musical_test::HoldKey(manager, key, 5);
+        EXPECT_TRUE(brix_test::HoldKey(manager, key, 5, repeats));
         EXPECT_EQ(Ids().join(' ').toStdString(), "NETWORK1 NETWORK2");
         EXPECT_TRUE(Find("deleteNetworkButton")->property("enabled").toBool());
         EXPECT_TRUE(manager->isVisible());

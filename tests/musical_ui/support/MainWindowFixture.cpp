@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <cstdint>
+
 namespace musical_test {
 
 void MainWindowTest::SetUp()
@@ -53,6 +55,20 @@ void MainWindowTest::Create(brix::PlayerFactory::Product product, FakeEngineFact
         Engine(), factory_.get(),
         brix::qt::CurrentShow{ShowFolder(), QStringLiteral("Lanterns on the Quay"), QStringLiteral("Brix Demo Company"),
                               std::nullopt});
+}
+
+std::vector<std::map<std::string, cmn::BrixEvent>> MainWindowTest::MoveTheVampThreeTimes()
+{
+    std::vector<std::map<std::string, cmn::BrixEvent>> logs{factory_->editor->GetEventsByEventId()};
+    for (std::uint32_t beat = 1; beat <= 3; ++beat) {
+        const cmn::BrixEvent vamp = logs.back().at("@1");
+        const auto start = static_cast<int>(3 * TimelineSong::kBar + beat * TimelineSong::kBeat);
+        controller_->onBrixEditDragged(&vamp, start, start + static_cast<int>(TimelineSong::kBar), false, false);
+        logs.push_back(factory_->editor->GetEventsByEventId());
+        if (logs.back() == logs[beat - 1])
+            return {};
+    }
+    return logs;
 }
 
 void MainWindowTest::ForEachMixerSwitch(const std::function<void(bool showMixer)>& check)

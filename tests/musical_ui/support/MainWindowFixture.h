@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -138,6 +139,11 @@ protected:
     static std::string FailureTitle(std::string_view line);
     // The failures recorded so far, one line each (brix::qt::SetGuardedFailureLog).
     const std::vector<std::string>& SlotFailures() const { return slotFailures_; }
+
+    // Moves the vamp "@1" of song 1 a beat later, three times, through the window's controller: three
+    // edits to undo. The change log before and after each move (four logs); an empty list when a move was
+    // refused.
+    std::vector<std::map<std::string, cmn::BrixEvent>> MoveTheVampThreeTimes();
 
     QObject* Window() const { return controller_->GetQmlObject(); }
     QObject* Find(const QString& name) const { return FindByName(Window(), name); }

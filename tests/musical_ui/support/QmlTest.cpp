@@ -125,18 +125,6 @@ bool TabTo(QQuickWindow* window, QQuickItem* item)
     return item->hasActiveFocus();
 }
 
-void HoldKey(QWindow* window, Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers)
-{
-    const char ascii = QTest::keyToAscii(key);
-    const QString text = ascii != 0 ? QString(QChar::fromLatin1(ascii)) : QString();
-    QTest::simulateEvent(window, true, key, modifiers, text, false);
-    for (int repeat = 0; repeat < repeats; ++repeat) {
-        QTest::simulateEvent(window, false, key, modifiers, text, true);
-        QTest::simulateEvent(window, true, key, modifiers, text, true);
-    }
-    QTest::simulateEvent(window, false, key, modifiers, text, false);
-}
-
 void RunDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

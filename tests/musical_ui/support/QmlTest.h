@@ -46,12 +46,6 @@ bool WaitForExposed(QObject* object, std::chrono::milliseconds timeout = std::ch
 // whether it has (false for no item, or one that Tab does not reach).
 bool TabTo(QQuickWindow* window, QQuickItem* item);
 
-// Holds `key` down in `window`: the press, then `repeats` auto-repeated releases and presses, as a key
-// held down sends them on the platforms that repeat both (others repeat only the press), then the
-// release, all with `modifiers`. They go the way of the platform's keys, through the window's shortcuts
-// to its focus item.
-void HoldKey(QWindow* window, Qt::Key key, int repeats, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-
 // Runs the event loop's deferred deletions (deleteLater) now.
 void RunDeferredDeletes();
 
