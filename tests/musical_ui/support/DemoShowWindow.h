@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,12 @@
 #include <vector>
 
 namespace musical_test {
+
+// The longest a test waits for the window to show a song the engine has loaded. The window's work for
+// the song (its ticks, timeline and edit lists) waits until the new mixer's rows are drawn, and a
+// loaded machine can take many seconds to draw that frame and do the work: this bounds a work that
+// never comes, not the time it takes.
+inline constexpr std::chrono::seconds kSongWorkWait{120};
 
 // Makes the mixer of a song load, as the product's factory does.
 using MixerMaker = std::function<std::unique_ptr<brix::qt::MixerController>(
@@ -100,6 +107,36 @@ public:
 
     DemoShowWindow(const DemoShowWindow&) = delete;
     DemoShowWindow& operator=(const DemoShowWindow&) = delete;
+
+    // Empty when the window shows the song the engine has loaded (that song's work has run); else
+    // what it shows instead.
+    std::string SongNotShown() const
+    {
+        const std::string loaded = Engine().GetCurrentSongNumber();
+        const std::string& shown = controller->GetShownSong();
+        return shown == loaded ? std::string()
+                               : "the window shows song \"" + shown + "\" while song \"" + loaded +
+                                     "\" is loaded: that song's work has not run";
+    }
+
+    // Processes events until the engine has loaded song `number` (any song when empty) and the window
+    // shows it, at most kSongWorkWait; the failure says which of the two did not come.
+    ::testing::AssertionResult WaitForSongShown(const std::string& number = {}) const
+    {
+        std::string missing;
+        const bool shown = WaitFor(
+            [&] {
+                const std::string loaded = Engine().GetCurrentSongNumber();
+                missing = !number.empty() && loaded != number
+                              ? "the engine has song \"" + loaded + "\" loaded, not song \"" + number + "\""
+                              : SongNotShown();
+                return missing.empty();
+            },
+            kSongWorkWait);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "after " << kSongWorkWait.count() << " s, " << missing;
+    }
 
     QObject* Window() const { return controller->GetQmlObject(); }
     QString Property(const char* name) const { return Window()->property(name).toString(); }
