@@ -29,6 +29,37 @@ namespace musical_test {
 // never comes, not the time it takes.
 inline constexpr std::chrono::seconds kSongWorkWait{120};
 
+// Empty when the window shows the song its engine has loaded (that song's work has run); else what it
+// shows instead.
+inline std::string SongNotShown(const brix::qt::MusicalMainController& window)
+{
+    const std::string loaded = window.GetInterface()->GetCurrentSongNumber();
+    const std::string& shown = window.GetShownSong();
+    return shown == loaded ? std::string()
+                           : "the window shows song \"" + shown + "\" while song \"" + loaded +
+                                 "\" is loaded: that song's work has not run";
+}
+
+// Processes events until the window's engine has loaded song `number` (any song when empty) and the
+// window shows it, at most kSongWorkWait; the failure says which of the two did not come.
+inline ::testing::AssertionResult WaitForSongShown(const brix::qt::MusicalMainController& window,
+                                                   const std::string& number = {})
+{
+    std::string missing;
+    const bool shown = WaitFor(
+        [&] {
+            const std::string loaded = window.GetInterface()->GetCurrentSongNumber();
+            missing = !number.empty() && loaded != number
+                          ? "the engine has song \"" + loaded + "\" loaded, not song \"" + number + "\""
+                          : SongNotShown(window);
+            return missing.empty();
+        },
+        kSongWorkWait);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << kSongWorkWait.count() << " s, " << missing;
+}
+
 // Makes the mixer of a song load, as the product's factory does.
 using MixerMaker = std::function<std::unique_ptr<brix::qt::MixerController>(
     QObject* mixerView, QQmlEngine* qmlEngine, std::shared_ptr<Interface> engine,
@@ -108,34 +139,10 @@ public:
     DemoShowWindow(const DemoShowWindow&) = delete;
     DemoShowWindow& operator=(const DemoShowWindow&) = delete;
 
-    // Empty when the window shows the song the engine has loaded (that song's work has run); else
-    // what it shows instead.
-    std::string SongNotShown() const
-    {
-        const std::string loaded = Engine().GetCurrentSongNumber();
-        const std::string& shown = controller->GetShownSong();
-        return shown == loaded ? std::string()
-                               : "the window shows song \"" + shown + "\" while song \"" + loaded +
-                                     "\" is loaded: that song's work has not run";
-    }
-
-    // Processes events until the engine has loaded song `number` (any song when empty) and the window
-    // shows it, at most kSongWorkWait; the failure says which of the two did not come.
+    std::string SongNotShown() const { return musical_test::SongNotShown(*controller); }
     ::testing::AssertionResult WaitForSongShown(const std::string& number = {}) const
     {
-        std::string missing;
-        const bool shown = WaitFor(
-            [&] {
-                const std::string loaded = Engine().GetCurrentSongNumber();
-                missing = !number.empty() && loaded != number
-                              ? "the engine has song \"" + loaded + "\" loaded, not song \"" + number + "\""
-                              : SongNotShown();
-                return missing.empty();
-            },
-            kSongWorkWait);
-        if (shown)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "after " << kSongWorkWait.count() << " s, " << missing;
+        return musical_test::WaitForSongShown(*controller, number);
     }
 
     QObject* Window() const { return controller->GetQmlObject(); }
