@@ -6,7 +6,10 @@
 // and a new set-up of the show. After every step the window must agree with the engine:
 // - no error or warning dialog the step cannot raise (a slot that threw shows "Something Went Wrong");
 //   a mixer change is refused only when the engine had left the song the mixer shows, and the refusal
-//   is told in the mixer (never in a dialog) naming both songs;
+//   is told in the mixer (never in a dialog) naming both songs; an edit is refused for a song load only
+//   where the engine and the window parted on the song during the step;
+// - the views are compared once the window shows the song the engine has loaded (its work, which waits
+//   for the new mixer's rows, has run), bounded from one side only;
 // - no Qt or QML warning;
 // - the marker and event lists and the timeline's items show the change log the editor holds for the
 //   song, and the engine plays that log;
