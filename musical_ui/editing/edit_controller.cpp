@@ -118,11 +118,25 @@ CL::Editor& EditController::ChangeLogEditor() const
     return *editor;
 }
 
+bool EditController::RefusedForASongLoad_(const CL::Editor& editor)
+{
+    const std::string loaded = Engine()->GetCurrentSongNumber();
+    const std::string& shown = editor.GetSelectedSongNumber();
+    if (loaded == shown)
+        return false;
+    emit error("The edit was not made: song " + loaded + " was loaded while the window showed " +
+                   (shown.empty() ? std::string("no song") : "song " + shown) + ".",
+               kEditFailed);
+    return true;
+}
+
 template <class Edit>
 bool EditController::RunEdit(const std::string& failurePrefix, Edit&& edit)
 {
     try {
         CL::Editor& editor = ChangeLogEditor();
+        if (RefusedForASongLoad_(editor))
+            return false;
         edit(editor);
         // An edit that leaves the log as it was (a move to where the event is) has nothing to save.
         if (!editor.GetEditedCodes().empty())
@@ -222,7 +236,7 @@ void EditController::UndoOrRedo(bool undo)
     Guarded(kEditFailed, [&] {
         timeline_.HoldScroll(kUndoScrollHoldMs);
         CL::Editor& editor = ChangeLogEditor();
-        if (undo ? !editor.CanUndo() : !editor.CanRedo())
+        if (RefusedForASongLoad_(editor) || (undo ? !editor.CanUndo() : !editor.CanRedo()))
             return;
         const std::list<CL::HistoryItem> history = undo ? editor.Undo() : editor.Redo();
         editedSinceRefresh_ = true;

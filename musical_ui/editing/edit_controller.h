@@ -33,7 +33,9 @@ class TimelineEditController;
 // bar, the playlist, the marker list and the event list, whose controllers it owns. Every change the
 // operator makes (from the edit tools, the timeline and the lists) goes through the engine's change-log
 // editor here; a refused edit is reported through `error` with the title "Edit Failed" and leaves the
-// log unmarked. After an edit the player gets the edited log, the lists are rebuilt, the timeline is
+// log unmarked. An edit, Undo or Redo made while the engine has loaded another song than the one the
+// window shows (before that song's work selects it here) is refused the same way, never made on the
+// song before. After an edit the player gets the edited log, the lists are rebuilt, the timeline is
 // updated (only the items of what the edit changed are made anew) and the save and upload flags are
 // set. The selected event of the edit model is kept in step across
 // the timeline, the lists and the edit bar.
@@ -117,8 +119,12 @@ public slots:
 private:
     std::shared_ptr<Interface> Engine() const;
     CL::Editor& ChangeLogEditor() const;
-    // Runs one edit through the editor; a refusal is shown with the title "Edit Failed" and this
-    // message prefix. Returns whether the edit went through.
+    // Whether the engine has loaded another song than the one the editor edits, which the window
+    // shows: the song's work, which selects the loaded song for editing, has not run yet. Then an edit
+    // would change the song before, or none: it is refused, shown with the title "Edit Failed".
+    bool RefusedForASongLoad_(const CL::Editor& editor);
+    // Runs one edit through the editor, unless RefusedForASongLoad_; a refusal of the editor is shown
+    // with the title "Edit Failed" and this message prefix. Returns whether the edit went through.
     template <class Edit>
     bool RunEdit(const std::string& failurePrefix, Edit&& edit);
     // Selects the event in the edit model and notifies a change.

@@ -358,9 +358,10 @@ void MusicalMainController::DeleteShowWindows()
 
 void MusicalMainController::TearDownShow()
 {
-    // A song's work that waits belongs to the show's engine.
+    // A song's work that waits belongs to the show's engine, and so does the song shown.
     if (songWork_ != nullptr)
         songWork_->Drop();
+    shownSong_.clear();
     DeleteShowWindows();
     mixer_.reset();
     if (edit_)

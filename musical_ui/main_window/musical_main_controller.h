@@ -122,6 +122,10 @@ public:
     std::size_t GetQueuedOscCueCount() const { return oscCueQueue_.size(); }
     // Whether change-log edits made in edit mode have not been saved yet.
     bool HasUnsavedEdits() const;
+    // The song the window shows: the one whose work (its ticks, timeline and edit lists) ran last for
+    // this show's engine; empty until the first. From a song load until that song's work has run (after
+    // its mixer's rows are shown), it is the song before.
+    const std::string& GetShownSong() const { return shownSong_; }
 
 signals:
     void PlayStarted();
@@ -439,6 +443,7 @@ private:
     QTimer* heardPositionTimer_ = nullptr;
     // Holds the song's work until its mixer's rows are shown, with the engine's events meanwhile.
     SongWork* songWork_ = nullptr;
+    std::string shownSong_;
 };
 
 }  // namespace brix::qt

@@ -214,6 +214,7 @@ void MusicalMainController::DoSongWork_()
         timeline_->LoadSong(song);
     if (edit_)
         edit_->OnSongChanged(song);
+    shownSong_ = song;
 }
 
 }  // namespace brix::qt

@@ -1,4 +1,5 @@
 #include "PlayerHarness.h"
+#include "ScratchFolder.h"
 
 #include "MidiInterface.h"
 #include "MockInterface.h"
@@ -8,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <istream>
 #include <iterator>
 #include <string>
 
@@ -63,20 +63,17 @@ TEST(MidiInterface, ThePlayersConductBeatFlagFollowsTheMidiSourceAtOnce)
 TEST(MidiInterface, HandsOverTheShowsScoreArchiveOrAnEmptyStream)
 {
     PlayerHarness harness;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "midi_interface_score_test";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const ScratchFolder folder;
     {
-        DemoInterface interface(folder.string(), *harness.player);
+        DemoInterface interface(folder.Folder().string(), *harness.player);
         EXPECT_EQ(ReadAll(interface.GetScoreTar()), "");
     }
     const std::string archive("tar bytes\0with a zero", 21);
-    std::ofstream(folder / MidiInterface::kScoreArchiveFileName, std::ios::binary) << archive;
+    ScratchFolder::WriteBytes(folder.Path(MidiInterface::kScoreArchiveFileName), archive);
     {
-        DemoInterface interface(folder.string(), *harness.player);
+        DemoInterface interface(folder.Folder().string(), *harness.player);
         EXPECT_EQ(ReadAll(interface.GetScoreTar()), archive);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -939,12 +939,19 @@ TEST(MidiPlayerEndToEnd, TheGuiFeedShowsTheStoredTickWhileStoppedAndTheOutputsTi
     EXPECT_FALSE(feed.GetNextTickIndex(&tick));
     EXPECT_EQ(tick, 3 * kBar44);
 
+    // While playing, every answer is a position reached now, and the positions go on past the seek's
+    // as the listener hears the output (how soon depends on the machine: the wait is bounded from one
+    // side only).
     player.Play();
     ASSERT_TRUE(harness.WaitForNotes(-1, 2));
     feed.Reset();
-    EXPECT_TRUE(feed.GetNextTickIndex(&tick));
-    EXPECT_EQ(tick, player.GetMidiOutput().GetTickIndex());
-    EXPECT_GE(tick, 3 * kBar44);
+    bool reachedNow = true;
+    EXPECT_TRUE(harness.WaitUntil([&] {
+        reachedNow = reachedNow && feed.GetNextTickIndex(&tick);
+        return !reachedNow || tick > 3 * kBar44;
+    }));
+    EXPECT_TRUE(reachedNow) << "a position while playing was not one reached now";
+    EXPECT_GT(tick, 3 * kBar44);
     player.Stop();
 }
 

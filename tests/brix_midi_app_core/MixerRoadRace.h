@@ -3,13 +3,12 @@
 #include "Fixtures.h"
 
 #include "TarnwickMixer.h"
+#include "TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -20,7 +19,8 @@ namespace mixer_test {
 // Holds one road of the mixer between its copy and its send (the mixer's stored hook) on a thread of
 // its own, while other threads meet it: a second road started here, or the player's own threads. It
 // tells when a road waits for the held one's send (the send-waits hook). The hooks are the race's
-// while it lives; set them before any other thread uses the mixer.
+// while it lives; set them before any other thread uses the mixer. Roads that deadlock end the program,
+// naming the step each road and the test were at (a watchdog).
 class RoadRace {
 public:
     explicit RoadRace(TarnwickMixer& mixer) : mixer_(mixer)
@@ -47,25 +47,29 @@ public:
     bool Hold(std::function<void()> road)
     {
         StartHeld(std::move(road));
+        watchdog_.Step("test", "waits until the held road is held");
         return WaitUntilHeldFor(kTimeout);
     }
     // Starts road on a thread, to be held between its copy and its send when it comes there.
     void StartHeld(std::function<void()> road)
     {
         held_.Arm();
-        first_ = std::thread([this, road = std::move(road)] { Run(road, firstError_, firstDone_); });
+        first_ = std::thread([this, road = std::move(road)] {
+            Run("held road (held between its copy and its send until let go)", road, firstError_, firstDone_);
+        });
     }
     bool WaitUntilHeldFor(std::chrono::milliseconds timeout) { return held_.WaitUntilHeld(timeout); }
     // Starts road on a second thread.
     void Start(std::function<void()> road)
     {
-        second_ = std::thread([this, road = std::move(road)] { Run(road, secondError_, secondDone_); });
+        second_ = std::thread([this, road = std::move(road)] { Run("second road", road, secondError_, secondDone_); });
     }
     // Waits until a road waits for the held road's send; false if none did in time.
     bool WaitUntilARoadWaits() { return WaitUntilRoadsWait(1); }
     // Waits until `count` roads in all came to wait for the send lock; false if fewer did in time.
     bool WaitUntilRoadsWait(int count)
     {
+        watchdog_.Step("test", "waits until roads wait for the held road's send");
         return WaitFor([this, count] { return waits_ >= count; });
     }
     // Starts road on a second thread and waits until it ended or waits for the held road's send:
@@ -73,21 +77,17 @@ public:
     bool Meanwhile(std::function<void()> road)
     {
         Start(std::move(road));
+        watchdog_.Step("test", "waits until the second road ends or waits for the held road's send");
         EXPECT_TRUE(WaitFor([this] { return waits_ > 0 || secondDone_; }))
             << "the second road neither ended nor waited";
         std::lock_guard lock(mutex_);
         return waits_ > 0;
     }
-    // Lets the held road send and waits for both roads to end. Roads that cannot end are deadlocked:
-    // the test fails, and the program ends here, since their threads can never be joined.
+    // Lets the held road send and waits for both roads to end.
     void Finish()
     {
+        watchdog_.Step("test", "let the held road go on; waits for the roads to end");
         held_.Release();
-        if (!WaitFor([this] { return (!first_.joinable() || firstDone_) && (!second_.joinable() || secondDone_); })) {
-            ADD_FAILURE() << "the roads did not end: deadlocked";
-            std::fflush(stdout);
-            std::abort();
-        }
         if (first_.joinable()) {
             first_.join();
         }
@@ -102,13 +102,15 @@ public:
 private:
     static constexpr std::chrono::seconds kTimeout{20};
 
-    void Run(const std::function<void()>& road, std::exception_ptr& error, bool& done)
+    void Run(const char* name, const std::function<void()>& road, std::exception_ptr& error, bool& done)
     {
+        watchdog_.Step(name, "on its way");
         try {
             road();
         } catch (...) {
             error = std::current_exception();
         }
+        watchdog_.Step(name, "ended");
         Signal(done);
     }
     void Signal(bool& flag)
@@ -127,6 +129,7 @@ private:
     }
 
     TarnwickMixer& mixer_;
+    brix::test::TestWatchdog watchdog_;
     app_test::HoldGate held_;
     std::mutex mutex_;
     std::condition_variable changed_;

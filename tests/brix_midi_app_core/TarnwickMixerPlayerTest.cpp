@@ -2,6 +2,7 @@
 
 #include "MixerSongChangedError.h"
 #include "TarnwickMixer.h"
+#include "TestWatchdog.h"
 
 #include <brix_core/GuiDispatcher.h>
 
@@ -228,30 +229,41 @@ TEST(TarnwickMixerWithPlayer, SongsLoadedWhileTheMixerChangesASongNeverTakeItsCh
     TempShowFolder folder;
     MixedShow show;
     show.Player().LoadSong("2");
-    std::atomic<bool> loading{true};
-    std::thread loader([&] {
-        for (int i = 0; i < 40; ++i)
-            show.Player().LoadSong(i % 2 == 0 ? "1" : "2");
-        show.Player().LoadSong("1");
-        loading = false;
-    });
     int made = 0;
     int refusedCount = 0;
     unsigned char lastMade = 0;
-    for (unsigned char volume = 30; loading; volume = volume == 100 ? 30 : volume + 1) {
-        try {
-            show.mixer.SetTrackVolume("2", kBassTrack, volume);
-            ++made;
-            lastMade = volume;
-            show.mixer.SetTracksAreMuted("2", {kPianoTrack}, volume % 2 == 0);
-            ++made;
-        } catch (const MixerSongChangedError& error) {
-            EXPECT_EQ(error.ShownSong(), "2");
-            EXPECT_EQ(error.LoadedSong(), "1");
-            ++refusedCount;
+    {
+        // A deadlock of the loads and the changes ends the program, naming the step each thread was at.
+        brix::test::TestWatchdog watchdog;
+        std::atomic<bool> loading{true};
+        std::thread loader([&] {
+            for (int i = 0; i <= 40; ++i) {
+                const std::string song = i % 2 == 0 ? "1" : "2";
+                watchdog.Step("loader", "LoadSong(\"" + song + "\"), load " + std::to_string(i + 1) + " of 41");
+                show.Player().LoadSong(song);
+            }
+            watchdog.Step("loader", "ended");
+            loading = false;
+        });
+        for (unsigned char volume = 30; loading; volume = volume == 100 ? 30 : volume + 1) {
+            const std::string change = " of song 2, change " + std::to_string(made + refusedCount + 1);
+            try {
+                watchdog.Step("mixer", "SetTrackVolume" + change);
+                show.mixer.SetTrackVolume("2", kBassTrack, volume);
+                ++made;
+                lastMade = volume;
+                watchdog.Step("mixer", "SetTracksAreMuted" + change);
+                show.mixer.SetTracksAreMuted("2", {kPianoTrack}, volume % 2 == 0);
+                ++made;
+            } catch (const MixerSongChangedError& error) {
+                EXPECT_EQ(error.ShownSong(), "2");
+                EXPECT_EQ(error.LoadedSong(), "1");
+                ++refusedCount;
+            }
         }
+        watchdog.Step("mixer", "ended: joins the loader");
+        loader.join();
     }
-    loader.join();
     EXPECT_GT(made + refusedCount, 0);
 
     ASSERT_EQ(show.Player().GetActiveSongNumber().Get(), "1");

@@ -72,11 +72,10 @@ protected:
                              if (name == "Edit")
                                  edit_ = qobject_cast<brix::qt::EditController*>(made);
                          });
-        window->setProperty("endTick", 0);
         controller_->SetupShow();
         ASSERT_NE(edit_, nullptr);
         // The first song is loaded and selected for editing.
-        ASSERT_TRUE(WaitFor([&] { return window->property("endTick").toInt() > 0; }));
+        ASSERT_TRUE(musical_test::WaitForSongShown(*controller_, "1"));
         controller_->SetAdminPermission(true);
     }
 

@@ -335,16 +335,16 @@ protected:
         if (QObject* left = ToolWindow(tool.name); left != nullptr && left->property("visible").toBool())
             QMetaObject::invokeMethod(left, "close");
     }
-    // Goes on to the next song of the show until `title` is loaded; its log becomes Log().
-    bool GoTo(const char* title, const char* number)
+    // Goes on to the next song of the show until `title` is loaded and shown; its log becomes Log().
+    ::testing::AssertionResult GoTo(const char* title, const char* number)
     {
         for (int i = 0; i < 4 && show_->Property("songTitle") != title; ++i) {
             const QString before = show_->Property("songTitle");
             QMetaObject::invokeMethod(Window(), "nextSong");
-            WaitFor([&] { return show_->Property("songTitle") != before; });
+            WaitFor([&] { return show_->Property("songTitle") != before; }, musical_test::kSongWorkWait);
         }
         song_ = number;
-        return Player().GetCurrentSongNumber() == number;
+        return show_->WaitForSongShown(number);
     }
 
     std::unique_ptr<DemoShowWindow> show_;
@@ -364,7 +364,7 @@ const Tool& ToolNamed(const std::string& name)
 
 TEST_F(EditToolGrid, EveryToolShowsAndKeepsItsEventOnTheWrittenBeatsOfAClickRegion)
 {
-    ASSERT_TRUE(WaitFor([&] { return show_->Property("songTitle") == "Overture"; }));
+    ASSERT_TRUE(show_->WaitForSongShown("1"));
     FindParts();
     ASSERT_TRUE(GoTo("Harbour Lights", "2"));
     ASSERT_EQ(Log().GetClicks().size(), 1u);
@@ -664,7 +664,7 @@ const Situation kSituations[] = {
 TEST_P(EditToolOneEnd, AChangeOfOneInputMovesOnlyWhatItNames)
 {
     const Situation& s = GetParam();
-    ASSERT_TRUE(WaitFor([&] { return show_->Property("songTitle") == "Overture"; }));
+    ASSERT_TRUE(show_->WaitForSongShown("1"));
     FindParts();
     ASSERT_TRUE(GoTo(s.title, s.song));
     for (const Tool& tool : Tools()) {

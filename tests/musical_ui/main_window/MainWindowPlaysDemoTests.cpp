@@ -44,6 +44,7 @@ protected:
 TEST_F(MainWindowPlaysDemo, PlayPauseContinueReleaseAndStopFromTheWindow)
 {
     DemoShowWindow show(Engine());
+    ASSERT_TRUE(show.WaitForSongShown("1"));
     EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
 
     // Play: notes reach the device; the playhead and the beat move; the vamp lights the continue button.
@@ -92,9 +93,11 @@ TEST_F(MainWindowPlaysDemo, SongStepsAndJumpsMoveTheWindow)
 {
     DemoShowWindow show(Engine());
     QMetaObject::invokeMethod(show.Window(), "nextSong");
+    ASSERT_TRUE(show.WaitForSongShown("2"));
     EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Harbour Lights"; }));
-    EXPECT_TRUE(WaitFor([&] { return show.Window()->property("endTick").toInt() > 0; }));
+    EXPECT_GT(show.Window()->property("endTick").toInt(), 0);
     QMetaObject::invokeMethod(show.Window(), "prevSong");
+    ASSERT_TRUE(show.WaitForSongShown("1"));
     EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
 
     QSignalSpy results(show.controller.get(), &MusicalMainController::JumpToBarResult);
@@ -222,7 +225,8 @@ TEST_F(MainWindowPlaysDemo, AFadeToStopEndsStoppedOnTheNextSong)
     show.controller->Play_();
     ASSERT_TRUE(show.device.WaitForEventCount(1, seconds(10)));
     show.controller->FadeToStop_(300);
-    EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Harbour Lights"; }, seconds(10)));
+    ASSERT_TRUE(show.WaitForSongShown("2"));
+    EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Harbour Lights"; }));
     EXPECT_TRUE(show.Engine().IsStopped());
     EXPECT_FALSE(show.Engine().GetIsFaded());
 }
@@ -234,7 +238,8 @@ TEST_F(MainWindowPlaysDemo, AFadeOfTheFadeButtonGoesToTheNextSong)
     ASSERT_TRUE(show.device.WaitForEventCount(1, seconds(10)));
     ASSERT_TRUE(WaitFor([&] { return FindByName(show.Window(), "playControl")->property("fadeEnabled").toBool(); }));
     QMetaObject::invokeMethod(show.Window(), "fade", Q_ARG(int, 300));
-    EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Harbour Lights"; }, seconds(10)));
+    ASSERT_TRUE(show.WaitForSongShown("2"));
+    EXPECT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Harbour Lights"; }));
     EXPECT_FALSE(show.Engine().GetIsFaded());
 }
 
@@ -307,7 +312,7 @@ QStringList MarkerLabels(const DemoShowWindow& show)
 TEST_F(MainWindowPlaysDemo, AfterSaveOrALoadedVersionEveryTimelineItemAndListRowStillSelects)
 {
     DemoShowWindow show(Engine());
-    ASSERT_TRUE(WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
+    ASSERT_TRUE(show.WaitForSongShown("1"));
     ASSERT_TRUE(WaitFor([&] { return !show.TimelineItems().empty(); }));
     std::map<QString, QObject*> announced;
     QObject::connect(show.controller.get(), &MusicalMainController::controllerCreated, show.controller.get(),
@@ -400,7 +405,7 @@ TEST_F(MainWindowPlaysDemo, SaveAndCloseKeepsTheEditForTheNextStart)
     auto launcher = start();
     MusicalMainController* main = mainOf(*launcher);
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return main->GetQmlObject()->property("songTitle").toString() == "Overture"; }));
+    ASSERT_TRUE(musical_test::WaitForSongShown(*main, "1"));
     ASSERT_EQ(OvertureVamps(*main), 1u);
     for (const auto& [id, event] : main->GetInterface()->GetChangeLogEditor()->GetEventsByEventId())
         if (event.code() == codes::vamp) {
@@ -428,7 +433,7 @@ TEST_F(MainWindowPlaysDemo, SaveAndCloseKeepsTheEditForTheNextStart)
     launcher = start();
     main = mainOf(*launcher);
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return main->GetQmlObject()->property("songTitle").toString() == "Overture"; }));
+    ASSERT_TRUE(musical_test::WaitForSongShown(*main, "1"));
     EXPECT_EQ(OvertureVamps(*main), 0u);
     EXPECT_FALSE(main->HasUnsavedEdits());
     launcher.reset();

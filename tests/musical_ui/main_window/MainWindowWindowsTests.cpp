@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -624,6 +625,95 @@ TEST_F(MainWindowWindowsTest, AnUndoAfterAnAddInAnotherSongLeavesEveryIdOnceAndT
                 << songOfId[event.EventId()];
     }
     EXPECT_NO_THROW(CL::ReadLogData(CL::WriteLogData(factory_->editor->GetChangeLog()), "saved"));
+}
+
+// While a loaded song's work waits for its mixer's rows, the window still shows the song before: its
+// lists, timeline and tools. An edit the operator makes then, from a tool, the edit bar, the timeline
+// or the menu, is refused with a word and changes no song's log, neither the song shown nor the one
+// loaded. Once the work has run, the same edits act on the loaded song.
+TEST_F(MainWindowWindowsTest, AnEditWhileTheLoadedSongsWorkWaitsIsRefusedAndChangesNoSong)
+{
+    ExpectSlotFailures("Edit Failed");
+    brix::PlayerFactory::Product product = Product();
+    product.showMixer = true;
+    Open(product);
+    Reload();  // the tools are announced from here on
+    // The work waits for the rows the test shows, however slow the machine: the longest wait (for a
+    // window that draws nothing) is not what this test is about.
+    auto* longestWait = controller_->findChild<QTimer*>(QStringLiteral("songWorkTimer"));
+    ASSERT_NE(longestWait, nullptr);
+    longestWait->setInterval(3'600'000);
+    const auto menu = [this](const char* entry) { QMetaObject::invokeMethod(Find("responsiveMenu"), entry); };
+    const auto songLog = [this](const char* song) { return factory_->editor->GetChangeLog().GetSongLog(song); };
+    const auto markerTool = [this] {
+        announced_.clear();
+        Press("markerButtonPressed", 8 * kBar + kBeat)();
+        QPointer<QObject> tool = Only("MarkerTool");
+        ASSERT_FALSE(tool.isNull());
+        QMetaObject::invokeMethod(WindowOf(tool), "createMarkerRequest", Q_ARG(QString, "9"), Q_ARG(int, 2),
+                                  Q_ARG(QString, "Bridge"));
+    };
+    // An edit of song 1 that Undo could take back.
+    const cmn::BrixEvent click = Events().at("L1");
+    controller_->onBrixEditSelectedExternally(&click);
+    menu("deleteSelected");
+    ASSERT_EQ(Events().count("L1"), 0u);
+
+    factory_->holdRows = true;
+    const int mixers = factory_->mixersMade;
+    factory_->served.currentSong = "2";
+    notify::SendEngineEvent(EngineEvent::SongLoaded, 0, "2");
+    ASSERT_TRUE(WaitFor([&] { return factory_->mixersMade == mixers + 1; })) << "song 2's mixer was not made";
+    ASSERT_EQ(controller_->GetShownSong(), "1");
+
+    const CL::SongLog song1 = songLog("1");
+    const CL::SongLog song2 = songLog("2");
+    const cmn::BrixEvent vamp = Events().at("@1");
+    struct Road {
+        const char* what;
+        std::function<void()> edit;
+    };
+    // Delete first: a refused edit reloads the lists, from the engine's song.
+    const Road roads[] = {
+        {"Delete on the edit bar", [&] {
+             controller_->onBrixEditSelectedExternally(&vamp);
+             QMetaObject::invokeMethod(Find("editBar"), "deleteButton");
+         }},
+        {"a new marker from the Marker tool", markerTool},
+        {"a drag on the timeline", [&] {
+             controller_->onBrixEditDragged(&vamp, static_cast<int>(vamp.start()) + kBeat,
+                                            static_cast<int>(vamp.end()) + kBeat, false, false);
+         }},
+        {"Undo from the menu", [&] { menu("undo"); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        announced_.clear();
+        road.edit();
+        EXPECT_TRUE(songLog("1") == song1) << "the edit went to the song before";
+        EXPECT_TRUE(songLog("2") == song2) << "the edit went to the loaded song";
+        const std::vector<QString> shown = Names();
+        QObject* dialog = std::count(shown.begin(), shown.end(), "Dialog") == 1 ? WindowOf(Only("Dialog")) : nullptr;
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "the refusal was not shown";
+            continue;
+        }
+        EXPECT_EQ(dialog->property("title").toString().toStdString(), "Edit Failed");
+        EXPECT_EQ(dialog->property("text").toString().toStdString(),
+                  "The edit was not made: song 2 was loaded while the window showed song 1.");
+        // The operator dismisses it.
+        dialog->setProperty("visible", false);
+    }
+
+    // Once the window shows song 2, its edits go there.
+    factory_->lastMixer->ShowRows();
+    ASSERT_TRUE(WaitFor([this] { return controller_->GetShownSong() == "2"; }));
+    markerTool();
+    ASSERT_EQ(songLog("2").GetAllEvents().size(), 1u);
+    EXPECT_EQ(songLog("2").GetAllEvents().front().start(), static_cast<std::uint32_t>(8 * kBar + kBeat));
+    menu("undo");
+    EXPECT_TRUE(songLog("2") == song2) << "Undo took the marker back";
+    EXPECT_TRUE(songLog("1") == song1) << "song 1's edit stays";
 }
 
 TEST_F(MainWindowWindowsTest, TheEditButtonOpensTheToolOfTheEventsKindOnThatEvent)

@@ -6,7 +6,10 @@
 // and a new set-up of the show. After every step the window must agree with the engine:
 // - no error or warning dialog the step cannot raise (a slot that threw shows "Something Went Wrong");
 //   a mixer change is refused only when the engine had left the song the mixer shows, and the refusal
-//   is told in the mixer (never in a dialog) naming both songs;
+//   is told in the mixer (never in a dialog) naming both songs; an edit is refused for a song load only
+//   where the engine and the window parted on the song during the step;
+// - the views are compared once the window shows the song the engine has loaded (its work, which waits
+//   for the new mixer's rows, has run), bounded from one side only;
 // - no Qt or QML warning;
 // - the marker and event lists and the timeline's items show the change log the editor holds for the
 //   song, and the engine plays that log;
@@ -34,6 +37,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -238,8 +242,8 @@ public:
     // the first fault, naming the seed, step and action; empty when all steps ran clean.
     std::string Run(int steps)
     {
-        if (!WaitFor([this] { return show_.Property("songTitle") == "Overture"; }, seconds(20)))
-            return "the demo show did not load";
+        if (const ::testing::AssertionResult loaded = show_.WaitForSongShown("1"); !loaded)
+            return std::string("the demo show did not load: ") + loaded.message();
         show_.controller->SetupShow();
         if (std::string fault = CheckStep(kNoDialog); !fault.empty())
             return Fault(0, "set-up", fault);
@@ -262,11 +266,17 @@ public:
             std::fflush(stdout);
             Titles allowed = kNoDialog;
             const std::vector<CL::SongLog> before = EditedSongs();
+            const std::string shownBefore = show_.controller->GetShownSong();
+            const std::string loadedBefore = Engine().GetCurrentSongNumber();
             std::string fault = chosen->run(allowed);
             // Lets playback go on between the operator's moves.
             QTest::qWait(Uniform(0, 150));
+            // The window and the engine parted on the song at some moment of the step (the checks
+            // leave them agreeing at its start only when no load came meanwhile).
+            const bool songsParted = shownBefore != loadedBefore || Engine().GetCurrentSongNumber() != loadedBefore ||
+                                     show_.controller->GetShownSong() != shownBefore;
             if (fault.empty())
-                fault = CheckStep(allowed);
+                fault = CheckStep(allowed, songsParted);
             if (!fault.empty())
                 return Fault(step, chosen->name + detail_, fault);
             if (EditedSongs() != before)
@@ -827,7 +837,16 @@ private:
         const bool canUndo = editor.CanUndo();
         const bool canRedo = editor.CanRedo();
         detail_ += ", OK";
+        const std::string loaded = Engine().GetCurrentSongNumber();
         QMetaObject::invokeMethod(window, "okay");
+        // Where the engine had loaded another song than the window showed, the OK is refused (which
+        // the dialog check allows) and its tool stays open.
+        if (editor.GetSelectedSongNumber() != loaded || Engine().GetCurrentSongNumber() != loaded) {
+            detail_ += ", the engine loaded another song";
+            if (QObject* open = WindowOf(opened->name); open != nullptr && open->property("visible").toBool())
+                QMetaObject::invokeMethod(open, "close");
+            return {};
+        }
         if (EditedSongs() != logs)
             return "OK without a change changed the log";
         if (show_.controller->HasUnsavedEdits() != unsaved)
@@ -932,13 +951,27 @@ private:
 
     // ---- the checks after every step
 
-    std::string CheckStep(const Titles& allowed)
+    // Whether the dialog refuses an edit because the engine had loaded another song than the window
+    // showed (the song's work, which selects that song for editing, had not run).
+    static bool RefusedForASongLoad(const Dialog& dialog)
+    {
+        static const QRegularExpression refusal(
+            QStringLiteral("^The edit was not made: song (\\S+) was loaded while the window showed (?:no song|song (\\S+))\\.$"));
+        const QRegularExpressionMatch match = refusal.match(dialog.text);
+        return kEditRefused.count(dialog.title) > 0 && match.hasMatch() &&
+               match.captured(1) != match.captured(2);
+    }
+
+    // songsParted: the window and the engine parted on the song during the step, where an edit may be
+    // refused for it whatever the step.
+    std::string CheckStep(const Titles& allowed, bool songsParted = false)
     {
         for (const Dialog& dialog : dialogs_) {
             ++dialogTally_[dialog.title];
             Ran(Check::kDialogs);
             // Notes and confirmations may come with any step; an error or warning only where allowed.
-            if (dialog.type != QLatin1String("info") && allowed.count(dialog.title) == 0)
+            if (dialog.type != QLatin1String("info") && allowed.count(dialog.title) == 0 &&
+                !(songsParted && RefusedForASongLoad(dialog)))
                 return "an " + dialog.type.toStdString() + " dialog \"" + dialog.title.toStdString() +
                        "\" was shown: " + dialog.text.toStdString();
         }
@@ -948,16 +981,21 @@ private:
         if (!warnings.isEmpty())
             return "Qt warned: " + warnings.join(QStringLiteral(" | ")).toStdString();
 
-        // Song changes reach the views through the event loop: they must agree within a while.
+        // A song change reaches the views through the song's work, which waits until the new mixer's
+        // rows are drawn: they are compared with the engine once the window shows the song it has
+        // loaded (the engine may load another meanwhile), and must agree within the bound of that work.
         std::string mismatch;
         std::set<Check> reached;
         if (!WaitFor(
                 [&] {
                     reached.clear();
-                    return (mismatch = Disagreement(reached)).empty();
+                    mismatch = show_.SongNotShown();
+                    if (mismatch.empty())
+                        mismatch = Disagreement(reached);
+                    return mismatch.empty();
                 },
-                seconds(5)))
-            return mismatch;
+                musical_test::kSongWorkWait))
+            return "after " + std::to_string(musical_test::kSongWorkWait.count()) + " s, " + mismatch;
         for (Check check : reached)
             Ran(check);
         return {};

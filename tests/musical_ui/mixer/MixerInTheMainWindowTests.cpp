@@ -65,10 +65,8 @@ TEST_F(MixerInTheMainWindow, TheNewSongsRowsTakePressesBeforeTheSongsWork)
     ASSERT_TRUE(musical_test::WaitForExposed(show.Window()));
     auto* mixer = show.Window()->property("mixerControl").value<QObject*>();
     ASSERT_NE(mixer, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        return show.Property("songTitle") == "Overture" && show.Window()->property("endTick").toInt() > 0 &&
-               mixer->property("rowsDrawn").toBool();
-    }));
+    ASSERT_TRUE(show.WaitForSongShown("1"));
+    ASSERT_TRUE(WaitFor([&] { return mixer->property("rowsDrawn").toBool(); }, musical_test::kSongWorkWait));
 
     // The work waits for the rows however slow the machine draws: the longest wait (for a window that
     // draws nothing) is not what this test is about.
@@ -78,7 +76,8 @@ TEST_F(MixerInTheMainWindow, TheNewSongsRowsTakePressesBeforeTheSongsWork)
     MixerAtEndTick atWork(mixer);
     ASSERT_TRUE(QObject::connect(show.Window(), SIGNAL(endTickChanged()), &atWork, SLOT(Record())));
     QMetaObject::invokeMethod(show.Window(), "nextSong");
-    ASSERT_TRUE(WaitFor([&] { return !atWork.seen.empty(); }));
+    ASSERT_TRUE(show.WaitForSongShown("2"));
+    ASSERT_FALSE(atWork.seen.empty());
     EXPECT_EQ(show.Property("songTitle"), "Harbour Lights");
     EXPECT_EQ(atWork.seen, (std::vector<std::pair<bool, std::string>>{{true, "2"}}));
 }

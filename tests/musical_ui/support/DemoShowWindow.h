@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,43 @@
 #include <vector>
 
 namespace musical_test {
+
+// The longest a test waits for the window to show a song the engine has loaded. The window's work for
+// the song (its ticks, timeline and edit lists) waits until the new mixer's rows are drawn, and a
+// loaded machine can take many seconds to draw that frame and do the work: this bounds a work that
+// never comes, not the time it takes.
+inline constexpr std::chrono::seconds kSongWorkWait{120};
+
+// Empty when the window shows the song its engine has loaded (that song's work has run); else what it
+// shows instead.
+inline std::string SongNotShown(const brix::qt::MusicalMainController& window)
+{
+    const std::string loaded = window.GetInterface()->GetCurrentSongNumber();
+    const std::string& shown = window.GetShownSong();
+    return shown == loaded ? std::string()
+                           : "the window shows song \"" + shown + "\" while song \"" + loaded +
+                                 "\" is loaded: that song's work has not run";
+}
+
+// Processes events until the window's engine has loaded song `number` (any song when empty) and the
+// window shows it, at most kSongWorkWait; the failure says which of the two did not come.
+inline ::testing::AssertionResult WaitForSongShown(const brix::qt::MusicalMainController& window,
+                                                   const std::string& number = {})
+{
+    std::string missing;
+    const bool shown = WaitFor(
+        [&] {
+            const std::string loaded = window.GetInterface()->GetCurrentSongNumber();
+            missing = !number.empty() && loaded != number
+                          ? "the engine has song \"" + loaded + "\" loaded, not song \"" + number + "\""
+                          : SongNotShown(window);
+            return missing.empty();
+        },
+        kSongWorkWait);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << kSongWorkWait.count() << " s, " << missing;
+}
 
 // Makes the mixer of a song load, as the product's factory does.
 using MixerMaker = std::function<std::unique_ptr<brix::qt::MixerController>(
@@ -104,6 +142,12 @@ public:
 
     DemoShowWindow(const DemoShowWindow&) = delete;
     DemoShowWindow& operator=(const DemoShowWindow&) = delete;
+
+    std::string SongNotShown() const { return musical_test::SongNotShown(*controller); }
+    ::testing::AssertionResult WaitForSongShown(const std::string& number = {}) const
+    {
+        return musical_test::WaitForSongShown(*controller, number);
+    }
 
     QObject* Window() const { return controller->GetQmlObject(); }
     QString Property(const char* name) const { return Window()->property(name).toString(); }

@@ -264,6 +264,7 @@ class MainWindowPictures : public WindowPictures {};
 TEST_F(MainWindowPictures, StoppedPlayingAndAtACaesura)
 {
     musical_test::DemoShowWindow show(Engine());
+    ASSERT_TRUE(show.WaitForSongShown("1"));
     ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
     Save(show.Window(), QStringLiteral("main_window_stopped"));
 
@@ -288,6 +289,7 @@ TEST_F(MainWindowPictures, ExitVampGlowsWhileTheEngineWaitsInTheVamp)
     musical_test::DemoShowWindow show(Engine());
     auto* window = qobject_cast<QQuickWindow*>(show.Window());
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(show.WaitForSongShown("1"));
     ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
     auto* exitVamp = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("continueButton")));
     auto* stop = qobject_cast<QQuickItem*>(FindByName(show.Window(), QStringLiteral("stopButton")));
@@ -376,6 +378,7 @@ TEST_F(MainWindowPictures, TimelineWithTheMixerAndTheScore)
                                           return std::make_unique<brix::qt::MixerControllerTW>(
                                               view, qml, std::move(engine), std::move(settings));
                                       });
+    ASSERT_TRUE(show.WaitForSongShown("1"));
     ASSERT_TRUE(musical_test::WaitFor([&] { return show.Property("songTitle") == "Overture"; }));
     QObject* mixerView = FindByName(show.Window(), QStringLiteral("mixerView"));
     ASSERT_NE(mixerView, nullptr);
